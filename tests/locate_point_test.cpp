@@ -1,0 +1,207 @@
+// Tests of the built locate-point program: argument vectors and standard
+// input in, exact bytes on both output streams and the exit status out.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+// Where the program's standard output goes.
+enum class Sink { Captured, DevFull, Closed };
+
+std::string TempPath() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string path = std::string(dir != nullptr ? dir : "/tmp") + "/locate-point-test-XXXXXX";
+  const int fd = mkstemp(path.data());
+  if (fd >= 0) close(fd);
+  return path;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// Runs the program with `args` after its name (or with no argument vector at
+// all), standard input read from `input`; `inputFd`, when given, receives the
+// descriptor of standard input, still open, so a test can see what was read.
+Outcome RunProgram(const std::vector<std::string>& args, const std::string& input,
+                   Sink sink = Sink::Captured, bool withName = true, int* inputFd = nullptr) {
+  const std::string inPath = TempPath();
+  const std::string outPath = TempPath();
+  const std::string errPath = TempPath();
+  std::ofstream(inPath, std::ios::binary) << input;
+  const int in = open(inPath.c_str(), O_RDONLY);
+
+  std::vector<char*> argv;
+  std::string name = LOCATE_POINT_PATH;
+  if (withName) argv.push_back(name.data());
+  std::vector<std::string> copies = args;
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in, STDIN_FILENO);
+    dup2(open(errPath.c_str(), O_WRONLY | O_TRUNC), STDERR_FILENO);
+    if (sink == Sink::Closed) {
+      close(STDOUT_FILENO);
+    } else {
+      dup2(open(sink == Sink::DevFull ? "/dev/full" : outPath.c_str(), O_WRONLY | O_TRUNC),
+           STDOUT_FILENO);
+    }
+    char* const noEnvironment[] = {nullptr};
+    execve(LOCATE_POINT_PATH, argv.data(), noEnvironment);
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  Outcome outcome{Slurp(outPath), Slurp(errPath), WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1};
+  if (inputFd != nullptr) {
+    *inputFd = in;
+  } else {
+    close(in);
+  }
+  for (const std::string& path : {inPath, outPath, errPath}) unlink(path.c_str());
+  return outcome;
+}
+
+struct ProgramCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  std::string out;
+  std::string err;
+  int status;
+};
+
+void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
+
+std::string RowName(const testing::TestParamInfo<ProgramCase>& row) { return row.param.name; }
+
+class LocatePointProgram : public testing::TestWithParam<ProgramCase> {};
+
+TEST_P(LocatePointProgram, ExactStreamsAndStatus) {
+  const ProgramCase& c = GetParam();
+  const Outcome outcome = RunProgram(c.args, c.input);
+  EXPECT_EQ(c.out, outcome.out);
+  EXPECT_EQ(c.err, outcome.err);
+  EXPECT_EQ(c.status, outcome.status);
+}
+
+// 0 0 10 5 10 0 is the top-right corner: implementation 5 calls it "RIGHT".
+const std::string kTopRight = "0 0 10 5 10 0";
+// 0 0 10 5 10 5 is the bottom-right corner: implementation 7 calls it "RIGHT".
+const std::string kBottomRight = "0 0 10 5 10 5";
+const std::string kTrace = "exception: 'Invalid impl' of type class std::runtime_error\n";
+
+const ProgramCase kArgumentForms[] = {
+    {"NoArguments", {}, kTopRight, "TOP-RIGHT", "", 0},
+    {"NumberAlone", {"5"}, kTopRight, "TOP-RIGHT", "", 0},
+    {"NumberAndKeyword", {"5", "test-case"}, kTopRight, "RIGHT", "", 0},
+    {"NumberKeywordTrace", {"5", "test-case", "--is-trace"}, kTopRight, "RIGHT", "", 0},
+    {"KeywordInUpperCase", {"5", "TEST-CASE"}, kTopRight, "TOP-RIGHT", "", 0},
+    {"TraceInUpperCase", {"5", "test-case", "--IS-TRACE"}, kTopRight, "TOP-RIGHT", "", 0},
+    {"OtherThirdArgument", {"5", "test-case", "extra"}, kTopRight, "TOP-RIGHT", "", 0},
+    {"FourArguments", {"5", "test-case", "--is-trace", "extra"}, kTopRight, "TOP-RIGHT", "", 0},
+    {"KeywordFirst", {"test-case", "5"}, kTopRight, "TOP-RIGHT", "", 0},
+    {"TraceSecond", {"5", "--is-trace", "test-case"}, kTopRight, "TOP-RIGHT", "", 0},
+    {"BadNumberOtherForm", {"abc", "test-case", "--verbose"}, kTopRight, "TOP-RIGHT", "", 0},
+    {"BadNumberNoKeyword", {"abc", "other"}, kTopRight, "TOP-RIGHT", "", 0},
+    {"LeadingBlank", {" 7", "test-case"}, kBottomRight, "RIGHT", "", 0},
+    {"LeadingWhiteSpace", {"\t\n\v\f\r 7", "test-case"}, kBottomRight, "RIGHT", "", 0},
+    {"PlusSign", {"+7", "test-case"}, kBottomRight, "RIGHT", "", 0},
+    {"TrailingLetters", {"7abc", "test-case"}, kBottomRight, "RIGHT", "", 0},
+    {"HexStopsAtX", {"0x3", "test-case"}, "0 0 10 5 0 3", "LEFT", "", 0},
+    {"LastNumber", {"13", "test-case"}, "", "TOP-LEFT", "", 0},
+    {"ReferenceByNumber", {"0", "test-case"}, "", "ERROR", "", 0},
+    {"MinusZero", {"-0", "test-case", "--is-trace"}, "", "ERROR", "", 0},
+    {"NoWordWritten", {"4", "test-case"}, "0 0 10 5 5 0", "", "", 0},
+    {"NoWordWrittenTraced", {"4", "test-case", "--is-trace"}, "0 0 10 5 5 0", "", "", 0},
+};
+INSTANTIATE_TEST_SUITE_P(ArgumentForms, LocatePointProgram, testing::ValuesIn(kArgumentForms),
+                         RowName);
+
+const ProgramCase kRefusedNumbers[] = {
+    {"Letters", {"abc", "test-case"}, kTopRight, "ERROR\n", "", 1},
+    {"Empty", {"", "test-case"}, kTopRight, "ERROR\n", "", 1},
+    {"LoneSign", {"-", "test-case"}, kTopRight, "ERROR\n", "", 1},
+    {"BlanksOnly", {"   ", "test-case"}, kTopRight, "ERROR\n", "", 1},
+    {"AboveInt", {"2147483648", "test-case"}, kTopRight, "ERROR\n", "", 1},
+    {"BelowInt", {"-2147483649", "test-case"}, kTopRight, "ERROR\n", "", 1},
+    {"LettersTraced", {"abc", "test-case", "--is-trace"}, kTopRight, "ERROR\n", "", 1},
+    {"EmptyTraced", {"", "test-case", "--is-trace"}, kTopRight, "ERROR\n", "", 1},
+    {"AboveIntTraced", {"2147483648", "test-case", "--is-trace"}, kTopRight, "ERROR\n", "", 1},
+    {"Fourteen", {"14", "test-case"}, kTopRight, "ERROR\n", "", 1},
+    {"MinusOne", {"-1", "test-case"}, kTopRight, "ERROR\n", "", 1},
+    {"IntMax", {"2147483647", "test-case"}, kTopRight, "ERROR\n", "", 1},
+    {"FourteenTraced", {"14", "test-case", "--is-trace"}, kTopRight, "ERROR\n", kTrace, 1},
+    {"MinusOneTraced", {"-1", "test-case", "--is-trace"}, kTopRight, "ERROR\n", kTrace, 1},
+    {"IntMinTraced", {"-2147483648", "test-case", "--is-trace"}, "", "ERROR\n", kTrace, 1},
+};
+INSTANTIATE_TEST_SUITE_P(RefusedNumbers, LocatePointProgram, testing::ValuesIn(kRefusedNumbers),
+                         RowName);
+
+TEST(LocatePointProgram, RefusedNumberLeavesStandardInputUnread) {
+  for (const char* number : {"14", "abc"}) {
+    SCOPED_TRACE(number);
+    int in = -1;
+    const Outcome outcome = RunProgram({number, "test-case"}, kTopRight, Sink::Captured, true, &in);
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_EQ(0, lseek(in, 0, SEEK_CUR));
+    close(in);
+  }
+}
+
+TEST(LocatePointProgram, NoArgumentVectorRunsTheReference) {
+  const Outcome outcome = RunProgram({}, kTopRight, Sink::Captured, false);
+  EXPECT_EQ("TOP-RIGHT", outcome.out);
+  EXPECT_EQ(0, outcome.status);
+}
+
+// A word that cannot be written must not look like a run that wrote none.
+struct LostOutputCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  Sink sink;
+  std::string err;
+  int status;
+};
+
+TEST(LocatePointProgram, LostOutputIsAFailure) {
+  const std::string full = "locate-point: cannot write standard output: No space left on device\n";
+  const std::string closed = "locate-point: cannot write standard output: Bad file descriptor\n";
+  const LostOutputCase cases[] = {
+      {"word to a full disk", {}, kTopRight, Sink::DevFull, full, 1},
+      {"locator's ERROR to a full disk", {}, "", Sink::DevFull, full, 1},
+      {"front end's ERROR to a full disk", {"14", "test-case"}, "", Sink::DevFull, full, 1},
+      {"trace, then ERROR to a full disk", {"14", "test-case", "--is-trace"}, "", Sink::DevFull,
+       kTrace + full, 1},
+      {"word to a closed stream", {}, kTopRight, Sink::Closed, closed, 1},
+      {"no word to a full disk", {"4", "test-case"}, "0 0 10 5 5 0", Sink::DevFull, "", 0},
+      {"no word to a closed stream", {"4", "test-case"}, "0 0 10 5 5 0", Sink::Closed, "", 0},
+  };
+  for (const LostOutputCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = RunProgram(c.args, c.input, c.sink);
+    EXPECT_EQ(c.err, outcome.err);
+    EXPECT_EQ(c.status, outcome.status);
+  }
+}
+
+}  // namespace
