@@ -178,8 +178,8 @@ struct LostOutputCase {
   const char* name;
   std::vector<std::string> args;
   std::string input;
-  Sink sink;
   std::string err;
+  Sink sink;
   int status;
 };
 
@@ -187,14 +187,14 @@ TEST(LocatePointProgram, LostOutputIsAFailure) {
   const std::string full = "locate-point: cannot write standard output: No space left on device\n";
   const std::string closed = "locate-point: cannot write standard output: Bad file descriptor\n";
   const LostOutputCase cases[] = {
-      {"word to a full disk", {}, kTopRight, Sink::DevFull, full, 1},
-      {"locator's ERROR to a full disk", {}, "", Sink::DevFull, full, 1},
-      {"front end's ERROR to a full disk", {"14", "test-case"}, "", Sink::DevFull, full, 1},
-      {"trace, then ERROR to a full disk", {"14", "test-case", "--is-trace"}, "", Sink::DevFull,
-       kTrace + full, 1},
-      {"word to a closed stream", {}, kTopRight, Sink::Closed, closed, 1},
-      {"no word to a full disk", {"4", "test-case"}, "0 0 10 5 5 0", Sink::DevFull, "", 0},
-      {"no word to a closed stream", {"4", "test-case"}, "0 0 10 5 5 0", Sink::Closed, "", 0},
+      {"word to a full disk", {}, kTopRight, full, Sink::DevFull, 1},
+      {"locator's ERROR to a full disk", {}, "", full, Sink::DevFull, 1},
+      {"front end's ERROR to a full disk", {"14", "test-case"}, "", full, Sink::DevFull, 1},
+      {"trace, then ERROR to a full disk", {"14", "test-case", "--is-trace"}, "", kTrace + full,
+       Sink::DevFull, 1},
+      {"word to a closed stream", {}, kTopRight, closed, Sink::Closed, 1},
+      {"no word to a full disk", {"4", "test-case"}, "0 0 10 5 5 0", "", Sink::DevFull, 0},
+      {"no word to a closed stream", {"4", "test-case"}, "0 0 10 5 5 0", "", Sink::Closed, 0},
   };
   for (const LostOutputCase& c : cases) {
     SCOPED_TRACE(c.name);

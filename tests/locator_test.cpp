@@ -240,8 +240,8 @@ TEST(CrossCheck, ReferenceMatchesEdgeDistances) {
 // Implementations whose fault renames one reference word (or silences it) and
 // touch nothing else on a rectangle that does not wrap around.
 struct Renaming {
-  std::int32_t impl;
-  Position from;
+  std::int32_t impl = 0;
+  Position from = Position::Error;
   std::optional<Position> to;
 };
 
