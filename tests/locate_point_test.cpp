@@ -2,82 +2,18 @@
 // input in, exact bytes on both output streams and the exit status out.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/support/run_process.h"
+
 namespace {
 
-struct Outcome {
-  std::string out;
-  std::string err;
-  int status = -1;
-};
-
-// Where the program's standard output goes.
-enum class Sink { Captured, DevFull, Closed };
-
-std::string TempPath() {
-  const char* dir = std::getenv("TMPDIR");
-  std::string path = std::string(dir != nullptr ? dir : "/tmp") + "/locate-point-test-XXXXXX";
-  const int fd = mkstemp(path.data());
-  if (fd >= 0) close(fd);
-  return path;
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
-}
-
-// Runs the program with `args` after its name (or with no argument vector at
-// all), standard input read from `input`; `inputFd`, when given, receives the
-// descriptor of standard input, still open, so a test can see what was read.
 Outcome RunProgram(const std::vector<std::string>& args, const std::string& input,
-                   Sink sink = Sink::Captured, bool withName = true, int* inputFd = nullptr) {
-  const std::string inPath = TempPath();
-  const std::string outPath = TempPath();
-  const std::string errPath = TempPath();
-  std::ofstream(inPath, std::ios::binary) << input;
-  const int in = open(inPath.c_str(), O_RDONLY);
-
-  std::vector<char*> argv;
-  std::string name = LOCATE_POINT_PATH;
-  if (withName) argv.push_back(name.data());
-  std::vector<std::string> copies = args;
-  for (std::string& a : copies) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in, STDIN_FILENO);
-    dup2(open(errPath.c_str(), O_WRONLY | O_TRUNC), STDERR_FILENO);
-    if (sink == Sink::Closed) {
-      close(STDOUT_FILENO);
-    } else {
-      dup2(open(sink == Sink::DevFull ? "/dev/full" : outPath.c_str(), O_WRONLY | O_TRUNC),
-           STDOUT_FILENO);
-    }
-    char* const noEnvironment[] = {nullptr};
-    execve(LOCATE_POINT_PATH, argv.data(), noEnvironment);
-    _exit(127);
-  }
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  Outcome outcome{Slurp(outPath), Slurp(errPath), WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1};
-  if (inputFd != nullptr) {
-    *inputFd = in;
-  } else {
-    close(in);
-  }
-  for (const std::string& path : {inPath, outPath, errPath}) unlink(path.c_str());
-  return outcome;
+                   const RunOptions& options = {}) {
+  return RunProcess(LOCATE_POINT_PATH, args, input, options);
 }
 
 struct ProgramCase {
@@ -160,7 +96,7 @@ TEST(LocatePointProgram, RefusedNumberLeavesStandardInputUnread) {
   for (const char* number : {"14", "abc"}) {
     SCOPED_TRACE(number);
     int in = -1;
-    const Outcome outcome = RunProgram({number, "test-case"}, kTopRight, Sink::Captured, true, &in);
+    const Outcome outcome = RunProgram({number, "test-case"}, kTopRight, {.inputFd = &in});
     EXPECT_EQ(1, outcome.status);
     EXPECT_EQ(0, lseek(in, 0, SEEK_CUR));
     close(in);
@@ -168,7 +104,7 @@ TEST(LocatePointProgram, RefusedNumberLeavesStandardInputUnread) {
 }
 
 TEST(LocatePointProgram, NoArgumentVectorRunsTheReference) {
-  const Outcome outcome = RunProgram({}, kTopRight, Sink::Captured, false);
+  const Outcome outcome = RunProgram({}, kTopRight, {.withName = false});
   EXPECT_EQ("TOP-RIGHT", outcome.out);
   EXPECT_EQ(0, outcome.status);
 }
@@ -198,7 +134,7 @@ TEST(LocatePointProgram, LostOutputIsAFailure) {
   };
   for (const LostOutputCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const Outcome outcome = RunProgram(c.args, c.input, c.sink);
+    const Outcome outcome = RunProgram(c.args, c.input, {.sink = c.sink});
     EXPECT_EQ(c.err, outcome.err);
     EXPECT_EQ(c.status, outcome.status);
   }

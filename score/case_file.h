@@ -1,0 +1,46 @@
+// Case files: one test case a line, `[NAME:] INPUT => EXPECTED`, read into
+// plain cases or into the list of what is wrong with them.
+#ifndef SCORE_CASE_FILE_H
+#define SCORE_CASE_FILE_H
+
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One test case: the bytes for standard input and the answer it expects.
+struct TestCase {
+  std::string name;      // the NAME before the colon, or "line-N" without one
+  std::string file;      // as given on the command line; "<stdin>" for "-"
+  int line = 0;          // 1-based
+  std::string input;     // standard input exactly, escapes decoded
+  std::string expected;  // one of the eleven position words, or empty for no output
+};
+
+// A line that cannot be read as a case.
+struct CaseError {
+  std::string file;
+  int line = 0;
+  std::string what;
+};
+
+// The cases of one or more files, in file and line order, and every error met;
+// the cases are only to be run when `errors` is empty.
+struct CaseFile {
+  std::vector<TestCase> cases;
+  std::vector<CaseError> errors;
+};
+
+// Reads the text of one case file called `file`. Blank lines and lines whose
+// first non-blank character is '#' are skipped; a trailing "\r" is dropped.
+[[nodiscard]] CaseFile ParseCases(std::string_view text, const std::string& file);
+
+// Reads each of `paths` in turn, "-" meaning `in`; a file that cannot be read
+// is an error at line 0.
+[[nodiscard]] CaseFile ReadCaseFiles(std::span<const std::string> paths, std::istream& in);
+
+// "file:line: what", or "file: what" for line 0.
+[[nodiscard]] std::string Describe(const CaseError& error);
+
+#endif  // SCORE_CASE_FILE_H

@@ -1,0 +1,23 @@
+// The command line of locate-score: options, case files, the run, the report
+// and the exit status.
+#ifndef SCORE_FRONT_END_H
+#define SCORE_FRONT_END_H
+
+#include <iosfwd>
+#include <span>
+
+// What the streams are connected to, as main finds out.
+struct Terminal {
+  bool colour = false;    // standard output is a terminal and NO_COLOR is unset
+  bool progress = false;  // standard error is a terminal
+};
+
+// Runs locate-score with `args` (the arguments after the program's name),
+// case files named "-" read from `in`, the report on `out` and messages on
+// `err`. Returns the exit status: 0 when no case is wrong and enough
+// implementations are exposed, 2 when too few are or no case is valid, 3 when
+// a case is wrong, 1 for a usage or case-file error (then nothing is run).
+int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ostream& out,
+                   std::ostream& err, Terminal terminal);
+
+#endif  // SCORE_FRONT_END_H

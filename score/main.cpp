@@ -1,0 +1,28 @@
+// locate-score: which of locate-point's faulty implementations a file of test
+// cases exposes.
+//
+// Usage: locate-score [--program PATH] [-j N] [--timeout-ms MS] [--min-exposed K] FILE...
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <iostream>
+#include <span>
+
+#include "score/front_end.h"
+
+int main(int argc, char* argv[]) {
+  const std::span<const char* const> args =
+      argc > 1 ? std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1))
+               : std::span<const char* const>();
+  const char* noColour = std::getenv("NO_COLOR");
+  const Terminal terminal{isatty(STDOUT_FILENO) == 1 && (noColour == nullptr || *noColour == '\0'),
+                          isatty(STDERR_FILENO) == 1};
+  const int status = RunLocateScore(args, std::cin, std::cout, std::cerr, terminal);
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "locate-score: cannot write the report\n";
+    return 1;
+  }
+  return status;
+}

@@ -1,0 +1,30 @@
+// The text report of a scoring run: summary, wrong cases, survivors, matrix.
+#ifndef SCORE_REPORT_H
+#define SCORE_REPORT_H
+
+#include <iosfwd>
+#include <span>
+#include <string>
+
+#include "score/case_file.h"
+#include "score/runner.h"
+#include "score/scoring.h"
+
+struct ReportStyle {
+  bool colour = false;  // ANSI colours, for a terminal
+};
+
+// "exposed 11 of 13 faulty implementations · 24 cases, 2 wrong".
+[[nodiscard]] std::string SummaryLine(const Score& score);
+
+// The summary line; each wrong case with its name, place, expected answer and
+// what the reference did; the implementations no case exposes; then one line
+// of the matrix per case, a mark under each implementation 1 to 13.
+void WriteTextReport(std::ostream& out, std::span<const TestCase> cases,
+                     std::span<const CaseRuns> runs, const Score& score, ReportStyle style);
+
+// What a run answered, for people: a position word, "nothing", or the output
+// quoted with its odd bytes escaped, then how it ended when not with status 0.
+[[nodiscard]] std::string DescribeAnswer(const RunResult& run);
+
+#endif  // SCORE_REPORT_H

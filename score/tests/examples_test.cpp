@@ -1,0 +1,58 @@
+// The shipped example case files score what they are meant to.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "score/case_file.h"
+#include "score/runner.h"
+#include "score/scoring.h"
+
+namespace {
+
+struct Scored {
+  CaseFile file;
+  Score score;
+};
+
+Scored ScoreExample(const std::string& name) {
+  std::istringstream noInput;
+  const std::vector<std::string> paths = {std::string(EXAMPLES_DIR) + "/" + name};
+  Scored scored{ReadCaseFiles(paths, noInput), {}};
+  scored.score = ScoreRuns(scored.file.cases, RunInProcess(scored.file.cases));
+  return scored;
+}
+
+std::vector<int> Exposed(const std::array<bool, ImplCount>& exposes) {
+  std::vector<int> impls;
+  for (int impl = 1; impl < ImplCount; ++impl) {
+    if (exposes[static_cast<std::size_t>(impl)]) impls.push_back(impl);
+  }
+  return impls;
+}
+
+TEST(Examples, AllThirteenExposesEveryImplementation) {
+  const Scored scored = ScoreExample("all-thirteen.cases");
+  ASSERT_TRUE(scored.file.errors.empty());
+  EXPECT_EQ(0U, scored.score.wrongCount);
+  EXPECT_EQ(13, scored.score.exposedCount);
+}
+
+// Inside points catch only the switched-off inside test (10) and outside
+// points only the switched-off outside test (9): 2 of 13.
+TEST(Examples, CarelessExposesOnlyInsideAndOutside) {
+  const Scored scored = ScoreExample("careless.cases");
+  ASSERT_TRUE(scored.file.errors.empty());
+  ASSERT_FALSE(scored.file.cases.empty());
+  EXPECT_EQ(0U, scored.score.wrongCount);
+  EXPECT_EQ((std::vector<int>{9, 10}), Exposed(scored.score.exposed));
+  for (std::size_t i = 0; i < scored.file.cases.size(); ++i) {
+    const TestCase& c = scored.file.cases[i];
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(std::vector<int>{c.expected == "INSIDE" ? 10 : 9},
+              Exposed(scored.score.cases[i].exposes));
+  }
+}
+
+}  // namespace

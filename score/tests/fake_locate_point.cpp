@@ -1,0 +1,57 @@
+// fake_locate_point: locate-point's command line over the real locator, but
+// the implementations named in FAKE_LOCATE_POINT misbehave, e.g.
+// FAKE_LOCATE_POINT=hang=3,crash=6,flood=8,fail=11:
+//   hang   writes its pid into a file of FAKE_PID_DIR, then never ends
+//   crash  aborts
+//   flood  writes without end
+//   fail   writes the right word, then exits with status 3
+//
+// Usage: fake_locate_point N test-case < "left top width height x y"
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "locator/locator.h"
+
+namespace {
+
+// The misbehaviour FAKE_LOCATE_POINT gives implementation `impl`, or "".
+std::string ModeOf(std::int32_t impl) {
+  const char* setting = std::getenv("FAKE_LOCATE_POINT");
+  std::string_view rest = setting != nullptr ? setting : "";
+  while (!rest.empty()) {
+    const std::string_view entry = rest.substr(0, rest.find(','));
+    rest.remove_prefix(std::min(rest.size(), entry.size() + 1));
+    const std::size_t equals = entry.find('=');
+    if (equals != std::string_view::npos && entry.substr(equals + 1) == std::to_string(impl)) {
+      return std::string(entry.substr(0, equals));
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const std::int32_t impl = argc == 3 ? std::atoi(argv[1]) : 0;
+  const std::string mode = ModeOf(impl);
+  if (mode == "hang") {
+    const char* dir = std::getenv("FAKE_PID_DIR");
+    if (dir != nullptr) std::ofstream(std::string(dir) + "/" + std::to_string(getpid())) << "";
+    for (;;) pause();
+  }
+  if (mode == "crash") std::abort();
+  if (mode == "flood") {
+    const std::string block(1 << 16, 'A');
+    while (std::cout.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+    }
+    return 1;
+  }
+  LocatePoint(impl);
+  return mode == "fail" ? 3 : 0;
+}

@@ -1,0 +1,225 @@
+// Tests of the built locate-score program: exit statuses, usage and case-file
+// errors, and --program runs of the built locate-point and of a fake that
+// hangs, crashes, floods and fails.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_process.h"
+
+namespace {
+
+const std::string kAllThirteen = std::string(EXAMPLES_DIR) + "/all-thirteen.cases";
+const std::string kCareless = std::string(EXAMPLES_DIR) + "/careless.cases";
+
+// Runs locate-score with `args`, `input` on standard input and nothing in its
+// environment but `environment`; neither output stream is a terminal.
+Outcome RunScore(const std::vector<std::string>& args, const std::string& input = "",
+                 std::vector<std::string> environment = {}) {
+  return RunProcess(LOCATE_SCORE_PATH, args, input, {.environment = std::move(environment)});
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+struct StatusCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  int status;
+  std::string summary;  // the first line of the report
+};
+
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+
+class LocateScoreStatus : public testing::TestWithParam<StatusCase> {};
+
+TEST_P(LocateScoreStatus, SummaryAndExitStatus) {
+  const StatusCase& c = GetParam();
+  const Outcome outcome = RunScore(c.args, c.input);
+  EXPECT_EQ(c.summary, FirstLine(outcome.out));
+  EXPECT_EQ(c.status, outcome.status) << outcome.err;
+}
+
+const std::string kWrongCase = "inside-called-outside: 0 0 10 5 3 2 => OUTSIDE\n";
+
+const StatusCase kStatusCases[] = {
+    {"AllThirteen", {kAllThirteen}, "", 0,
+     "exposed 13 of 13 faulty implementations · 15 cases, 0 wrong"},
+    {"Careless", {kCareless}, "", 2, "exposed 2 of 13 faulty implementations · 8 cases, 0 wrong"},
+    {"CarelessAtItsBar", {"--min-exposed", "2", kCareless}, "", 0,
+     "exposed 2 of 13 faulty implementations · 8 cases, 0 wrong"},
+    {"CarelessBelowTheBar", {"--min-exposed=3", kCareless}, "", 2,
+     "exposed 2 of 13 faulty implementations · 8 cases, 0 wrong"},
+    {"WrongCase", {kAllThirteen, "-"}, kWrongCase, 3,
+     "exposed 13 of 13 faulty implementations · 16 cases, 1 wrong"},
+    {"WrongCaseOverTooFew", {"-"}, kWrongCase, 3,
+     "exposed 0 of 13 faulty implementations · 1 case, 1 wrong"},
+    {"WrongCaseWithNoBar", {"--min-exposed", "0", "-"}, kWrongCase, 3,
+     "exposed 0 of 13 faulty implementations · 1 case, 1 wrong"},
+    {"NoCaseIsNoSuccess", {"--min-exposed", "0", "-"}, "# only a comment\n\n", 2,
+     "exposed 0 of 13 faulty implementations · 0 cases, 0 wrong"},
+    {"OptionsAfterDashDashAreFiles", {"--", "-"}, "1 => ERROR\n", 2,
+     "exposed 1 of 13 faulty implementations · 1 case, 0 wrong"},
+};
+INSTANTIATE_TEST_SUITE_P(Runs, LocateScoreStatus, testing::ValuesIn(kStatusCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct ErrorCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  std::string err;
+};
+
+const std::string kTry = "Try 'locate-score --help' for more information.\n";
+
+TEST(LocateScore, UsageAndCaseFileErrorsRunNothing) {
+  const ErrorCase cases[] = {
+      {"no file", {}, "", "locate-score: no case file given\n" + kTry},
+      {"unknown option", {"--fast", "-"}, "", "locate-score: unknown option '--fast'\n" + kTry},
+      {"no jobs", {"-j", "0", "-"}, "",
+       "locate-score: -j takes a number of jobs from 1 to 4096, not '0'\n" + kTry},
+      {"jobs not a number", {"-j2x", "-"}, "",
+       "locate-score: -j takes a number of jobs from 1 to 4096, not '2x'\n" + kTry},
+      {"time-out not a number", {"--timeout-ms", "soon", "-"}, "",
+       "locate-score: --timeout-ms takes milliseconds from 1 to 86400000, not 'soon'\n" + kTry},
+      {"bar above 13", {"--min-exposed", "14", "-"}, "",
+       "locate-score: --min-exposed takes a number from 0 to 13, not '14'\n" + kTry},
+      {"option without value", {"-", "--program"}, "",
+       "locate-score: option '--program' needs a value\n" + kTry},
+      {"program missing", {"--program", "/nonexistent/locate-point", "-"}, "",
+       "locate-score: cannot run /nonexistent/locate-point: No such file or directory\n"},
+      {"missing file", {"/nonexistent/x.cases"}, "",
+       "/nonexistent/x.cases: cannot open: No such file or directory\n"
+       "locate-score: nothing run: 1 error in the case files\n"},
+      {"malformed lines", {kAllThirteen, "-"}, "ok: 1 => ERROR\n0 0 10 5 5 0 TOP\n1 => top\n",
+       "<stdin>:2: no '=>' between the input and the expected answer\n"
+       "<stdin>:3: 'top' is not a position word (OUTSIDE, INSIDE, TOP-LEFT, TOP-RIGHT, "
+       "BOTTOM-LEFT, BOTTOM-RIGHT, LEFT, RIGHT, TOP, BOTTOM, ERROR) nor empty\n"
+       "locate-score: nothing run: 2 errors in the case files\n"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = RunScore(c.args, c.input);
+    EXPECT_EQ(c.err, outcome.err);
+    EXPECT_EQ("", outcome.out);
+    EXPECT_EQ(1, outcome.status);
+  }
+}
+
+TEST(LocateScore, HelpAndVersion) {
+  const Outcome help = RunScore({"--help"});
+  EXPECT_EQ("Usage: locate-score [OPTION]... FILE...", FirstLine(help.out));
+  EXPECT_EQ(0, help.status);
+  const Outcome version = RunScore({"--version"});
+  EXPECT_EQ("locate-score 1.0.0\n", version.out);
+  EXPECT_EQ(0, version.status);
+}
+
+// The built program gives the very report the library gives in-process.
+TEST(LocateScore, ProgramModeMatchesInProcess) {
+  for (const std::string& file : {kAllThirteen, kCareless}) {
+    SCOPED_TRACE(file);
+    const Outcome inProcess = RunScore({file});
+    const Outcome program = RunScore({"--program", LOCATE_POINT_PATH, "-j", "4", file});
+    EXPECT_EQ(inProcess.out, program.out);
+    EXPECT_EQ(inProcess.status, program.status);
+    EXPECT_EQ("", program.err);
+  }
+}
+
+std::vector<pid_t> PidsIn(const std::string& dir) {
+  std::vector<pid_t> pids;
+  DIR* listing = opendir(dir.c_str());
+  while (const dirent* entry = listing != nullptr ? readdir(listing) : nullptr) {
+    if (entry->d_name[0] != '.') pids.push_back(std::atoi(entry->d_name));
+  }
+  if (listing != nullptr) closedir(listing);
+  return pids;
+}
+
+// A hang is killed at the time limit and shown as a time-out; a crash, a
+// flood of output and an exit status other than 0 each expose and are shown
+// as such.
+TEST(LocateScore, MisbehavingProgram) {
+  char dirTemplate[] = "/tmp/locate-score-pids-XXXXXX";
+  const std::string pidDir = mkdtemp(dirTemplate);
+  const Outcome outcome = RunScore(
+      {"--program", FAKE_LOCATE_POINT_PATH, "--timeout-ms", "300", "-"},
+      "inside: 0 0 10 5 3 2 => INSIDE\n",
+      {"FAKE_LOCATE_POINT=hang=3,crash=6,flood=8,fail=11", "FAKE_PID_DIR=" + pidDir});
+  EXPECT_EQ(
+      "exposed 5 of 13 faulty implementations · 1 case, 0 wrong\n"
+      "\n"
+      "not exposed by any case: 1 2 4 5 7 9 12 13\n"
+      "\n"
+      "x wrong answer  C crash  T time-out  E exit status not 0  O output over the cap"
+      "  N not started  - wrong case\n"
+      "\n"
+      "case    place      1  2  3  4  5  6  7  8  9 10 11 12 13\n"
+      "inside  <stdin>:1  .  .  T  .  .  C  .  O  .  x  E  .  .\n",
+      outcome.out);
+  EXPECT_EQ(2, outcome.status);
+
+  const std::vector<pid_t> hung = PidsIn(pidDir);
+  ASSERT_EQ(1U, hung.size());
+  EXPECT_EQ(-1, kill(hung[0], 0)) << "the hung run still lives";
+  EXPECT_EQ(ESRCH, errno);
+  for (const pid_t pid : hung) unlink((pidDir + "/" + std::to_string(pid)).c_str());
+  rmdir(pidDir.c_str());
+}
+
+// Runs sit in process groups of their own, out of reach of a terminal's
+// signals, so a stopped locate-score kills them itself before it ends.
+TEST(LocateScore, TerminatedRunKillsItsRuns) {
+  char dirTemplate[] = "/tmp/locate-score-pids-XXXXXX";
+  const std::string pidDir = mkdtemp(dirTemplate);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::string fake = "FAKE_LOCATE_POINT=hang=0,hang=1";
+    std::string dir = "FAKE_PID_DIR=" + pidDir;
+    char* const envp[] = {fake.data(), dir.data(), nullptr};
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    execle(LOCATE_SCORE_PATH, LOCATE_SCORE_PATH, "--program", FAKE_LOCATE_POINT_PATH, "-j", "2",
+           "--timeout-ms", "600000", kAllThirteen.c_str(), nullptr, envp);
+    _exit(127);
+  }
+  // Both hanging runs have started once both have written their pids.
+  for (int wait = 0; wait < 1000 && PidsIn(pidDir).size() < 2; ++wait) usleep(10'000);
+  const std::vector<pid_t> hung = PidsIn(pidDir);
+  kill(pid, SIGTERM);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  ASSERT_TRUE(WIFSIGNALED(wstatus));
+  EXPECT_EQ(SIGTERM, WTERMSIG(wstatus));
+  ASSERT_EQ(2U, hung.size());
+  for (const pid_t run : hung) {
+    EXPECT_EQ(-1, kill(run, 0)) << "run " << run << " still lives";
+    unlink((pidDir + "/" + std::to_string(run)).c_str());
+  }
+  rmdir(pidDir.c_str());
+}
+
+TEST(LocateScore, CrashingReferenceMakesTheCaseWrong) {
+  const Outcome outcome = RunScore({"--program", FAKE_LOCATE_POINT_PATH, "-"},
+                                   "inside: 0 0 10 5 3 2 => INSIDE\n", {"FAKE_LOCATE_POINT=crash=0"});
+  EXPECT_NE(std::string::npos,
+            outcome.out.find("  inside at <stdin>:1: expected INSIDE, the reference said nothing, "
+                             "killed by signal 6 (Aborted)\n"));
+  EXPECT_EQ(3, outcome.status);
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// Tests of scoring and of the text report, on hand-made runs with known kills.
+#include "score/report.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "score/scoring.h"
+
+namespace {
+
+// Every implementation answering `word` with exit status 0.
+CaseRuns AllAnswer(const std::string& word) {
+  CaseRuns runs;
+  for (RunResult& run : runs) run = {word, RunEnd::Exited, 0};
+  return runs;
+}
+
+struct ExposureRow {
+  const char* name;
+  const char* output;
+  RunEnd end;
+  int code;
+  const char* expected;
+  bool exposes;
+};
+
+TEST(ScoreRuns, WhatExposesAnImplementation) {
+  const ExposureRow rows[] = {
+      {"same word", "TOP", RunEnd::Exited, 0, "TOP", false},
+      {"other word", "LEFT", RunEnd::Exited, 0, "TOP", true},
+      {"word with a line end", "TOP\n", RunEnd::Exited, 0, "TOP", true},
+      {"no word for a word", "", RunEnd::Exited, 0, "TOP", true},
+      {"no word for no word", "", RunEnd::Exited, 0, "", false},
+      {"word for no word", "TOP", RunEnd::Exited, 0, "", true},
+      {"same word, exit status 1", "TOP", RunEnd::Exited, 1, "TOP", true},
+      {"crash", "", RunEnd::Signalled, 11, "", true},
+      {"time-out", "TOP", RunEnd::TimedOut, 0, "TOP", true},
+      {"output cap", "TOP", RunEnd::OutputCapped, 0, "TOP", true},
+      {"not started", "", RunEnd::NotStarted, 2, "", true},
+  };
+  for (const ExposureRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<TestCase> cases = {{"c", "f", 1, "", row.expected}};
+    std::vector<CaseRuns> runs = {AllAnswer(row.expected)};
+    const RunResult run{row.output, row.end, row.code};
+    runs[0][7] = run;
+    const Score asFaulty = ScoreRuns(cases, runs);
+    EXPECT_EQ(row.exposes, asFaulty.cases[0].exposes[7]);
+    EXPECT_EQ(row.exposes ? 1 : 0, asFaulty.exposedCount);
+
+    // The same run from the reference makes the case wrong, exposing nothing.
+    runs[0][0] = run;
+    const Score asReference = ScoreRuns(cases, runs);
+    EXPECT_EQ(row.exposes, asReference.cases[0].wrong);
+    EXPECT_EQ(0, asReference.exposedCount);
+  }
+}
+
+struct StatusRow {
+  const char* name;
+  std::size_t cases;
+  std::size_t wrong;
+  int exposed;
+  int minExposed;
+  int status;
+};
+
+TEST(ExitStatus, WrongOverTooFewOverSuccess) {
+  const StatusRow rows[] = {
+      {"all exposed", 20, 0, 13, 13, 0},
+      {"one short", 20, 0, 12, 13, 2},
+      {"lowered bar", 20, 0, 12, 12, 0},
+      {"wrong case", 20, 1, 13, 13, 3},
+      {"wrong and too few", 20, 1, 2, 13, 3},
+      {"no case at all", 0, 0, 0, 0, 2},
+      {"only wrong cases", 2, 2, 0, 0, 3},
+  };
+  for (const StatusRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    Score score;
+    score.cases.resize(row.cases);
+    score.wrongCount = row.wrong;
+    score.exposedCount = row.exposed;
+    EXPECT_EQ(row.status, ExitStatus(score, row.minExposed));
+  }
+}
+
+// Four cases: one exposes 1 by its word and 13 by a time-out, one is wrong,
+// one exposes 6 by a crash and 9 by an exit status, one is wrong by the
+// reference's exit status.
+struct Fixture {
+  std::vector<TestCase> cases = {
+      {"corner", "f", 1, "0 0 10 5 0 0", "TOP-LEFT"},
+      {"line-2", "f", 2, "0 0 10 5 3 2", "OUTSIDE"},
+      {"edge", "g", 10, "0 0 10 5 10 3", "RIGHT"},
+      {"refused", "g", 11, "x", ""},
+  };
+  std::vector<CaseRuns> runs = {AllAnswer("TOP-LEFT"), AllAnswer("INSIDE"), AllAnswer("RIGHT"),
+                                AllAnswer("")};
+
+  Fixture() {
+    runs[0][1].output = "LEFT";
+    runs[0][13] = {"", RunEnd::TimedOut, 0};
+    runs[2][6] = {"", RunEnd::Signalled, 11};
+    runs[2][9] = {"RIGHT", RunEnd::Exited, 1};
+    runs[3][0] = {"ERROR\n", RunEnd::Exited, 1};
+  }
+};
+
+const std::string kFixtureReport =
+    "exposed 4 of 13 faulty implementations · 4 cases, 2 wrong\n"
+    "\n"
+    "wrong cases (the reference does not give the expected answer):\n"
+    "  line-2 at f:2: expected OUTSIDE, the reference said INSIDE\n"
+    "  refused at g:11: expected nothing, the reference said \"ERROR\\n\", exit status 1\n"
+    "\n"
+    "not exposed by any case: 2 3 4 5 7 8 10 11 12\n"
+    "\n"
+    "x wrong answer  C crash  T time-out  E exit status not 0  O output over the cap"
+    "  N not started  - wrong case\n"
+    "\n"
+    "case     place  1  2  3  4  5  6  7  8  9 10 11 12 13\n"
+    "corner   f:1    x  .  .  .  .  .  .  .  .  .  .  .  T\n"
+    "line-2   f:2    -  -  -  -  -  -  -  -  -  -  -  -  -\n"
+    "edge     g:10   .  .  .  .  .  C  .  .  E  .  .  .  .\n"
+    "refused  g:11   -  -  -  -  -  -  -  -  -  -  -  -  -\n";
+
+TEST(WriteTextReport, FixtureWithKnownKills) {
+  const Fixture f;
+  const Score score = ScoreRuns(f.cases, f.runs);
+  std::ostringstream out;
+  WriteTextReport(out, f.cases, f.runs, score, {false});
+  EXPECT_EQ(kFixtureReport, out.str());
+}
+
+TEST(WriteTextReport, ColourOnlyAddsEscapes) {
+  const Fixture f;
+  const Score score = ScoreRuns(f.cases, f.runs);
+  std::ostringstream out;
+  WriteTextReport(out, f.cases, f.runs, score, {true});
+  EXPECT_NE(std::string::npos, out.str().find("\033["));
+  EXPECT_EQ(kFixtureReport, std::regex_replace(out.str(), std::regex("\033\\[[0-9;]*m"), ""));
+}
+
+TEST(WriteTextReport, EverythingExposedHasNoSurvivorLine) {
+  std::vector<TestCase> cases = {{"all", "f", 1, "", "ERROR"}};
+  std::vector<CaseRuns> runs = {AllAnswer("")};
+  runs[0][0].output = "ERROR";
+  std::ostringstream out;
+  WriteTextReport(out, cases, runs, ScoreRuns(cases, runs), {false});
+  EXPECT_EQ(0U, out.str().find("exposed 13 of 13 faulty implementations · 1 case, 0 wrong\n\nx "));
+}
+
+TEST(DescribeAnswer, WordsNothingAndOddOutput) {
+  const struct {
+    std::string output;
+    RunEnd end;
+    int code;
+    std::string text;
+  } rows[] = {
+      {"BOTTOM-LEFT", RunEnd::Exited, 0, "BOTTOM-LEFT"},
+      {"", RunEnd::Exited, 0, "nothing"},
+      {"", RunEnd::Signalled, 6, "nothing, killed by signal 6 (Aborted)"},
+      {"TOP", RunEnd::TimedOut, 0, "TOP, timed out"},
+      {"ERROR\n", RunEnd::Exited, 1, R"("ERROR\n", exit status 1)"},
+      {std::string("a\"\\\x01\xff", 5), RunEnd::Exited, 0, R"("a\"\\\x01\xFF")"},
+      {std::string(1 << 20, 'A'), RunEnd::OutputCapped, 0,
+       "\"" + std::string(40, 'A') + "\"... (1048576 bytes), killed at the output cap"},
+      {"", RunEnd::NotStarted, 2, "nothing, not started: No such file or directory"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(row.text, DescribeAnswer({row.output, row.end, row.code}));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+// Runs a built program as the tests' user would: an argument vector and a
+// standard input in, both output streams and the exit status out.
+#ifndef TESTS_SUPPORT_RUN_PROCESS_H
+#define TESTS_SUPPORT_RUN_PROCESS_H
+
+#include <string>
+#include <vector>
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int status = -1;  // the exit status, or -1 when the process did not exit
+};
+
+// Where the program's standard output goes.
+enum class Sink { Captured, DevFull, Closed };
+
+struct RunOptions {
+  Sink sink = Sink::Captured;
+  bool withName = true;                  // false: no argument vector at all, not even the name
+  std::vector<std::string> environment{};  // the whole environment of the run
+  int* inputFd = nullptr;  // when set, receives standard input's descriptor, still open
+};
+
+// Runs `program` with `args` after its name and `input` as its standard input.
+Outcome RunProcess(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& input, const RunOptions& options = {});
+
+#endif  // TESTS_SUPPORT_RUN_PROCESS_H
