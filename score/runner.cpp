@@ -1,19 +1,28 @@
 // Running the cases: LocatePoint in-process, or a program as many processes at
-// a time, each watched for its output, its end and its time limit.
+// a time. Worker processes, forked at the start, each start and watch one run
+// at a time and send its result back through a pipe. Separate processes start
+// their runs side by side; threads of one process would queue on its memory
+// map at every start.
 #include "score/runner.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cerrno>
 #include <csignal>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -25,35 +34,32 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The wake pipe's writing end and the stop signal caught, for the handlers.
-int gWakeFd = -1;
-volatile std::sig_atomic_t gStopSignal = 0;
-
 // One process of a run, from its start until it is reaped.
 struct Child {
-  std::size_t run = 0;  // case index * ImplCount + implementation
   pid_t pid = -1;
-  int in = -1;   // our end of its standard input; -1 once closed
-  int out = -1;  // our end of its standard output; -1 once closed
+  int pidFd = -1;  // readable once the process has ended; -1 where the kernel has none
+  int in = -1;     // our end of its standard input; -1 once closed
+  int out = -1;    // our end of its standard output; -1 once closed
   std::size_t written = 0;
   Clock::time_point deadline;
   bool reaped = false;
   RunResult result;
 };
 
-// Signals that end the run early: the children are killed first, since they
-// sit in process groups of their own that a terminal's signals miss.
+// Signals that end the run early: the runs are killed first, since they sit
+// in process groups of their own that a terminal's signals miss.
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// While it lives, SIGCHLD and the stop signals write a byte to the wake pipe
-// so that poll wakes, and SIGPIPE is ignored so that a child leaving its input
-// unread cannot end this process.
+// Set in a worker when it is told to stop; its run is then killed.
+volatile std::sig_atomic_t gStopping = 0;
+
+// While it lives, the stop signals are blocked, to be taken with Pending, and
+// SIGPIPE is ignored so that a run leaving its input unread cannot end this
+// process. Workers forked meanwhile inherit both.
 struct SignalWatch {
-  int wakeRead = -1;
-  int wakeWrite = -1;
-  struct sigaction oldChild {};
+  sigset_t stops{};
+  sigset_t oldMask{};
   struct sigaction oldPipe {};
-  struct sigaction oldStop[std::size(kStopSignals)] {};
 
   SignalWatch();
   ~SignalWatch();
@@ -61,19 +67,41 @@ struct SignalWatch {
   SignalWatch& operator=(const SignalWatch&) = delete;
   SignalWatch(SignalWatch&&) = delete;
   SignalWatch& operator=(SignalWatch&&) = delete;
+
+  // The stop signal waiting to be taken, or 0.
+  [[nodiscard]] int Pending() const;
 };
 
-std::vector<CaseRuns> RunAll(std::span<const TestCase> cases, const ProgramOptions& options,
-                             const Progress& progress);
-void StopAll(std::vector<Child>& children);
-Child Start(const ProgramOptions& options, const TestCase& testCase, std::size_t run);
+// A worker process and our end of the pipe its results come through.
+struct Worker {
+  pid_t pid = -1;
+  int results = -1;  // -1 once the worker has closed it
+  std::string received;
+};
+
+// How a result travels from a worker: this header, then `size` output bytes.
+struct ResultHeader {
+  std::uint64_t run = 0;
+  std::int32_t end = 0;
+  std::int32_t code = 0;
+  std::uint64_t size = 0;
+};
+
+std::vector<Worker> StartWorkers(std::size_t count, std::span<const TestCase> cases,
+                                 const ProgramOptions& options, std::atomic<std::size_t>& next);
+[[noreturn]] void Work(std::span<const TestCase> cases, const ProgramOptions& options,
+                       std::atomic<std::size_t>& next, int results);
+std::size_t Collect(Worker& worker, std::vector<CaseRuns>& runs);
+void SetNonBlocking(int fd);
+void StopWorkers(std::vector<Worker>& workers);
+RunResult RunOne(const ProgramOptions& options, const std::string& input, std::size_t impl);
+Child Start(const ProgramOptions& options, std::size_t impl);
 void Feed(Child& child, const std::string& input);
 void Drain(Child& child, std::size_t cap);
 void Reap(Child& child);
 void Kill(Child& child, RunEnd end);
 void CloseFd(int& fd);
-int PollTimeout(const std::vector<Child>& children, Clock::time_point now);
-void EmptyWakePipe(int fd);
+int PollTimeout(const Child& child, Clock::time_point now);
 
 }  // namespace
 
@@ -94,9 +122,41 @@ std::vector<CaseRuns> RunInProcess(std::span<const TestCase> cases, const Progre
 
 std::vector<CaseRuns> RunProgram(std::span<const TestCase> cases, const ProgramOptions& options,
                                  const Progress& progress) {
-  std::vector<CaseRuns> runs = RunAll(cases, options, progress);
-  // The children are gone and the handlers restored: end as the signal says.
-  if (const int stop = gStopSignal; stop != 0) raise(stop);
+  // A run that never finishes, should the run be stopped, stays marked so.
+  CaseRuns unfinished;
+  unfinished.fill({{}, RunEnd::NotStarted, ECANCELED});
+  std::vector<CaseRuns> runs(cases.size(), unfinished);
+  const std::size_t total = cases.size() * ImplCount;
+  if (total == 0) return runs;
+
+  // The next run to take, shared by the workers.
+  void* shared = mmap(nullptr, sizeof(std::atomic<std::size_t>), PROT_READ | PROT_WRITE,
+                      MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (shared == MAP_FAILED) return runs;
+  auto* next = new (shared) std::atomic<std::size_t>(0);
+  int stop = 0;
+  {
+    const SignalWatch watch;
+    std::vector<Worker> workers = StartWorkers(
+        std::min<std::size_t>(std::max(1U, options.jobs), total), cases, options, *next);
+    std::vector<pollfd> fds;
+    std::size_t done = 0;
+    while (stop == 0) {
+      fds.clear();
+      for (const Worker& worker : workers) {
+        if (worker.results >= 0) fds.push_back({worker.results, POLLIN, 0});
+      }
+      if (fds.empty()) break;
+      poll(fds.data(), fds.size(), 20);
+      for (Worker& worker : workers) done += Collect(worker, runs);
+      if (progress) progress(done, total);
+      stop = watch.Pending();
+    }
+    StopWorkers(workers);
+  }
+  munmap(shared, sizeof(std::atomic<std::size_t>));
+  // The runs are gone and the signals as they were: end as the signal says.
+  if (stop != 0) raise(stop);
   return runs;
 }
 
@@ -115,125 +175,157 @@ std::string DescribeEnd(const RunResult& run) {
 
 namespace {
 
-void OnChildEnd(int /*signal*/) {
-  const int saved = errno;
-  const char byte = 0;
-  [[maybe_unused]] const ssize_t ignored = write(gWakeFd, &byte, 1);
-  errno = saved;
-}
-
-void OnStop(int signal) {
-  gStopSignal = signal;
-  OnChildEnd(signal);
-}
-
-std::vector<CaseRuns> RunAll(std::span<const TestCase> cases, const ProgramOptions& options,
-                             const Progress& progress) {
-  // A run that never finishes, should poll itself fail, stays marked so.
-  CaseRuns unfinished;
-  unfinished.fill({{}, RunEnd::NotStarted, ECANCELED});
-  std::vector<CaseRuns> runs(cases.size(), unfinished);
-  const std::size_t total = cases.size() * ImplCount;
-  const std::size_t jobs = std::max(1U, options.jobs);
-  const SignalWatch watch;
-  std::vector<Child> children;
-  std::vector<pollfd> fds;
-  std::size_t next = 0;
-  std::size_t done = 0;
-
-  while (done < total) {
-    while (children.size() < jobs && next < total) {
-      children.push_back(Start(options, cases[next / ImplCount], next));
-      ++next;
-    }
-
-    // The wake pipe first, then each child's open ends.
-    fds.assign(1, pollfd{watch.wakeRead, POLLIN, 0});
-    for (const Child& child : children) {
-      if (child.out >= 0) fds.push_back({child.out, POLLIN, 0});
-      if (child.in >= 0) fds.push_back({child.in, POLLOUT, 0});
-    }
-    if (poll(fds.data(), fds.size(), PollTimeout(children, Clock::now())) < 0 && errno != EINTR) {
-      break;  // only when the system runs out of memory
-    }
-    if ((fds[0].revents & POLLIN) != 0) EmptyWakePipe(watch.wakeRead);
-    if (gStopSignal != 0) {
-      StopAll(children);
-      break;
-    }
-
-    const Clock::time_point now = Clock::now();
-    for (Child& child : children) {
-      Feed(child, cases[child.run / ImplCount].input);
-      Drain(child, options.outputCap);
-      Reap(child);
-      if (!child.reaped && now >= child.deadline) Kill(child, RunEnd::TimedOut);
-      // A grandchild may hold the output open past the run's own end.
-      if (child.reaped && now >= child.deadline) CloseFd(child.out);
-    }
-
-    const auto finished = [](const Child& child) { return child.reaped && child.out < 0; };
-    for (Child& child : children) {
-      if (!finished(child)) continue;
-      CloseFd(child.in);
-      runs[child.run / ImplCount][child.run % ImplCount] = std::move(child.result);
-      ++done;
-    }
-    std::erase_if(children, finished);
-    if (progress) progress(done, total);
-  }
-  return runs;
-}
-
-// Kills every child and waits for each, for a stop signal.
-void StopAll(std::vector<Child>& children) {
-  for (Child& child : children) {
-    Kill(child, RunEnd::TimedOut);
-    if (!child.reaped) waitpid(child.pid, nullptr, 0);
-  }
-  children.clear();
-}
-
 SignalWatch::SignalWatch() {
-  gStopSignal = 0;
-  int ends[2] = {-1, -1};
-  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
-    wakeRead = ends[0];
-    wakeWrite = ends[1];
-  }
-  gWakeFd = wakeWrite;
-  struct sigaction action {};
-  action.sa_handler = OnChildEnd;
-  action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGCHLD, &action, &oldChild);
-  action.sa_handler = OnStop;
-  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-    sigaction(kStopSignals[i], &action, &oldStop[i]);
-  }
-  action.sa_handler = SIG_IGN;
-  action.sa_flags = 0;
-  sigaction(SIGPIPE, &action, &oldPipe);
+  sigemptyset(&stops);
+  for (const int stop : kStopSignals) sigaddset(&stops, stop);
+  sigprocmask(SIG_BLOCK, &stops, &oldMask);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &oldPipe);
 }
 
 SignalWatch::~SignalWatch() {
-  sigaction(SIGCHLD, &oldChild, nullptr);
   sigaction(SIGPIPE, &oldPipe, nullptr);
-  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-    sigaction(kStopSignals[i], &oldStop[i], nullptr);
+  sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+}
+
+int SignalWatch::Pending() const {
+  const timespec now{0, 0};
+  const int signal = sigtimedwait(&stops, nullptr, &now);
+  return signal > 0 ? signal : 0;
+}
+
+std::vector<Worker> StartWorkers(std::size_t count, std::span<const TestCase> cases,
+                                 const ProgramOptions& options, std::atomic<std::size_t>& next) {
+  std::vector<Worker> workers;
+  for (std::size_t i = 0; i < count; ++i) {
+    int ends[2] = {-1, -1};
+    if (pipe2(ends, O_CLOEXEC) != 0) break;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      for (Worker& other : workers) CloseFd(other.results);
+      CloseFd(ends[0]);
+      Work(cases, options, next, ends[1]);
+    }
+    CloseFd(ends[1]);
+    if (pid < 0) {
+      CloseFd(ends[0]);
+      break;
+    }
+    SetNonBlocking(ends[0]);
+    workers.push_back({pid, ends[0], {}});
   }
-  gWakeFd = -1;
-  CloseFd(wakeRead);
-  CloseFd(wakeWrite);
+  return workers;
+}
+
+void OnStop(int /*signal*/) { gStopping = 1; }
+
+// A worker: takes runs one after another until none is left, writing each
+// result to `results`; told to stop, or orphaned, it kills its run and ends.
+void Work(std::span<const TestCase> cases, const ProgramOptions& options,
+          std::atomic<std::size_t>& next, int results) {
+  struct sigaction action {};
+  action.sa_handler = OnStop;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  sigset_t terminate;
+  sigemptyset(&terminate);
+  sigaddset(&terminate, SIGTERM);
+  sigprocmask(SIG_UNBLOCK, &terminate, nullptr);
+
+  const std::size_t total = cases.size() * ImplCount;
+  while (gStopping == 0) {
+    const std::size_t run = next.fetch_add(1);
+    if (run >= total) break;
+    const RunResult result = RunOne(options, cases[run / ImplCount].input, run % ImplCount);
+    const ResultHeader header{run, static_cast<std::int32_t>(result.end), result.code,
+                              result.output.size()};
+    std::string record(sizeof header, '\0');
+    std::memcpy(record.data(), &header, sizeof header);
+    record += result.output;
+    for (std::size_t written = 0; written < record.size();) {
+      const ssize_t n = write(results, record.data() + written, record.size() - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) _exit(1);
+      written += static_cast<std::size_t>(n);
+    }
+  }
+  _exit(0);
+}
+
+// Reads what the worker has sent and files each whole result; the number filed.
+std::size_t Collect(Worker& worker, std::vector<CaseRuns>& runs) {
+  char buffer[1 << 16];
+  while (worker.results >= 0) {
+    const ssize_t n = read(worker.results, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) break;
+    if (n <= 0) {
+      CloseFd(worker.results);
+      break;
+    }
+    worker.received.append(buffer, static_cast<std::size_t>(n));
+  }
+  std::size_t filed = 0;
+  std::string& received = worker.received;
+  std::size_t at = 0;
+  ResultHeader header;
+  while (received.size() - at >= sizeof header) {
+    std::memcpy(&header, received.data() + at, sizeof header);
+    if (received.size() - at - sizeof header < header.size) break;
+    RunResult& result = runs[header.run / ImplCount][header.run % ImplCount];
+    result.output = received.substr(at + sizeof header, header.size);
+    result.end = static_cast<RunEnd>(header.end);
+    result.code = header.code;
+    at += sizeof header + header.size;
+    ++filed;
+  }
+  received.erase(0, at);
+  return filed;
+}
+
+// Tells each worker still at work to stop, and waits for every one.
+void StopWorkers(std::vector<Worker>& workers) {
+  for (Worker& worker : workers) {
+    if (worker.results >= 0) kill(worker.pid, SIGTERM);
+    CloseFd(worker.results);
+  }
+  for (const Worker& worker : workers) waitpid(worker.pid, nullptr, 0);
 }
 
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
-// Starts `path N test-case` in a process group of its own, with pipes for
-// standard input and output and standard error on /dev/null.
-Child Start(const ProgramOptions& options, const TestCase& testCase, std::size_t run) {
+// One process from its start until it has ended and its output is read.
+RunResult RunOne(const ProgramOptions& options, const std::string& input, std::size_t impl) {
+  Child child = Start(options, impl);
+  Feed(child, input);
+  while (!child.reaped || child.out >= 0) {
+    pollfd fds[3];
+    nfds_t count = 0;
+    if (child.out >= 0) fds[count++] = {child.out, POLLIN, 0};
+    if (child.in >= 0) fds[count++] = {child.in, POLLOUT, 0};
+    if (!child.reaped && child.pidFd >= 0) fds[count++] = {child.pidFd, POLLIN, 0};
+    poll(fds, count, PollTimeout(child, Clock::now()));
+
+    Feed(child, input);
+    Drain(child, options.outputCap);
+    Reap(child);
+    const Clock::time_point now = Clock::now();
+    if (!child.reaped && (now >= child.deadline || gStopping != 0)) {
+      Kill(child, RunEnd::TimedOut);
+    }
+    // A grandchild may hold the output open past the run's own end.
+    if (child.reaped && now >= child.deadline) CloseFd(child.out);
+  }
+  CloseFd(child.in);
+  CloseFd(child.pidFd);
+  return std::move(child.result);
+}
+
+Child Start(const ProgramOptions& options, std::size_t impl) {
   Child child;
-  child.run = run;
   child.deadline = Clock::now() + options.timeout;
   int input[2] = {-1, -1};
   int output[2] = {-1, -1};
@@ -265,9 +357,9 @@ Child Start(const ProgramOptions& options, const TestCase& testCase, std::size_t
                                             POSIX_SPAWN_SETSIGDEF);
 
   std::string path = options.path;
-  std::string impl = std::to_string(run % ImplCount);
+  std::string number = std::to_string(impl);
   std::string keyword = "test-case";
-  char* argv[] = {path.data(), impl.data(), keyword.data(), nullptr};
+  char* argv[] = {path.data(), number.data(), keyword.data(), nullptr};
   const int failed = posix_spawn(&child.pid, path.c_str(), &actions, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
@@ -284,7 +376,8 @@ Child Start(const ProgramOptions& options, const TestCase& testCase, std::size_t
   }
   SetNonBlocking(child.in);
   SetNonBlocking(child.out);
-  Feed(child, testCase.input);
+  // Through syscall: this C library declares pidfd_open without C linkage.
+  child.pidFd = static_cast<int>(syscall(SYS_pidfd_open, child.pid, 0U));
   return child;
 }
 
@@ -346,25 +439,14 @@ void CloseFd(int& fd) {
   fd = -1;
 }
 
-// Milliseconds until the nearest deadline of a child not yet killed, rounded
-// up; 0 when a child is ready to collect. Killed children are waited for a
-// little at a time, though their end wakes poll at once.
-int PollTimeout(const std::vector<Child>& children, Clock::time_point now) {
-  auto nearest = Clock::time_point::max();
-  for (const Child& child : children) {
-    if (child.reaped && child.out < 0) return 0;
-    if (child.result.end == RunEnd::Exited) nearest = std::min(nearest, child.deadline);
-  }
-  if (nearest == Clock::time_point::max()) return 10;
-  if (nearest <= now) return 0;
-  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nearest - now);
-  return static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), 60'000));
-}
-
-void EmptyWakePipe(int fd) {
-  char buffer[256];
-  while (read(fd, buffer, sizeof buffer) > 0) {
-  }
+// Milliseconds to wait for the child: until its deadline, rounded up, but at
+// most a tenth of a second so that a stop is seen soon; a millisecond at a time
+// where no process descriptor tells of its end.
+int PollTimeout(const Child& child, Clock::time_point now) {
+  if (child.deadline <= now) return child.reaped ? 0 : 1;
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(child.deadline - now);
+  const bool blind = !child.reaped && child.pidFd < 0 && child.out < 0;
+  return static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), blind ? 1 : 100));
 }
 
 }  // namespace
