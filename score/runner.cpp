@@ -98,6 +98,7 @@ RunResult RunOne(const ProgramOptions& options, const std::string& input, std::s
 Child Start(const ProgramOptions& options, std::size_t impl);
 void Feed(Child& child, const std::string& input);
 void Drain(Child& child, std::size_t cap);
+bool ReadAvailable(int& fd, std::string& into, std::size_t cap);
 void Reap(Child& child);
 void Kill(Child& child, RunEnd end);
 void CloseFd(int& fd);
@@ -257,17 +258,7 @@ void Work(std::span<const TestCase> cases, const ProgramOptions& options,
 
 // Reads what the worker has sent and files each whole result; the number filed.
 std::size_t Collect(Worker& worker, std::vector<CaseRuns>& runs) {
-  char buffer[1 << 16];
-  while (worker.results >= 0) {
-    const ssize_t n = read(worker.results, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) break;
-    if (n <= 0) {
-      CloseFd(worker.results);
-      break;
-    }
-    worker.received.append(buffer, static_cast<std::size_t>(n));
-  }
+  ReadAvailable(worker.results, worker.received, std::string::npos);
   std::size_t filed = 0;
   std::string& received = worker.received;
   std::size_t at = 0;
@@ -396,20 +387,26 @@ void Feed(Child& child, const std::string& input) {
 
 // Reads what the child has written so far; past `cap` bytes the child is killed.
 void Drain(Child& child, std::size_t cap) {
+  if (!ReadAvailable(child.out, child.result.output, cap)) Kill(child, RunEnd::OutputCapped);
+}
+
+// Appends what `fd` has to give now to `into`, closing it at its end; false,
+// with `into` full, once more than `cap` bytes in all have come.
+bool ReadAvailable(int& fd, std::string& into, std::size_t cap) {
   char buffer[1 << 16];
-  while (child.out >= 0) {
-    const ssize_t n = read(child.out, buffer, sizeof buffer);
+  while (fd >= 0) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) return;
+    if (n < 0 && errno == EAGAIN) return true;
     if (n <= 0) {
-      CloseFd(child.out);
-      return;
+      CloseFd(fd);
+      return true;
     }
-    std::string& output = child.result.output;
-    const std::size_t room = cap - output.size();
-    output.append(buffer, std::min(room, static_cast<std::size_t>(n)));
-    if (static_cast<std::size_t>(n) > room) Kill(child, RunEnd::OutputCapped);
+    const std::size_t room = cap - into.size();
+    into.append(buffer, std::min(room, static_cast<std::size_t>(n)));
+    if (static_cast<std::size_t>(n) > room) return false;
   }
+  return true;
 }
 
 void Reap(Child& child) {
