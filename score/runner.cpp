@@ -26,6 +26,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX declares it nowhere
@@ -87,6 +88,10 @@ struct ResultHeader {
   std::uint64_t size = 0;
 };
 
+// Cases a thread takes at a time when running in-process.
+constexpr std::size_t kCasesATurn = 256;
+
+void LocateEach(std::span<const TestCase> cases, std::span<CaseRuns> runs);
 std::vector<Worker> StartWorkers(std::size_t count, std::span<const TestCase> cases,
                                  const ProgramOptions& options, std::atomic<std::size_t>& next);
 [[noreturn]] void Work(std::span<const TestCase> cases, const ProgramOptions& options,
@@ -106,18 +111,27 @@ int PollTimeout(const Child& child, Clock::time_point now);
 
 }  // namespace
 
-std::vector<CaseRuns> RunInProcess(std::span<const TestCase> cases, const Progress& progress) {
+std::vector<CaseRuns> RunInProcess(std::span<const TestCase> cases, const Progress& progress,
+                                   unsigned jobs) {
   std::vector<CaseRuns> runs(cases.size());
-  const std::size_t total = cases.size() * ImplCount;
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    for (std::int32_t impl = 0; impl < ImplCount; ++impl) {
-      std::istringstream in(cases[i].input);
-      std::ostringstream out;
-      LocatePoint(impl, in, out);
-      runs[i][static_cast<std::size_t>(impl)].output = std::move(out).str();
+  const std::size_t threads = std::min<std::size_t>(
+      jobs != 0 ? jobs : std::max(1U, std::thread::hardware_concurrency()),
+      (cases.size() + kCasesATurn - 1) / kCasesATurn);
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> done{0};
+  const auto work = [&] {
+    for (std::size_t first; (first = next.fetch_add(kCasesATurn)) < cases.size();) {
+      const std::size_t last = std::min(cases.size(), first + kCasesATurn);
+      LocateEach(cases.subspan(first, last - first), std::span(runs).subspan(first, last - first));
+      done += last - first;
     }
-    if (progress) progress((i + 1) * ImplCount, total);
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back(work);
+    work();
   }
+  if (progress) progress(done * ImplCount, cases.size() * ImplCount);
   return runs;
 }
 
@@ -175,6 +189,22 @@ std::string DescribeEnd(const RunResult& run) {
 }
 
 namespace {
+
+// Runs each case on every implementation, reusing two streams: building a
+// stream costs more than the run itself.
+void LocateEach(std::span<const TestCase> cases, std::span<CaseRuns> runs) {
+  std::istringstream in;
+  std::ostringstream out;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    for (std::int32_t impl = 0; impl < ImplCount; ++impl) {
+      in.clear();
+      in.str(cases[i].input);
+      out.str({});
+      LocatePoint(impl, in, out);
+      runs[i][static_cast<std::size_t>(impl)].output = std::move(out).str();
+    }
+  }
+}
 
 SignalWatch::SignalWatch() {
   sigemptyset(&stops);

@@ -43,9 +43,10 @@ struct ProgramOptions {
   std::size_t outputCap = std::size_t{1} << 20;
 };
 
-// Runs every case on every implementation with LocatePoint.
+// Runs every case on every implementation with LocatePoint, on `jobs` threads
+// (0: one a core); progress is told once, at the end.
 [[nodiscard]] std::vector<CaseRuns> RunInProcess(std::span<const TestCase> cases,
-                                                 const Progress& progress = {});
+                                                 const Progress& progress = {}, unsigned jobs = 0);
 
 // Runs every case on every implementation as a process of `options.path`;
 // standard error of the runs is discarded. A run past the time limit or the
