@@ -8,6 +8,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -20,6 +21,7 @@
 
 #include "score/case_file.h"
 #include "score/report.h"
+#include "score/reports.h"
 #include "score/runner.h"
 #include "score/scoring.h"
 
@@ -37,15 +39,32 @@ nothing; blank lines and lines starting with # are skipped.
 Options:
       --program PATH   run `PATH N test-case` as a process for every run
                        (default: the locator library itself, in-process)
-  -j, --jobs N         processes at a time with --program (default: one a core)
+  -j, --jobs N         runs at a time: processes with --program, threads
+                       in-process (default: one a core)
       --timeout-ms MS  kill a process run after MS milliseconds (default: 2000)
       --min-exposed K  succeed once K of the 13 are exposed (default: 13)
+      --format FORMAT  write the report as text (the default), json,
+                       mutation-report, markdown or tap
+  -o, --output FILE    write the report of the latest --format to FILE
+                       (before any --format: the text report); - is
+                       standard output
+  -v, --verbose        add the analyses to the text report
   -h, --help           print this help and exit
       --version        print the version and exit
+
+Each --format adds a report of the same run; a --format with no -o after it
+(before the next --format) goes to standard output, and only one report may.
 
 Exit status: 0 no case wrong and at least K exposed; 2 fewer exposed, or no
 case at all; 3 a case is wrong; 1 a usage or case-file error.
 )";
+
+// One report to write: its format, and its file or standard output.
+struct ReportRequest {
+  Format format = Format::Text;
+  std::optional<std::string> path;  // nothing: standard output
+  bool outputGiven = false;
+};
 
 struct Options {
   std::optional<std::string> program;
@@ -53,6 +72,8 @@ struct Options {
   std::chrono::milliseconds timeout{2000};
   int minExposed = FaultyCount;
   std::vector<std::string> files;
+  std::vector<ReportRequest> reports;
+  bool verbose = false;
   bool help = false;
   bool version = false;
 };
@@ -61,6 +82,10 @@ struct Options {
 using ParsedOptions = std::variant<Options, std::string>;
 
 ParsedOptions ParseOptions(std::span<const char* const> args);
+std::optional<std::string> AddOutput(Options& options, std::string_view path);
+std::optional<std::string> CheckReports(Options& options);
+bool WriteReports(const Options& options, const Results& results, std::ostream& out,
+                  std::ostream& err, Terminal terminal);
 std::optional<long long> ParseNumber(std::string_view text, long long low, long long high);
 int UsageError(std::ostream& err, const std::string& what);
 Progress ProgressBar(std::ostream& err);
@@ -95,17 +120,24 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
     return 1;
   }
   if (caseFile.cases.empty()) err << "locate-score: no case in the case files\n";
+  // A file that cannot be written stops the run before it starts.
+  for (const ReportRequest& report : options.reports) {
+    if (report.path && !std::ofstream(*report.path, std::ios::binary | std::ios::app)) {
+      err << "locate-score: cannot write " << *report.path << ": " << std::strerror(errno) << '\n';
+      return 1;
+    }
+  }
 
   const Progress progress = terminal.progress ? ProgressBar(err) : Progress();
-  const std::vector<CaseRuns> runs =
+  std::vector<CaseRuns> runs =
       options.program ? RunProgram(caseFile.cases,
                                    {*options.program, options.jobs, options.timeout,
                                     std::size_t{1} << 20},
                                    progress)
-                      : RunInProcess(caseFile.cases, progress);
-  const Score score = ScoreRuns(caseFile.cases, runs);
-  WriteTextReport(out, caseFile.cases, runs, score, {terminal.colour});
-  return ExitStatus(score, options.minExposed);
+                      : RunInProcess(caseFile.cases, progress, options.jobs);
+  const Results results = Collect(caseFile.cases, std::move(runs));
+  if (!WriteReports(options, results, out, err, terminal)) return 1;
+  return ExitStatus(results.score, options.minExposed);
 }
 
 namespace {
@@ -132,6 +164,10 @@ ParsedOptions ParseOptions(std::span<const char* const> args) {
       options.version = true;
       continue;
     }
+    if (arg == "-v" || arg == "--verbose") {
+      options.verbose = true;
+      continue;
+    }
 
     // An option with a value: "--name VALUE", "--name=VALUE", or "-jN".
     std::string_view name = arg;
@@ -139,12 +175,14 @@ ParsedOptions ParseOptions(std::span<const char* const> args) {
     if (const std::size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string_view::npos) {
       name = arg.substr(0, equals);
       value = arg.substr(equals + 1);
-    } else if (arg.starts_with("-j") && arg.size() > 2) {
-      name = "-j";
+    } else if ((arg.starts_with("-j") || arg.starts_with("-o")) && arg.size() > 2) {
+      name = arg.substr(0, 2);
       value = arg.substr(2);
     }
     if (name == "--jobs") name = "-j";
-    if (name != "--program" && name != "-j" && name != "--timeout-ms" && name != "--min-exposed") {
+    if (name == "--output") name = "-o";
+    if (name != "--program" && name != "-j" && name != "--timeout-ms" && name != "--min-exposed" &&
+        name != "--format" && name != "-o") {
       return "unknown option '" + std::string(arg) + "'";
     }
     if (!value) {
@@ -155,6 +193,15 @@ ParsedOptions ParseOptions(std::span<const char* const> args) {
     if (name == "--program") {
       if (value->empty()) return "option '--program' needs a path";
       options.program = std::string(*value);
+    } else if (name == "--format") {
+      const std::optional<Format> format = FormatNamed(*value);
+      if (!format) {
+        return "--format takes text, json, mutation-report, markdown or tap, not '" +
+               std::string(*value) + "'";
+      }
+      options.reports.push_back({*format, std::nullopt, false});
+    } else if (name == "-o") {
+      if (auto what = AddOutput(options, *value)) return *what;
     } else if (name == "-j") {
       const auto jobs = ParseNumber(*value, 1, 4096);
       if (!jobs) return "-j takes a number of jobs from 1 to 4096, not '" + std::string(*value) + "'";
@@ -172,7 +219,62 @@ ParsedOptions ParseOptions(std::span<const char* const> args) {
       options.minExposed = static_cast<int>(*k);
     }
   }
+  if (auto what = CheckReports(options)) return *what;
   return options;
+}
+
+// Gives the latest report its file; an -o before any --format is the text
+// report's.
+std::optional<std::string> AddOutput(Options& options, std::string_view path) {
+  if (path.empty()) return "option '-o' needs a file name";
+  if (options.reports.empty()) options.reports.push_back({});
+  ReportRequest& report = options.reports.back();
+  if (report.outputGiven) {
+    return "two -o for one report ('" + report.path.value_or("-") + "' and '" + std::string(path) +
+           "'): give a --format before each -o";
+  }
+  report.outputGiven = true;
+  if (path != "-") report.path = std::string(path);
+  return std::nullopt;
+}
+
+// With no --format, the text report on standard output; at most one report
+// there, and no file named twice.
+std::optional<std::string> CheckReports(Options& options) {
+  if (options.reports.empty()) options.reports.push_back({});
+  const auto onStandardOutput = std::count_if(options.reports.begin(), options.reports.end(),
+                                              [](const ReportRequest& r) { return !r.path; });
+  if (onStandardOutput > 1) {
+    return "only one report can go to standard output: give -o FILE after all other --format";
+  }
+  for (auto report = options.reports.begin(); report != options.reports.end(); ++report) {
+    const auto same = [&](const ReportRequest& other) { return report->path && other.path == report->path; };
+    if (std::any_of(std::next(report), options.reports.end(), same)) {
+      return "two reports to one file '" + *report->path + "'";
+    }
+  }
+  return std::nullopt;
+}
+
+// Writes every report, colour only in the text report on a terminal; false
+// when one could not be written whole.
+bool WriteReports(const Options& options, const Results& results, std::ostream& out,
+                  std::ostream& err, Terminal terminal) {
+  bool written = true;
+  for (const ReportRequest& report : options.reports) {
+    if (!report.path) {
+      WriteReport(out, results, report.format, {terminal.colour, options.verbose});
+      continue;
+    }
+    std::ofstream file(*report.path, std::ios::binary | std::ios::trunc);
+    WriteReport(file, results, report.format, {false, options.verbose});
+    file.close();
+    if (!file) {
+      err << "locate-score: cannot write " << *report.path << '\n';
+      written = false;
+    }
+  }
+  return written;
 }
 
 // A whole decimal number from `low` to `high`, or nothing.

@@ -1,7 +1,8 @@
 // locate-score: which of locate-point's faulty implementations a file of test
 // cases exposes.
 //
-// Usage: locate-score [--program PATH] [-j N] [--timeout-ms MS] [--min-exposed K] FILE...
+// Usage: locate-score [--program PATH] [-j N] [--timeout-ms MS] [--min-exposed K] [-v]
+//                     [--format FORMAT [-o FILE]]... FILE...
 #include <unistd.h>
 
 #include <cstddef>

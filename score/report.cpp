@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -19,7 +20,6 @@ constexpr std::size_t kShownOutput = 40;  // bytes of an odd output quoted in fu
 
 std::string Paint(std::string_view text, std::string_view colour, ReportStyle style);
 std::string Place(const TestCase& testCase);
-char Mark(const RunResult& run, bool exposes);
 void WriteWrongCases(std::ostream& out, std::span<const TestCase> cases,
                      std::span<const CaseRuns> runs, const Score& score);
 void WriteSurvivors(std::ostream& out, const Score& score);
@@ -42,6 +42,67 @@ void WriteTextReport(std::ostream& out, std::span<const TestCase> cases,
   if (score.wrongCount > 0) WriteWrongCases(out, cases, runs, score);
   if (score.exposedCount < FaultyCount) WriteSurvivors(out, score);
   if (!cases.empty()) WriteMatrix(out, cases, runs, score, style);
+  if (style.analyses) {
+    out << "\nanalyses:\n";
+    for (const AnalysisLine& line : AnalysisLines(cases, score, Analyse(score))) {
+      out << "  " << line.label << ": " << line.text << '\n';
+    }
+  }
+}
+
+std::vector<AnalysisLine> AnalysisLines(std::span<const TestCase> cases, const Score& score,
+                                        const Analysis& analysis) {
+  const auto list = [](const auto& items, const auto& describe, std::string_view separator) {
+    std::string text;
+    for (const auto& item : items) {
+      if (!text.empty()) text += separator;
+      text += describe(item);
+    }
+    return text.empty() ? std::string("none") : text;
+  };
+  const auto name = [&](std::size_t index) { return cases[index].name; };
+  const auto numbers = [](const std::vector<int>& impls, std::string_view separator) {
+    std::string text;
+    for (const int impl : impls) text += (text.empty() ? "" : std::string(separator)) + std::to_string(impl);
+    return text;
+  };
+
+  const std::size_t valid = score.cases.size() - score.wrongCount;
+  std::string smallest = list(analysis.smallestSet, name, ", ");
+  if (!analysis.smallestSet.empty()) {
+    smallest = std::to_string(analysis.smallestSet.size()) + " of " + std::to_string(valid) +
+               " valid cases: " + smallest;
+  }
+  return {
+      {"cases that expose nothing", list(analysis.exposingNothing, name, ", ")},
+      {"redundant cases", list(analysis.redundant,
+                         [&](const RedundantCase& r) {
+                           return name(r.index) + " (within " + name(r.within) + ")";
+                         },
+                         ", ")},
+      {"only case to expose", list(analysis.onlyExposers,
+                             [&](const OnlyExposer& e) {
+                               return name(e.index) + " (of " + numbers(e.implementations, ", ") + ")";
+                             },
+                             ", ")},
+      {"smallest set", smallest},
+      {"implementations exposed by the same cases",
+       list(analysis.sameCases, [&](const std::vector<int>& group) { return numbers(group, " and "); },
+            "; ")},
+  };
+}
+
+char MatrixMark(const CaseScore& row, const RunResult& run, std::size_t impl) {
+  if (row.wrong) return '-';
+  if (!row.exposes[impl]) return '.';
+  switch (run.end) {
+    case RunEnd::Exited: return run.code == 0 ? 'x' : 'E';
+    case RunEnd::Signalled: return 'C';
+    case RunEnd::TimedOut: return 'T';
+    case RunEnd::OutputCapped: return 'O';
+    case RunEnd::NotStarted: return 'N';
+  }
+  return '?';  // not reached: every end is named above
 }
 
 std::string DescribeAnswer(const RunResult& run) {
@@ -89,19 +150,6 @@ std::string Place(const TestCase& testCase) {
   return testCase.file + ":" + std::to_string(testCase.line);
 }
 
-// '.' for a run that does not expose its implementation; otherwise how it did.
-char Mark(const RunResult& run, bool exposes) {
-  if (!exposes) return '.';
-  switch (run.end) {
-    case RunEnd::Exited: return run.code == 0 ? 'x' : 'E';
-    case RunEnd::Signalled: return 'C';
-    case RunEnd::TimedOut: return 'T';
-    case RunEnd::OutputCapped: return 'O';
-    case RunEnd::NotStarted: return 'N';
-  }
-  return '?';  // not reached: every end is named above
-}
-
 void WriteWrongCases(std::ostream& out, std::span<const TestCase> cases,
                      std::span<const CaseRuns> runs, const Score& score) {
   out << "\nwrong cases (the reference does not give the expected answer):\n";
@@ -143,9 +191,8 @@ void WriteMatrix(std::ostream& out, std::span<const TestCase> cases,
   for (std::size_t i = 0; i < cases.size(); ++i) {
     out << pad(cases[i].name, nameWidth) << "  " << pad(Place(cases[i]), placeWidth);
     for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-      const bool exposes = score.cases[i].exposes[impl];
-      const char mark = score.cases[i].wrong ? '-' : Mark(runs[i][impl], exposes);
-      const std::string_view colour = mark == '-' ? kRed : exposes ? kGreen : kDim;
+      const char mark = MatrixMark(score.cases[i], runs[i][impl], impl);
+      const std::string_view colour = mark == '-' ? kRed : mark == '.' ? kDim : kGreen;
       out << "  " << Paint(std::string(1, mark), colour, style);
     }
     out << '\n';

@@ -12,9 +12,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "tests/support/run_process.h"
 
@@ -103,6 +107,21 @@ TEST(LocateScore, UsageAndCaseFileErrorsRunNothing) {
       {"missing file", {"/nonexistent/x.cases"}, "",
        "/nonexistent/x.cases: cannot open: No such file or directory\n"
        "locate-score: nothing run: 1 error in the case files\n"},
+      {"unknown format", {"--format", "xml", "-"}, "",
+       "locate-score: --format takes text, json, mutation-report, markdown or tap, not 'xml'\n" +
+           kTry},
+      {"two reports on standard output", {"--format", "json", "--format=tap", "-"}, "",
+       "locate-score: only one report can go to standard output: give -o FILE after all other "
+       "--format\n" +
+           kTry},
+      {"two -o for one report", {"--format", "json", "-o", "a.json", "-ob.json", "-"}, "",
+       "locate-score: two -o for one report ('a.json' and 'b.json'): give a --format before each "
+       "-o\n" +
+           kTry},
+      {"two reports to one file", {"-o", "r", "--format", "tap", "--output=r", "-"}, "",
+       "locate-score: two reports to one file 'r'\n" + kTry},
+      {"report file not writable", {"--format", "json", "-o", "/nonexistent/r.json", "-"},
+       "1 => ERROR\n", "locate-score: cannot write /nonexistent/r.json: No such file or directory\n"},
       {"malformed lines", {kAllThirteen, "-"}, "ok: 1 => ERROR\n0 0 10 5 5 0 TOP\n1 => top\n",
        "<stdin>:2: no '=>' between the input and the expected answer\n"
        "<stdin>:3: 'top' is not a position word (OUTSIDE, INSIDE, TOP-LEFT, TOP-RIGHT, "
@@ -220,6 +239,178 @@ TEST(LocateScore, CrashingReferenceMakesTheCaseWrong) {
             outcome.out.find("  inside at <stdin>:1: expected INSIDE, the reference said nothing, "
                              "killed by signal 6 (Aborted)\n"));
   EXPECT_EQ(3, outcome.status);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// A temporary directory, removed with what is in it.
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char dirTemplate[] = "/tmp/locate-score-reports-XXXXXX";
+    path = mkdtemp(dirTemplate);
+  }
+  ~TempDir() {
+    for (const std::string name : {"a", "b", "r.txt", "r.json", "r.mutation.json", "r.md", "r.tap"}) {
+      unlink((path + "/" + name).c_str());
+    }
+    rmdir(path.c_str());
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  TempDir(TempDir&&) = delete;
+  TempDir& operator=(TempDir&&) = delete;
+  [[nodiscard]] std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+// Checks a TAP stream strictly: the version line, the plan, then the points
+// numbered 1 to the plan with diagnostics only after a failing point and
+// comments only after the last point. Returns the points that fail.
+std::vector<int> FailingPoints(const std::string& tap) {
+  std::istringstream lines(tap);
+  std::string line;
+  EXPECT_TRUE(std::getline(lines, line) && line == "TAP version 14") << line;
+  EXPECT_TRUE(std::getline(lines, line) && std::regex_match(line, std::regex("1\\.\\.[0-9]+")))
+      << line;
+  const int plan = std::stoi(line.substr(3));
+  const std::regex point("(not )?ok ([0-9]+) - [^#]*");
+  std::vector<int> failing;
+  int points = 0;
+  bool inDiagnostics = false;
+  bool inComments = false;
+  while (std::getline(lines, line)) {
+    std::smatch match;
+    if (inDiagnostics) {
+      EXPECT_TRUE(line.starts_with("  ")) << line;
+      inDiagnostics = line != "  ...";
+    } else if (line.starts_with("# ")) {
+      inComments = true;
+    } else if (line == "  ---") {
+      EXPECT_FALSE(failing.empty() || failing.back() != points) << "diagnostics after a passing point";
+      inDiagnostics = true;
+    } else if (std::regex_match(line, match, point)) {
+      EXPECT_FALSE(inComments) << "a point after the comments: " << line;
+      EXPECT_EQ(++points, std::stoi(match[2])) << line;
+      if (match[1].matched) failing.push_back(points);
+    } else {
+      ADD_FAILURE() << "not TAP: " << line;
+    }
+  }
+  EXPECT_FALSE(inDiagnostics);
+  EXPECT_EQ(plan, points);
+  return failing;
+}
+
+// One run writes all five reports, each to its own file, and nothing to
+// standard output; the status stays that of the score.
+TEST(LocateScoreFormats, OneRunWritesEveryReport) {
+  const TempDir dir;
+  const Outcome outcome = RunScore({"--format", "text", "-o", dir / "r.txt", "--format", "json",
+                                    "-o", dir / "r.json", "--format", "mutation-report", "-o",
+                                    dir / "r.mutation.json", "--format", "markdown", "-o",
+                                    dir / "r.md", "--format", "tap", "-o", dir / "r.tap",
+                                    KNOWN_KILLS_PATH});
+  EXPECT_EQ(3, outcome.status) << outcome.err;
+  EXPECT_EQ("", outcome.out);
+  EXPECT_EQ("", outcome.err);
+  const std::string summary = "exposed 4 of 13 faulty implementations · 7 cases, 1 wrong";
+  EXPECT_EQ(summary, FirstLine(ReadFile(dir / "r.txt")));
+  EXPECT_EQ("### locate-score: " + summary, FirstLine(ReadFile(dir / "r.md")));
+
+  const nlohmann::json json = nlohmann::json::parse(ReadFile(dir / "r.json"));
+  EXPECT_EQ(summary, json["summary"]["line"]);
+  EXPECT_EQ(nlohmann::json::parse("[1, 6, 9, 13]"), json["summary"]["exposedImplementations"]);
+  EXPECT_EQ(nlohmann::json::parse("[6]"), json["analyses"]["exposingNothing"]);
+  EXPECT_EQ(nlohmann::json::parse(R"([{"case": 1, "within": 0}])"), json["analyses"]["redundant"]);
+  EXPECT_EQ(nlohmann::json::parse("[0, 3, 4, 5]"), json["analyses"]["smallestSet"]);
+
+  EXPECT_EQ(std::vector<int>{3}, FailingPoints(ReadFile(dir / "r.tap")));
+}
+
+// Each mutant sits on the `Makes(impl, N)` test of the check it switches off
+// in the locator's source as it is now.
+TEST(LocateScoreFormats, MutantsPointAtTheirChecks) {
+  const Outcome outcome = RunScore({"--format", "mutation-report", kCareless});
+  const nlohmann::json report = nlohmann::json::parse(outcome.out);
+  std::vector<std::string> lines;
+  std::istringstream source(ReadFile(LOCATOR_SOURCE_PATH));
+  for (std::string line; std::getline(source, line);) lines.push_back(line);
+  const nlohmann::json& mutants = report["files"]["locator/locator.cpp"]["mutants"];
+  ASSERT_EQ(13U, mutants.size());
+  for (const nlohmann::json& mutant : mutants) {
+    SCOPED_TRACE(mutant["id"].get<std::string>());
+    const nlohmann::json& start = mutant["location"]["start"];
+    const nlohmann::json& end = mutant["location"]["end"];
+    const auto line = start["line"].get<std::size_t>();
+    ASSERT_LE(line, lines.size());
+    ASSERT_EQ(start["line"], end["line"]);
+    const auto column = start["column"].get<std::size_t>() - 1;
+    const auto length = end["column"].get<std::size_t>() - 1 - column;
+    EXPECT_EQ("Makes(impl, " + mutant["id"].get<std::string>() + ")",
+              lines[line - 1].substr(column, length));
+    const bool killed = mutant["id"] == "9" || mutant["id"] == "10";
+    EXPECT_EQ(killed ? "Killed" : "Survived", mutant["status"]);
+  }
+}
+
+struct PairingCase {
+  const char* name;
+  std::vector<std::string> args;  // "A" and "B" stand for files in a fresh directory
+  std::string out;                // the first line of standard output
+  std::string a;                  // the first line of file A
+  std::string b;
+};
+
+TEST(LocateScoreFormats, EachOutputTakesTheLatestFormat) {
+  const PairingCase cases[] = {
+      {"text on standard output by default", {}, "exposed 2 of 13 faulty implementations · 8 cases, 0 wrong", "", ""},
+      {"-o before any --format is the text report", {"-o", "A", "--format", "json"}, "{",
+       "exposed 2 of 13 faulty implementations · 8 cases, 0 wrong", ""},
+      {"-o - is standard output", {"--format", "tap", "-o", "-", "--format", "markdown", "-oA"},
+       "TAP version 14", "### locate-score: exposed 2 of 13 faulty implementations · 8 cases, 0 wrong", ""},
+      {"a --format without -o goes to standard output",
+       {"--format", "json", "-o", "A", "--format", "tap", "--format=mutation-report", "--output", "B"},
+       "TAP version 14", "{", "{"},
+  };
+  for (const PairingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) {
+      args.push_back(arg == "A" || arg == "B" ? dir / (arg == "A" ? "a" : "b")
+                     : arg == "-oA"          ? "-o" + (dir / "a")
+                                             : arg);
+    }
+    args.push_back(kCareless);
+    const Outcome outcome = RunScore(args);
+    EXPECT_EQ(2, outcome.status) << outcome.err;
+    EXPECT_EQ(c.out, FirstLine(outcome.out));
+    EXPECT_EQ(c.a, FirstLine(ReadFile(dir / "a")));
+    EXPECT_EQ(c.b, FirstLine(ReadFile(dir / "b")));
+  }
+}
+
+TEST(LocateScoreFormats, VerboseAddsTheAnalysesToText) {
+  const Outcome plain = RunScore({kCareless});
+  const Outcome verbose = RunScore({"-v", kCareless});
+  EXPECT_EQ(plain.out, verbose.out.substr(0, plain.out.size()));
+  const std::string head = "\nanalyses:\n  cases that expose nothing: none\n";
+  EXPECT_EQ(head, verbose.out.substr(plain.out.size(), head.size()));
+  EXPECT_NE(std::string::npos, verbose.out.find("  smallest set: 2 of 8 valid cases: line-3, line-6\n"));
+}
+
+// The built program gives the examples every format, the TAP stream all ok.
+TEST(LocateScoreFormats, ExamplesInEveryFormat) {
+  const Outcome tap = RunScore({"--format", "tap", kAllThirteen});
+  EXPECT_EQ(0, tap.status);
+  EXPECT_EQ(std::vector<int>{}, FailingPoints(tap.out));
+  const Outcome json = RunScore({"--format", "json", kAllThirteen});
+  EXPECT_EQ(13, nlohmann::json::parse(json.out)["summary"]["exposed"]);
+  const Outcome markdown = RunScore({"--format", "markdown", kAllThirteen});
+  EXPECT_NE(std::string::npos, markdown.out.find("| top-left | "));
 }
 
 }  // namespace

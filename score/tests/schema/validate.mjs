@@ -1,0 +1,65 @@
+// Checks locate-score's reports with the tools that read them: each mutation
+// report against the published schema, each TAP stream with a strict TAP
+// parser, and the figures each should show.
+//
+// Usage: node validate.mjs [--mutation FILE:KILLED]... [--tap FILE:POINTS:FAILING]...
+import { readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { parseArgs } from "node:util";
+import Ajv from "ajv";
+import addFormats from "ajv-formats";
+import { Parser } from "tap-parser";
+
+const require = createRequire(import.meta.url);
+const schema = require("mutation-testing-report-schema/mutation-testing-report-schema.json");
+const ajv = new Ajv({ allErrors: true });
+addFormats(ajv);
+const validate = ajv.compile(schema);
+
+const { values } = parseArgs({
+  options: { mutation: { type: "string", multiple: true }, tap: { type: "string", multiple: true } },
+});
+let failures = 0;
+const fail = (file, what) => {
+  console.error(`${file}: ${what}`);
+  failures += 1;
+};
+
+for (const arg of values.mutation ?? []) {
+  const [file, killed] = arg.split(":");
+  const report = JSON.parse(readFileSync(file, "utf8"));
+  if (!validate(report)) fail(file, ajv.errorsText(validate.errors, { separator: "\n  " }));
+  const testIds = new Set(
+    Object.values(report.testFiles ?? {}).flatMap((testFile) => testFile.tests.map((t) => t.id)),
+  );
+  const mutants = Object.values(report.files).flatMap((f) => f.mutants);
+  if (mutants.length !== 13) fail(file, `${mutants.length} mutants, not 13`);
+  for (const m of mutants) {
+    if ((m.status === "Killed") !== (m.killedBy.length > 0)) fail(file, `mutant ${m.id}: ${m.status} by ${m.killedBy}`);
+    for (const id of [...m.killedBy, ...m.coveredBy]) {
+      if (!testIds.has(id)) fail(file, `mutant ${m.id} names test ${id}, which no test file has`);
+    }
+    if (!m.killedBy.every((id) => m.coveredBy.includes(id))) fail(file, `mutant ${m.id} killed by an uncovering test`);
+  }
+  const killedCount = mutants.filter((m) => m.status === "Killed").length;
+  if (killedCount !== Number(killed)) fail(file, `${killedCount} killed, not ${killed}`);
+}
+
+for (const arg of values.tap ?? []) {
+  const [file, points, failing] = arg.split(":").map((part, i) => (i === 0 ? part : Number(part)));
+  const text = readFileSync(file, "utf8");
+  const result = await new Promise((resolve) => {
+    const parser = new Parser({ strict: true }, resolve);
+    parser.on("extra", (line) => fail(file, `not TAP: ${JSON.stringify(line)}`));
+    parser.end(text);
+  });
+  if (!text.startsWith("TAP version 14\n")) fail(file, "the first line is not 'TAP version 14'");
+  if (result.plan.end !== points || result.count !== points) {
+    fail(file, `plan 1..${result.plan.end} and ${result.count} points, not ${points}`);
+  }
+  if (result.fail !== failing) fail(file, `${result.fail} failing points, not ${failing}`);
+  if (result.ok !== (failing === 0)) fail(file, `the stream ${result.ok ? "passes" : "fails"}`);
+}
+
+if (failures > 0) process.exit(1);
+console.log(`checked ${(values.mutation ?? []).length} mutation reports, ${(values.tap ?? []).length} TAP streams`);
