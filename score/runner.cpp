@@ -120,7 +120,8 @@ std::vector<CaseRuns> RunInProcess(std::span<const TestCase> cases, const Progre
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> done{0};
   const auto work = [&] {
-    for (std::size_t first; (first = next.fetch_add(kCasesATurn)) < cases.size();) {
+    for (std::size_t first = next.fetch_add(kCasesATurn); first < cases.size();
+         first = next.fetch_add(kCasesATurn)) {
       const std::size_t last = std::min(cases.size(), first + kCasesATurn);
       LocateEach(cases.subspan(first, last - first), std::span(runs).subspan(first, last - first));
       done += last - first;
@@ -201,7 +202,7 @@ void LocateEach(std::span<const TestCase> cases, std::span<CaseRuns> runs) {
       in.str(cases[i].input);
       out.str({});
       LocatePoint(impl, in, out);
-      runs[i][static_cast<std::size_t>(impl)].output = std::move(out).str();
+      runs[i][static_cast<std::size_t>(impl)].output = out.str();
     }
   }
 }
