@@ -80,6 +80,10 @@ struct Worker {
   std::string received;
 };
 
+// A worker sends its results once it holds this many bytes or this long.
+constexpr std::size_t kBatchBytes = std::size_t{1} << 16;
+constexpr auto kBatchTime = std::chrono::milliseconds(5);
+
 // How a result travels from a worker: this header, then `size` output bytes.
 struct ResultHeader {
   std::uint64_t run = 0;
@@ -96,6 +100,7 @@ std::vector<Worker> StartWorkers(std::size_t count, std::span<const TestCase> ca
                                  const ProgramOptions& options, std::atomic<std::size_t>& next);
 [[noreturn]] void Work(std::span<const TestCase> cases, const ProgramOptions& options,
                        std::atomic<std::size_t>& next, int results);
+void WriteAll(int fd, const std::string& bytes);
 std::size_t Collect(Worker& worker, std::vector<CaseRuns>& runs);
 void SetNonBlocking(int fd);
 void StopWorkers(std::vector<Worker>& workers);
@@ -268,23 +273,38 @@ void Work(std::span<const TestCase> cases, const ProgramOptions& options,
   sigprocmask(SIG_UNBLOCK, &terminate, nullptr);
 
   const std::size_t total = cases.size() * ImplCount;
+  // Results go out a batch at a time, so that the collector wakes a few
+  // hundred times a second rather than once a run.
+  std::string batch;
+  Clock::time_point sent = Clock::now();
   while (gStopping == 0) {
     const std::size_t run = next.fetch_add(1);
     if (run >= total) break;
     const RunResult result = RunOne(options, cases[run / ImplCount].input, run % ImplCount);
     const ResultHeader header{run, static_cast<std::int32_t>(result.end), result.code,
                               result.output.size()};
-    std::string record(sizeof header, '\0');
-    std::memcpy(record.data(), &header, sizeof header);
-    record += result.output;
-    for (std::size_t written = 0; written < record.size();) {
-      const ssize_t n = write(results, record.data() + written, record.size() - written);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) _exit(1);
-      written += static_cast<std::size_t>(n);
+    char bytes[sizeof header];
+    std::memcpy(bytes, &header, sizeof header);
+    batch.append(bytes, sizeof header);
+    batch += result.output;
+    if (batch.size() >= kBatchBytes || Clock::now() - sent >= kBatchTime) {
+      WriteAll(results, batch);
+      batch.clear();
+      sent = Clock::now();
     }
   }
+  WriteAll(results, batch);
   _exit(0);
+}
+
+// Writes all of `bytes`; a worker whose collector is gone has no one to work for.
+void WriteAll(int fd, const std::string& bytes) {
+  for (std::size_t written = 0; written < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) _exit(1);
+    written += static_cast<std::size_t>(n);
+  }
 }
 
 // Reads what the worker has sent and files each whole result; the number filed.
