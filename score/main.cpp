@@ -16,8 +16,8 @@ int main(int argc, char* argv[]) {
   const std::span<const char* const> args =
       argc > 1 ? std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1))
                : std::span<const char* const>();
-  const char* noColour = std::getenv("NO_COLOR");
-  const Terminal terminal{isatty(STDOUT_FILENO) == 1 && (noColour == nullptr || *noColour == '\0'),
+  // NO_COLOR turns colour off whatever its value, the empty string included.
+  const Terminal terminal{isatty(STDOUT_FILENO) == 1 && std::getenv("NO_COLOR") == nullptr,
                           isatty(STDERR_FILENO) == 1};
   const int status = RunLocateScore(args, std::cin, std::cout, std::cerr, terminal);
   std::cout.flush();

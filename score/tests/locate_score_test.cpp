@@ -241,6 +241,28 @@ TEST(LocateScore, CrashingReferenceMakesTheCaseWrong) {
   EXPECT_EQ(3, outcome.status);
 }
 
+TEST(LocateScore, ColourOnlyOnATerminalWithoutNoColor) {
+  const struct {
+    const char* name;
+    std::vector<std::string> environment;
+    bool colour;
+  } cases[] = {
+      {"a terminal", {}, true},
+      {"NO_COLOR=1", {"NO_COLOR=1"}, false},
+      {"NO_COLOR set to nothing", {"NO_COLOR="}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string written =
+        RunProcess(LOCATE_SCORE_PATH, {kAllThirteen}, "",
+                   {.sink = Sink::Terminal, .environment = c.environment})
+            .out;
+    EXPECT_NE(std::string::npos, written.find("exposed 13 of 13"));
+    EXPECT_EQ(c.colour, written.find("\x1b[") != std::string::npos);
+  }
+  EXPECT_EQ(std::string::npos, RunScore({kAllThirteen}).out.find("\x1b["));
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), {}};

@@ -2,6 +2,7 @@
 #include "tests/support/run_process.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@ namespace {
 std::string TempPath();
 std::string Slurp(const std::string& path);
 std::vector<char*> Pointers(std::vector<std::string>& strings);
+std::string ReadTerminal(int terminal);
 
 }  // namespace
 
@@ -34,13 +36,18 @@ Outcome RunProcess(const std::string& program, const std::vector<std::string>& a
   std::vector<char*> argv = Pointers(argvStrings);
   std::vector<char*> envp = Pointers(environment);
 
-  const pid_t pid = fork();
+  int terminal = -1;
+  const pid_t pid = options.sink == Sink::Terminal
+                        ? forkpty(&terminal, nullptr, nullptr, nullptr)
+                        : fork();
   if (pid == 0) {
     dup2(in, STDIN_FILENO);
-    dup2(open(errPath.c_str(), O_WRONLY | O_TRUNC), STDERR_FILENO);
+    if (options.sink != Sink::Terminal) {
+      dup2(open(errPath.c_str(), O_WRONLY | O_TRUNC), STDERR_FILENO);
+    }
     if (options.sink == Sink::Closed) {
       close(STDOUT_FILENO);
-    } else {
+    } else if (options.sink != Sink::Terminal) {
       dup2(open(options.sink == Sink::DevFull ? "/dev/full" : outPath.c_str(),
                 O_WRONLY | O_TRUNC),
            STDOUT_FILENO);
@@ -48,9 +55,11 @@ Outcome RunProcess(const std::string& program, const std::vector<std::string>& a
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
+  const std::string onTerminal = terminal >= 0 ? ReadTerminal(terminal) : std::string();
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
-  Outcome outcome{Slurp(outPath), Slurp(errPath), WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1};
+  Outcome outcome{terminal >= 0 ? onTerminal : Slurp(outPath), Slurp(errPath),
+                  WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1};
   if (options.inputFd != nullptr) {
     *options.inputFd = in;
   } else {
@@ -73,6 +82,18 @@ std::string TempPath() {
 std::string Slurp(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// All that is written to the terminal until the program has gone, when
+// reading it fails rather than ends.
+std::string ReadTerminal(int terminal) {
+  std::string written;
+  char buffer[4096];
+  for (ssize_t n = 0; (n = read(terminal, buffer, sizeof buffer)) > 0;) {
+    written.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(terminal);
+  return written;
 }
 
 // The null-terminated vector of pointers execve takes.

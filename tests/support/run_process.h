@@ -12,8 +12,9 @@ struct Outcome {
   int status = -1;  // the exit status, or -1 when the process did not exit
 };
 
-// Where the program's standard output goes.
-enum class Sink { Captured, DevFull, Closed };
+// Where the program's standard output goes. On a terminal, standard error
+// goes there too, and `Outcome::out` holds all the terminal was sent.
+enum class Sink { Captured, DevFull, Closed, Terminal };
 
 struct RunOptions {
   Sink sink = Sink::Captured;
