@@ -123,13 +123,11 @@ std::vector<CaseRuns> RunInProcess(std::span<const TestCase> cases, const Progre
       jobs != 0 ? jobs : std::max(1U, std::thread::hardware_concurrency()),
       (cases.size() + kCasesATurn - 1) / kCasesATurn);
   std::atomic<std::size_t> next{0};
-  std::atomic<std::size_t> done{0};
   const auto work = [&] {
     for (std::size_t first = next.fetch_add(kCasesATurn); first < cases.size();
          first = next.fetch_add(kCasesATurn)) {
       const std::size_t last = std::min(cases.size(), first + kCasesATurn);
       LocateEach(cases.subspan(first, last - first), std::span(runs).subspan(first, last - first));
-      done += last - first;
     }
   };
   {
@@ -137,7 +135,7 @@ std::vector<CaseRuns> RunInProcess(std::span<const TestCase> cases, const Progre
     for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back(work);
     work();
   }
-  if (progress) progress(done * ImplCount, cases.size() * ImplCount);
+  if (progress) progress(cases.size() * ImplCount, cases.size() * ImplCount);
   return runs;
 }
 
@@ -228,8 +226,8 @@ SignalWatch::~SignalWatch() {
 }
 
 int SignalWatch::Pending() const {
-  const timespec now{0, 0};
-  const int signal = sigtimedwait(&stops, nullptr, &now);
+  const timespec noWait{0, 0};
+  const int signal = sigtimedwait(&stops, nullptr, &noWait);
   return signal > 0 ? signal : 0;
 }
 
@@ -390,7 +388,6 @@ Child Start(const ProgramOptions& options, std::size_t impl) {
   sigemptyset(&none);
   sigemptyset(&restored);
   sigaddset(&restored, SIGPIPE);
-  sigaddset(&restored, SIGCHLD);
   for (const int stop : kStopSignals) sigaddset(&restored, stop);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &restored);
