@@ -22,8 +22,9 @@
 #include "score/case_file.h"
 #include "score/report.h"
 #include "score/reports.h"
-#include "score/runner.h"
+#include "score/in_process_pool.h"
 #include "score/scoring.h"
+#include "score/worker_pool.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ struct ReportRequest {
 struct Options {
   std::optional<std::string> program;
   unsigned jobs = 1;
-  std::chrono::milliseconds timeout{2000};
+  std::chrono::milliseconds timeout = kDefaultTimeout;
   int minExposed = FaultyCount;
   std::vector<std::string> files;
   std::vector<ReportRequest> reports;
@@ -130,11 +131,9 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
 
   const Progress progress = terminal.progress ? ProgressBar(err) : Progress();
   std::vector<CaseRuns> runs =
-      options.program ? RunProgram(caseFile.cases,
-                                   {*options.program, options.jobs, options.timeout,
-                                    std::size_t{1} << 20},
-                                   progress)
-                      : RunInProcess(caseFile.cases, progress, options.jobs);
+      options.program
+          ? RunProgram(caseFile.cases, {*options.program, options.timeout}, options.jobs, progress)
+          : RunInProcess(caseFile.cases, progress, options.jobs);
   const Results results = Collect(caseFile.cases, std::move(runs));
   if (!WriteReports(options, results, out, err, terminal)) return 1;
   return ExitStatus(results.score, options.minExposed);

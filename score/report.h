@@ -10,7 +10,8 @@
 
 #include "score/analysis.h"
 #include "score/case_file.h"
-#include "score/runner.h"
+#include "score/run_result.h"
+#include "score/wording.h"
 #include "score/scoring.h"
 
 struct ReportStyle {

@@ -12,7 +12,7 @@
 #include "score/analysis.h"
 #include "score/case_file.h"
 #include "score/report.h"
-#include "score/runner.h"
+#include "score/run_result.h"
 #include "score/scoring.h"
 
 enum class Format { Text, Json, MutationReport, Markdown, Tap };

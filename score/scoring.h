@@ -10,7 +10,7 @@
 
 #include "locator/locator.h"
 #include "score/case_file.h"
-#include "score/runner.h"
+#include "score/run_result.h"
 
 // Faulty implementations are 1 to FaultyCount.
 inline constexpr int FaultyCount = ImplCount - 1;

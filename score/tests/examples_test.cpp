@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "score/case_file.h"
-#include "score/runner.h"
+#include "score/in_process_pool.h"
 #include "score/scoring.h"
 
 namespace {
