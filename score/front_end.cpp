@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "score/case_file.h"
-#include "score/report.h"
-#include "score/reports.h"
+#include "score/report_formats.h"
+#include "score/results.h"
 #include "score/in_process_pool.h"
 #include "score/scoring.h"
 #include "score/worker_pool.h"
@@ -62,7 +62,7 @@ case at all; 3 a case is wrong; 1 a usage or case-file error.
 
 // One report to write: its format, and its file or standard output.
 struct ReportRequest {
-  Format format = Format::Text;
+  const ReportFormat* format = kReportFormats;  // the text report
   std::optional<std::string> path;  // nothing: standard output
   bool outputGiven = false;
 };
@@ -193,12 +193,9 @@ ParsedOptions ParseOptions(std::span<const char* const> args) {
       if (value->empty()) return "option '--program' needs a path";
       options.program = std::string(*value);
     } else if (name == "--format") {
-      const std::optional<Format> format = FormatNamed(*value);
-      if (!format) {
-        return "--format takes text, json, mutation-report, markdown or tap, not '" +
-               std::string(*value) + "'";
-      }
-      options.reports.push_back({*format, std::nullopt, false});
+      const ReportFormat* format = FindFormat(*value);
+      if (format == nullptr) return "--format takes " + FormatNames() + ", not '" + std::string(*value) + "'";
+      options.reports.push_back({format, std::nullopt, false});
     } else if (name == "-o") {
       if (auto what = AddOutput(options, *value)) return *what;
     } else if (name == "-j") {
@@ -262,11 +259,11 @@ bool WriteReports(const Options& options, const Results& results, std::ostream& 
   bool written = true;
   for (const ReportRequest& report : options.reports) {
     if (!report.path) {
-      WriteReport(out, results, report.format, {terminal.colour, options.verbose});
+      report.format->write(out, results, {terminal.colour, options.verbose});
       continue;
     }
     std::ofstream file(*report.path, std::ios::binary | std::ios::trunc);
-    WriteReport(file, results, report.format, {false, options.verbose});
+    report.format->write(file, results, {false, options.verbose});
     file.close();
     if (!file) {
       err << "locate-score: cannot write " << *report.path << '\n';
