@@ -20,6 +20,8 @@
 
 extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX declares it nowhere
 
+namespace locate_score {
+
 namespace {
 
 // The spawn settings of a run, destroyed with it.
@@ -197,3 +199,5 @@ int SpawnSettings::Make(const Descriptor& input, const Descriptor& output) {
 }
 
 }  // namespace
+
+}  // namespace locate_score

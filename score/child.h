@@ -14,6 +14,8 @@
 #include "score/descriptor.h"
 #include "score/run_result.h"
 
+namespace locate_score {
+
 // A run past this is killed and shown as a time-out, unless told otherwise.
 inline constexpr std::chrono::milliseconds kDefaultTimeout{2000};
 // A run writing more than this is killed: 1 MiB is thousands of times any answer.
@@ -80,5 +82,7 @@ class Child {
 // Runs one child to its end; a set `stop` kills it as timed out.
 [[nodiscard]] RunResult RunChild(const ChildCommand& command, std::size_t impl,
                                  std::string_view input, const volatile std::sig_atomic_t& stop);
+
+}  // namespace locate_score
 
 #endif  // SCORE_CHILD_H

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+namespace locate_score {
+
 Descriptor::Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
 Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
@@ -77,3 +79,5 @@ bool WriteAll(const Descriptor& fd, std::string_view bytes) {
   }
   return true;
 }
+
+}  // namespace locate_score

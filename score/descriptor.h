@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace locate_score {
+
 // Owns one descriptor and closes it once: at Close or when it goes, whichever
 // comes first. -1 is no descriptor.
 class Descriptor {
@@ -51,5 +53,7 @@ void WriteAvailable(Descriptor& fd, std::string_view bytes, std::size_t& written
 // Writes all of `bytes` to a blocking `fd`; false when the reader has gone or
 // the write failed.
 [[nodiscard]] bool WriteAll(const Descriptor& fd, std::string_view bytes);
+
+}  // namespace locate_score
 
 #endif  // SCORE_DESCRIPTOR_H

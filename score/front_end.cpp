@@ -21,6 +21,8 @@
 #include "score/scoring.h"
 #include "score/worker_pool.h"
 
+namespace locate_score {
+
 namespace {
 
 bool WriteReports(const Options& options, const Results& results, std::ostream& out,
@@ -134,3 +136,5 @@ Progress ProgressBar(std::ostream& err) {
 }
 
 }  // namespace
+
+}  // namespace locate_score

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <thread>
 
+namespace locate_score {
+
 namespace {
 
 // Cases a thread takes at a time: enough that the shared counter is touched
@@ -60,3 +62,5 @@ void LocateEach(std::span<const TestCase> cases, std::span<CaseRuns> runs) {
 }
 
 }  // namespace
+
+}  // namespace locate_score

@@ -9,6 +9,8 @@
 #include "score/report_formats.h"
 #include "score/wording.h"
 
+namespace locate_score {
+
 namespace {
 
 Json Implementations(const Results& results);
@@ -136,3 +138,5 @@ Json Analyses(const Analysis& analysis) {
 }
 
 }  // namespace
+
+}  // namespace locate_score

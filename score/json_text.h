@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace locate_score {
+
 // Members keep the order they were written in.
 using Json = nlohmann::ordered_json;
 
@@ -20,5 +22,7 @@ inline void WriteJsonDocument(std::ostream& out, const Json& document) {
 inline std::string JsonString(const std::string& text) {
   return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
+
+}  // namespace locate_score
 
 #endif  // SCORE_JSON_TEXT_H

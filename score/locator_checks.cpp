@@ -8,6 +8,8 @@
 
 #include "locator/locator.h"
 
+namespace locate_score {
+
 namespace {
 
 // Indexed by implementation; 0, the reference, switches nothing off.
@@ -36,3 +38,5 @@ std::optional<CheckPlace> FindCheck(std::string_view source, int impl) {
   place.endColumn = place.column + static_cast<int>(call.size());
   return place;
 }
+
+}  // namespace locate_score

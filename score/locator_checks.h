@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+namespace locate_score {
+
 // The check that faulty implementation `impl` (1 to 13) switches off, as
 // "top-left corner"; empty for another number.
 [[nodiscard]] std::string_view CheckName(int impl);
@@ -23,5 +25,7 @@ struct CheckPlace {
 
 // The text of locator/locator.cpp as it was built into this program.
 [[nodiscard]] std::string_view LocatorSource();
+
+}  // namespace locate_score
 
 #endif  // SCORE_LOCATOR_CHECKS_H

@@ -7,6 +7,8 @@
 #include "score/report_formats.h"
 #include "score/wording.h"
 
+namespace locate_score {
+
 namespace {
 
 // Text safe in a table cell: Markdown's marks escaped, line breaks as blanks.
@@ -87,3 +89,5 @@ void WriteMatrix(std::ostream& out, const Results& results) {
 }
 
 }  // namespace
+
+}  // namespace locate_score

@@ -10,6 +10,8 @@
 #include "score/report_formats.h"
 #include "score/wording.h"
 
+namespace locate_score {
+
 namespace {
 
 Json TestFiles(const Results& results);
@@ -90,3 +92,5 @@ Json Mutant(const Results& results, int impl) {
 }
 
 }  // namespace
+
+}  // namespace locate_score

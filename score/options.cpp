@@ -11,6 +11,8 @@
 #include <system_error>
 #include <thread>
 
+namespace locate_score {
+
 namespace {
 
 // getopt_long's value for each option: its short letter where it has one.
@@ -276,3 +278,5 @@ std::optional<long long> ParseNumber(std::string_view text, long long low, long 
 }
 
 }  // namespace
+
+}  // namespace locate_score

@@ -14,6 +14,8 @@
 #include "score/report_formats.h"
 #include "score/scoring.h"
 
+namespace locate_score {
+
 // One report to write: its format, and its file or standard output.
 struct ReportRequest {
   const ReportFormat* format = kReportFormats;  // the text report
@@ -45,5 +47,7 @@ using ParsedOptions = std::variant<Options, std::string>;
 
 // The --help text, the options and the formats listed from their tables.
 [[nodiscard]] std::string UsageText();
+
+}  // namespace locate_score
 
 #endif  // SCORE_OPTIONS_H

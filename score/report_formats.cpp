@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <iterator>
 
+namespace locate_score {
+
 const ReportFormat* FindFormat(std::string_view word) {
   for (const ReportFormat& format : kReportFormats) {
     if (format.name == word) return &format;
@@ -20,3 +22,5 @@ std::string FormatNames() {
   }
   return names;
 }
+
+}  // namespace locate_score

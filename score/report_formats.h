@@ -9,6 +9,8 @@
 
 #include "score/results.h"
 
+namespace locate_score {
+
 // How a report is written where it goes; only the text report tells them apart.
 struct ReportStyle {
   bool colour = false;    // ANSI colours, for a terminal
@@ -58,5 +60,7 @@ inline constexpr ReportFormat kReportFormats[] = {
 
 // The names of every format as a list: "text, json, ... or tap".
 [[nodiscard]] std::string FormatNames();
+
+}  // namespace locate_score
 
 #endif  // SCORE_REPORT_FORMATS_H

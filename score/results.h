@@ -9,6 +9,8 @@
 #include "score/run_result.h"
 #include "score/scoring.h"
 
+namespace locate_score {
+
 // The cases, their runs (runs[i] belongs to cases[i]), the score and its
 // analyses.
 struct Results {
@@ -20,5 +22,7 @@ struct Results {
 
 // Scores and analyses the runs of `cases`.
 [[nodiscard]] Results Collect(std::vector<TestCase> cases, std::vector<CaseRuns> runs);
+
+}  // namespace locate_score
 
 #endif  // SCORE_RESULTS_H

@@ -10,6 +10,8 @@
 
 #include "locator/locator.h"
 
+namespace locate_score {
+
 // How a run ended.
 enum class RunEnd {
   Exited,        // `code` is the exit status
@@ -31,5 +33,7 @@ using CaseRuns = std::array<RunResult, ImplCount>;
 
 // Called as runs finish with the number done so far and the number in all.
 using Progress = std::function<void(std::size_t done, std::size_t total)>;
+
+}  // namespace locate_score
 
 #endif  // SCORE_RUN_RESULT_H

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <ctime>
 
+namespace locate_score {
+
 StopSignals::StopSignals() {
   sigemptyset(&stops_);
   for (const int stop : kStopSignals) sigaddset(&stops_, stop);
@@ -41,3 +43,5 @@ sigset_t RestoredInPrograms() {
   for (const int stop : kStopSignals) sigaddset(&restored, stop);
   return restored;
 }
+
+}  // namespace locate_score

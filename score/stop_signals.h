@@ -5,6 +5,8 @@
 
 #include <csignal>
 
+namespace locate_score {
+
 // Signals that end the run early: the runs are killed first, since they sit
 // in process groups of their own that a terminal's signals miss.
 inline constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -38,5 +40,7 @@ class StopSignals {
 // The signals a started program gets back at their defaults: the stop signals
 // and SIGPIPE.
 [[nodiscard]] sigset_t RestoredInPrograms();
+
+}  // namespace locate_score
 
 #endif  // SCORE_STOP_SIGNALS_H

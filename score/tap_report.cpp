@@ -8,6 +8,8 @@
 #include "score/report_formats.h"
 #include "score/wording.h"
 
+namespace locate_score {
+
 namespace {
 
 // One line: line breaks as blanks.
@@ -70,3 +72,5 @@ std::string Implementations(const CaseScore& row) {
 }
 
 }  // namespace
+
+}  // namespace locate_score

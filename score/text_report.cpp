@@ -9,6 +9,8 @@
 #include "score/report_formats.h"
 #include "score/wording.h"
 
+namespace locate_score {
+
 namespace {
 
 constexpr std::string_view kBold = "\033[1m";
@@ -93,3 +95,5 @@ void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style) {
 }
 
 }  // namespace
+
+}  // namespace locate_score

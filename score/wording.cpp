@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+namespace locate_score {
+
 namespace {
 
 constexpr std::size_t kShownOutput = 40;  // bytes of an odd output quoted in full
@@ -141,3 +143,5 @@ std::string Quote(const std::string& output) {
 }
 
 }  // namespace
+
+}  // namespace locate_score

@@ -14,6 +14,8 @@
 #include "score/run_result.h"
 #include "score/scoring.h"
 
+namespace locate_score {
+
 // How one end of a run is told: in words for people (its code aside), by its
 // name in JSON, and by its mark in the matrix where the run exposes its
 // implementation, with the mark's legend.
@@ -77,5 +79,7 @@ struct AnalysisLine {
 // text says "none" when its list is empty.
 [[nodiscard]] std::vector<AnalysisLine> AnalysisLines(std::span<const TestCase> cases,
                                                       const Score& score, const Analysis& analysis);
+
+}  // namespace locate_score
 
 #endif  // SCORE_WORDING_H

@@ -23,6 +23,8 @@
 #include "score/descriptor.h"
 #include "score/stop_signals.h"
 
+namespace locate_score {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -247,3 +249,5 @@ void MarkNotStarted(std::vector<CaseRuns>& runs, int error) {
 }
 
 }  // namespace
+
+}  // namespace locate_score

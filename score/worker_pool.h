@@ -10,6 +10,8 @@
 #include "score/child.h"
 #include "score/run_result.h"
 
+namespace locate_score {
+
 // Runs every case on every implementation as a process of `command.path`,
 // `jobs` at a time (at least 1); standard error of the runs is discarded. A
 // run past the time limit or the output cap is killed with its whole process
@@ -19,5 +21,7 @@
 [[nodiscard]] std::vector<CaseRuns> RunProgram(std::span<const TestCase> cases,
                                                const ChildCommand& command, unsigned jobs,
                                                const Progress& progress = {});
+
+}  // namespace locate_score
 
 #endif  // SCORE_WORKER_POOL_H

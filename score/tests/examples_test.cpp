@@ -9,6 +9,8 @@
 #include "score/in_process_pool.h"
 #include "score/scoring.h"
 
+namespace locate_score {
+
 namespace {
 
 struct Scored {
@@ -56,3 +58,5 @@ TEST(Examples, CarelessExposesOnlyInsideAndOutside) {
 }
 
 }  // namespace
+
+}  // namespace locate_score

@@ -15,6 +15,8 @@
 
 #include "score/locator_checks.h"
 
+namespace locate_score {
+
 namespace {
 
 using Json = nlohmann::json;
@@ -261,3 +263,5 @@ TEST(TextReport, AnalysesOnlyWhenAsked) {
 }
 
 }  // namespace
+
+}  // namespace locate_score

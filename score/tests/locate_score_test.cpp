@@ -22,6 +22,8 @@
 
 #include "tests/support/run_process.h"
 
+namespace locate_score {
+
 namespace {
 
 const std::string kAllThirteen = std::string(EXAMPLES_DIR) + "/all-thirteen.cases";
@@ -452,3 +454,5 @@ TEST(LocateScoreFormats, ExamplesInEveryFormat) {
 }
 
 }  // namespace
+
+}  // namespace locate_score

@@ -11,6 +11,8 @@
 #include "score/scoring.h"
 #include "score/wording.h"
 
+namespace locate_score {
+
 namespace {
 
 // Every implementation answering `word` with exit status 0.
@@ -178,3 +180,5 @@ TEST(DescribeAnswer, WordsNothingAndOddOutput) {
 }
 
 }  // namespace
+
+}  // namespace locate_score
