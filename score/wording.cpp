@@ -22,7 +22,7 @@ const EndWording& WordingOf(RunEnd end) {
 }
 
 std::string DescribeEnd(const RunResult& run) {
-  const std::string words(WordingOf(run.end).words);
+  std::string words(WordingOf(run.end).words);
   switch (run.end) {
     case RunEnd::Exited: return run.code == 0 ? "" : words + " " + std::to_string(run.code);
     case RunEnd::Signalled:

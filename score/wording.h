@@ -16,25 +16,25 @@
 
 namespace locate_score {
 
-// How one end of a run is told: in words for people (its code aside), by its
-// name in JSON, and by its mark in the matrix where the run exposes its
-// implementation, with the mark's legend.
+// How one end of a run is told: by its mark in the matrix where the run
+// exposes its implementation, in words for people (its code aside), by its
+// name in JSON, and in the legend of the mark.
 struct EndWording {
   RunEnd end;
+  char mark;
   std::string_view words;
   std::string_view jsonName;
-  char mark;
   std::string_view legend;
 };
 
 // Every end, in the order the matrix's legend lists them. An exit with status
 // 0 is marked as a wrong answer instead.
 inline constexpr EndWording kEndWordings[] = {
-    {RunEnd::Signalled, "killed by signal", "signalled", 'C', "crash"},
-    {RunEnd::TimedOut, "timed out", "timed-out", 'T', "time-out"},
-    {RunEnd::Exited, "exit status", "exited", 'E', "exit status not 0"},
-    {RunEnd::OutputCapped, "killed at the output cap", "output-capped", 'O', "output over the cap"},
-    {RunEnd::NotStarted, "not started", "not-started", 'N', "not started"},
+    {RunEnd::Signalled, 'C', "killed by signal", "signalled", "crash"},
+    {RunEnd::TimedOut, 'T', "timed out", "timed-out", "time-out"},
+    {RunEnd::Exited, 'E', "exit status", "exited", "exit status not 0"},
+    {RunEnd::OutputCapped, 'O', "killed at the output cap", "output-capped", "output over the cap"},
+    {RunEnd::NotStarted, 'N', "not started", "not-started", "not started"},
 };
 
 // The row of kEndWordings for `end`.

@@ -173,13 +173,20 @@ TEST(LocateScore, ProgramModeMatchesInProcess) {
   }
 }
 
-std::vector<pid_t> PidsIn(const std::string& dir) {
-  std::vector<pid_t> pids;
+// The names of the files in `dir`.
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
   DIR* listing = opendir(dir.c_str());
   while (const dirent* entry = listing != nullptr ? readdir(listing) : nullptr) {
-    if (entry->d_name[0] != '.') pids.push_back(std::atoi(entry->d_name));
+    if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
   }
   if (listing != nullptr) closedir(listing);
+  return names;
+}
+
+std::vector<pid_t> PidsIn(const std::string& dir) {
+  std::vector<pid_t> pids;
+  for (const std::string& name : Names(dir)) pids.push_back(std::atoi(name.c_str()));
   return pids;
 }
 
@@ -291,9 +298,7 @@ struct TempDir {
     path = mkdtemp(dirTemplate);
   }
   ~TempDir() {
-    for (const std::string name : {"a", "b", "r.txt", "r.json", "r.mutation.json", "r.md", "r.tap"}) {
-      unlink((path + "/" + name).c_str());
-    }
+    for (const std::string& name : Names(path)) unlink((path + "/" + name).c_str());
     rmdir(path.c_str());
   }
   TempDir(const TempDir&) = delete;
