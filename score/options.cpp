@@ -110,6 +110,7 @@ ParsedOptions ParseOptions(std::span<const char* const> args) {
   std::vector<std::string> words = {"locate-score"};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   const int argc = static_cast<int>(words.size());
@@ -132,7 +133,7 @@ ParsedOptions ParseOptions(std::span<const char* const> args) {
       return what;
     }
   }
-  for (std::size_t i = static_cast<std::size_t>(optind); i < words.size(); ++i) {
+  for (auto i = static_cast<std::size_t>(optind); i < words.size(); ++i) {
     options.files.push_back(words[i]);
   }
   if (auto what = CheckReports(options)) return *what;
