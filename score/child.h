@@ -34,7 +34,9 @@ struct ChildCommand {
 class Child {
  public:
   // Starts `command.path impl test-case` in a process group of its own, its
-  // standard input fed from `input` (which must outlive the child). When a
+  // standard input fed from `input` (which must outlive the child); SIGPIPE
+  // must be ignored meanwhile (StopSignals does), lest a run that leaves its
+  // input unread end this process. When a
   // call on the way to the start fails, the child is done at once, not
   // started, with that call's errno as the code.
   Child(const ChildCommand& command, std::size_t impl, std::string_view input);

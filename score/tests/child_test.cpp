@@ -20,6 +20,7 @@
 namespace locate_score {
 namespace {
 
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): fields in the order rows read them
 struct ChildRow {
   const char* name = "";
   std::string script{};    // the body of a /bin/sh script run as `script N test-case`
@@ -53,7 +54,7 @@ class ScriptDir {
 
   // A new script running `body`; its path.
   std::string Add(const std::string& body, bool executable) {
-    const std::string name = Name(count_++);
+    std::string name = Name(count_++);
     std::ofstream(name) << "#!/bin/sh\n" << body << '\n';
     chmod(name.c_str(), executable ? 0700 : 0600);
     return name;
@@ -78,7 +79,7 @@ TEST(RunChild, StartFeedDrainAndKill) {
       {.name = "takes and gives back more than a pipe holds, fed and drained together",
        .script = "exec cat", .input = megabyte, .output = megabyte},
       {.name = "leaves its input unread", .script = "exit 0", .input = megabyte},
-      {.name = "gets its number and the keyword", .script = "printf '%s %s' \"$1\" \"$2\"",
+      {.name = "gets its number and the keyword", .script = R"(printf '%s %s' "$1" "$2")",
        .output = "7 test-case", .impl = 7},
       {.name = "writes to standard error, which is dropped", .script = "echo noise >&2; printf TOP",
        .output = "TOP"},
