@@ -1,6 +1,6 @@
-// Tests of one child run: its start, its input fed and its output drained,
-// its end read, and its kill, on small shell scripts standing in for
-// locate-point.
+// Tests of the runners on small shell scripts standing in for locate-point:
+// one child's start, its input fed and its output drained, its end read, and
+// its kill; and the worker pool filing every result in its place.
 #include "score/child.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 
 #include "score/stop_signals.h"
 #include "score/wording.h"
+#include "score/worker_pool.h"
 
 namespace locate_score {
 namespace {
@@ -108,6 +109,28 @@ TEST(RunChild, StartFeedDrainAndKill) {
     EXPECT_TRUE(row.output == result.output) << "the output differs";
     EXPECT_EQ(WordingOf(row.end).jsonName, WordingOf(result.end).jsonName);
     EXPECT_EQ(row.code, result.code);
+  }
+}
+
+// Each run answers with its case's input and its number, so a result filed in
+// the wrong place shows; more runs than workers, and outputs of every length.
+TEST(RunProgram, FilesEveryResultInItsPlace) {
+  ScriptDir dir;
+  const ChildCommand command{dir.Add(R"sh(printf '%s %s' "$(cat)" "$1"; exit "$1")sh", true)};
+  std::vector<TestCase> cases;
+  for (int i = 0; i < 5; ++i) {
+    cases.push_back({"c", "f", i + 1, std::string(std::size_t{1} << (4 * i), 'a'), ""});
+  }
+  const std::vector<CaseRuns> runs = RunProgram(cases, command, 3);
+  ASSERT_EQ(cases.size(), runs.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    for (std::size_t impl = 0; impl < ImplCount; ++impl) {
+      SCOPED_TRACE("case " + std::to_string(i) + ", implementation " + std::to_string(impl));
+      const RunResult& run = runs[i][impl];
+      EXPECT_TRUE(run.output == cases[i].input + " " + std::to_string(impl)) << run.output.size();
+      EXPECT_EQ("exited", WordingOf(run.end).jsonName);
+      EXPECT_EQ(static_cast<int>(impl), run.code);
+    }
   }
 }
 
