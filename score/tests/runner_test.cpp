@@ -118,6 +118,7 @@ TEST(RunProgram, FilesEveryResultInItsPlace) {
   ScriptDir dir;
   const ChildCommand command{dir.Add(R"sh(printf '%s %s' "$(cat)" "$1"; exit "$1")sh", true)};
   std::vector<TestCase> cases;
+  cases.reserve(5);
   for (int i = 0; i < 5; ++i) {
     cases.push_back({"c", "f", i + 1, std::string(std::size_t{1} << (4 * i), 'a'), ""});
   }
