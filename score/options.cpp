@@ -254,7 +254,7 @@ std::string Refused(const std::vector<OptionRow>& table, std::string_view arg, i
   for (const OptionRow& candidate : table) {
     if (candidate.name.starts_with(name)) matches += (matches.empty() ? "--" : ", --") + std::string(candidate.name);
   }
-  if (matches.find(',') != std::string::npos) return "option '" + std::string(arg) + "' is ambiguous (" + matches + ")";
+  if (!name.empty() && matches.find(',') != std::string::npos) return "option '" + std::string(arg) + "' is ambiguous (" + matches + ")";
   return "unknown option '" + std::string(arg) + "'";
 }
 
