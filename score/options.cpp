@@ -168,7 +168,9 @@ std::string UsageText() {
 
 namespace {
 
-// Takes one option and its value; what is wrong with the value, or "".
+// Takes one option and its value; what is wrong with the value, or "". The
+// bounds catch slips, not choices: 4096 jobs is beyond any machine's cores,
+// 86400000 ms is a day.
 std::string Apply(Options& options, OptionId id, std::string_view value) {
   switch (id) {
     case kHelp: options.help = true; return "";
