@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+namespace locate_score {
+
 namespace {
 
 constexpr std::size_t kMaskCount = std::size_t{1} << FaultyCount;
@@ -215,3 +217,5 @@ std::vector<std::vector<int>> SameCases(const Score& score) {
 }
 
 }  // namespace
+
+}  // namespace locate_score

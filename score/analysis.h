@@ -10,6 +10,8 @@
 
 #include "score/scoring.h"
 
+namespace locate_score {
+
 // Bit N - 1 stands for faulty implementation N.
 using ExposureMask = std::uint16_t;
 
@@ -55,5 +57,7 @@ struct Analysis {
 [[nodiscard]] std::vector<std::size_t> CasesExposing(const Score& score, int impl);
 
 [[nodiscard]] Analysis Analyse(const Score& score);
+
+}  // namespace locate_score
 
 #endif  // SCORE_ANALYSIS_H

@@ -16,6 +16,8 @@
 
 #include "locator/locator.h"
 
+namespace locate_score {
+
 namespace {
 
 constexpr std::array kPositions = {
@@ -198,3 +200,5 @@ LineResult ParseLine(std::string_view line, const std::string& file, int number)
 std::string ReadAll(std::istream& in) { return {std::istreambuf_iterator<char>(in), {}}; }
 
 }  // namespace
+
+}  // namespace locate_score

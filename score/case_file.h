@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace locate_score {
+
 // One test case: the bytes for standard input and the answer it expects.
 struct TestCase {
   std::string name;      // the NAME before the colon, or "line-N" without one
@@ -42,5 +44,7 @@ struct CaseFile {
 
 // "file:line: what", or "file: what" for line 0.
 [[nodiscard]] std::string Describe(const CaseError& error);
+
+}  // namespace locate_score
 
 #endif  // SCORE_CASE_FILE_H

@@ -1,92 +1,32 @@
-// Options, the run and its report for locate-score.
+// The run of locate-score: case files, runs, reports and the exit status.
 #include "score/front_end.h"
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
-#include <string_view>
-#include <system_error>
-#include <thread>
 #include <variant>
 #include <vector>
 
 #include "score/case_file.h"
-#include "score/report.h"
-#include "score/reports.h"
-#include "score/runner.h"
+#include "score/in_process_pool.h"
+#include "score/options.h"
+#include "score/report_formats.h"
+#include "score/results.h"
 #include "score/scoring.h"
+#include "score/worker_pool.h"
+
+namespace locate_score {
 
 namespace {
 
-constexpr std::string_view kUsage = R"(Usage: locate-score [OPTION]... FILE...
-Runs each test case of the FILEs (- reads standard input) on locate-point's
-reference implementation 0 and on its faulty implementations 1 to 13, and
-reports which faults the cases expose and which cases are themselves wrong.
-
-A case is one line, [NAME:] INPUT => EXPECTED, where INPUT is standard input
-(\n \t \r \v \f \\ \s \xHH stand for bytes) and EXPECTED a position word or
-nothing; blank lines and lines starting with # are skipped.
-
-Options:
-      --program PATH   run `PATH N test-case` as a process for every run
-                       (default: the locator library itself, in-process)
-  -j, --jobs N         runs at a time: processes with --program, threads
-                       in-process (default: one a core)
-      --timeout-ms MS  kill a process run after MS milliseconds (default: 2000)
-      --min-exposed K  succeed once K of the 13 are exposed (default: 13)
-      --format FORMAT  write the report as text (the default), json,
-                       mutation-report, markdown or tap
-  -o, --output FILE    write the report of the latest --format to FILE
-                       (before any --format: the text report); - is
-                       standard output
-  -v, --verbose        add the analyses to the text report
-  -h, --help           print this help and exit
-      --version        print the version and exit
-
-Each --format adds a report of the same run; a --format with no -o after it
-(before the next --format) goes to standard output, and only one report may.
-
-Exit status: 0 no case wrong and at least K exposed; 2 fewer exposed, or no
-case at all; 3 a case is wrong; 1 a usage or case-file error.
-)";
-
-// One report to write: its format, and its file or standard output.
-struct ReportRequest {
-  Format format = Format::Text;
-  std::optional<std::string> path;  // nothing: standard output
-  bool outputGiven = false;
-};
-
-struct Options {
-  std::optional<std::string> program;
-  unsigned jobs = 1;
-  std::chrono::milliseconds timeout{2000};
-  int minExposed = FaultyCount;
-  std::vector<std::string> files;
-  std::vector<ReportRequest> reports;
-  bool verbose = false;
-  bool help = false;
-  bool version = false;
-};
-
-// The options, or what is wrong with the command line.
-using ParsedOptions = std::variant<Options, std::string>;
-
-ParsedOptions ParseOptions(std::span<const char* const> args);
-std::optional<std::string> AddOutput(Options& options, std::string_view path);
-std::optional<std::string> CheckReports(Options& options);
 bool WriteReports(const Options& options, const Results& results, std::ostream& out,
                   std::ostream& err, Terminal terminal);
-std::optional<long long> ParseNumber(std::string_view text, long long low, long long high);
 int UsageError(std::ostream& err, const std::string& what);
 Progress ProgressBar(std::ostream& err);
 
@@ -98,7 +38,7 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
   if (const auto* what = std::get_if<std::string>(&parsed)) return UsageError(err, *what);
   const Options& options = std::get<Options>(parsed);
   if (options.help) {
-    out << kUsage;
+    out << UsageText();
     return 0;
   }
   if (options.version) {
@@ -130,131 +70,15 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
 
   const Progress progress = terminal.progress ? ProgressBar(err) : Progress();
   std::vector<CaseRuns> runs =
-      options.program ? RunProgram(caseFile.cases,
-                                   {*options.program, options.jobs, options.timeout,
-                                    std::size_t{1} << 20},
-                                   progress)
-                      : RunInProcess(caseFile.cases, progress, options.jobs);
+      options.program
+          ? RunProgram(caseFile.cases, {*options.program, options.timeout}, options.jobs, progress)
+          : RunInProcess(caseFile.cases, progress, options.jobs);
   const Results results = Collect(caseFile.cases, std::move(runs));
   if (!WriteReports(options, results, out, err, terminal)) return 1;
   return ExitStatus(results.score, options.minExposed);
 }
 
 namespace {
-
-ParsedOptions ParseOptions(std::span<const char* const> args) {
-  Options options;
-  options.jobs = std::max(1U, std::thread::hardware_concurrency());
-  bool onlyFiles = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (onlyFiles || arg == "-" || !arg.starts_with('-')) {
-      options.files.emplace_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      onlyFiles = true;
-      continue;
-    }
-    if (arg == "-h" || arg == "--help") {
-      options.help = true;
-      continue;
-    }
-    if (arg == "--version") {
-      options.version = true;
-      continue;
-    }
-    if (arg == "-v" || arg == "--verbose") {
-      options.verbose = true;
-      continue;
-    }
-
-    // An option with a value: "--name VALUE", "--name=VALUE", or "-jN".
-    std::string_view name = arg;
-    std::optional<std::string_view> value;
-    if (const std::size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string_view::npos) {
-      name = arg.substr(0, equals);
-      value = arg.substr(equals + 1);
-    } else if ((arg.starts_with("-j") || arg.starts_with("-o")) && arg.size() > 2) {
-      name = arg.substr(0, 2);
-      value = arg.substr(2);
-    }
-    if (name == "--jobs") name = "-j";
-    if (name == "--output") name = "-o";
-    if (name != "--program" && name != "-j" && name != "--timeout-ms" && name != "--min-exposed" &&
-        name != "--format" && name != "-o") {
-      return "unknown option '" + std::string(arg) + "'";
-    }
-    if (!value) {
-      if (i + 1 == args.size()) return "option '" + std::string(name) + "' needs a value";
-      value = args[++i];
-    }
-
-    if (name == "--program") {
-      if (value->empty()) return "option '--program' needs a path";
-      options.program = std::string(*value);
-    } else if (name == "--format") {
-      const std::optional<Format> format = FormatNamed(*value);
-      if (!format) {
-        return "--format takes text, json, mutation-report, markdown or tap, not '" +
-               std::string(*value) + "'";
-      }
-      options.reports.push_back({*format, std::nullopt, false});
-    } else if (name == "-o") {
-      if (auto what = AddOutput(options, *value)) return *what;
-    } else if (name == "-j") {
-      const auto jobs = ParseNumber(*value, 1, 4096);
-      if (!jobs) return "-j takes a number of jobs from 1 to 4096, not '" + std::string(*value) + "'";
-      options.jobs = static_cast<unsigned>(*jobs);
-    } else if (name == "--timeout-ms") {
-      const auto ms = ParseNumber(*value, 1, 86'400'000);
-      if (!ms) {
-        return "--timeout-ms takes milliseconds from 1 to 86400000, not '" + std::string(*value) +
-               "'";
-      }
-      options.timeout = std::chrono::milliseconds(*ms);
-    } else {
-      const auto k = ParseNumber(*value, 0, FaultyCount);
-      if (!k) return "--min-exposed takes a number from 0 to 13, not '" + std::string(*value) + "'";
-      options.minExposed = static_cast<int>(*k);
-    }
-  }
-  if (auto what = CheckReports(options)) return *what;
-  return options;
-}
-
-// Gives the latest report its file; an -o before any --format is the text
-// report's.
-std::optional<std::string> AddOutput(Options& options, std::string_view path) {
-  if (path.empty()) return "option '-o' needs a file name";
-  if (options.reports.empty()) options.reports.push_back({});
-  ReportRequest& report = options.reports.back();
-  if (report.outputGiven) {
-    return "two -o for one report ('" + report.path.value_or("-") + "' and '" + std::string(path) +
-           "'): give a --format before each -o";
-  }
-  report.outputGiven = true;
-  if (path != "-") report.path = std::string(path);
-  return std::nullopt;
-}
-
-// With no --format, the text report on standard output; at most one report
-// there, and no file named twice.
-std::optional<std::string> CheckReports(Options& options) {
-  if (options.reports.empty()) options.reports.push_back({});
-  const auto onStandardOutput = std::count_if(options.reports.begin(), options.reports.end(),
-                                              [](const ReportRequest& r) { return !r.path; });
-  if (onStandardOutput > 1) {
-    return "only one report can go to standard output: give -o FILE after all other --format";
-  }
-  for (auto report = options.reports.begin(); report != options.reports.end(); ++report) {
-    const auto same = [&](const ReportRequest& other) { return report->path && other.path == report->path; };
-    if (std::any_of(std::next(report), options.reports.end(), same)) {
-      return "two reports to one file '" + *report->path + "'";
-    }
-  }
-  return std::nullopt;
-}
 
 // Writes every report, colour only in the text report on a terminal; false
 // when one could not be written whole.
@@ -263,11 +87,11 @@ bool WriteReports(const Options& options, const Results& results, std::ostream& 
   bool written = true;
   for (const ReportRequest& report : options.reports) {
     if (!report.path) {
-      WriteReport(out, results, report.format, {terminal.colour, options.verbose});
+      report.format->write(out, results, {terminal.colour, options.verbose});
       continue;
     }
     std::ofstream file(*report.path, std::ios::binary | std::ios::trunc);
-    WriteReport(file, results, report.format, {false, options.verbose});
+    report.format->write(file, results, {false, options.verbose});
     file.close();
     if (!file) {
       err << "locate-score: cannot write " << *report.path << '\n';
@@ -277,15 +101,6 @@ bool WriteReports(const Options& options, const Results& results, std::ostream& 
   return written;
 }
 
-// A whole decimal number from `low` to `high`, or nothing.
-std::optional<long long> ParseNumber(std::string_view text, long long low, long long high) {
-  long long number = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (error != std::errc() || end != text.data() + text.size() || number < low || number > high) {
-    return std::nullopt;
-  }
-  return number;
-}
 
 int UsageError(std::ostream& err, const std::string& what) {
   err << "locate-score: " << what << "\nTry 'locate-score --help' for more information.\n";
@@ -321,3 +136,5 @@ Progress ProgressBar(std::ostream& err) {
 }
 
 }  // namespace
+
+}  // namespace locate_score

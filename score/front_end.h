@@ -6,6 +6,8 @@
 #include <iosfwd>
 #include <span>
 
+namespace locate_score {
+
 // What the streams are connected to, as main finds out.
 struct Terminal {
   bool colour = false;    // standard output is a terminal and NO_COLOR is unset
@@ -19,5 +21,7 @@ struct Terminal {
 // a case is wrong, 1 for a usage or case-file error (then nothing is run).
 int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ostream& out,
                    std::ostream& err, Terminal terminal);
+
+}  // namespace locate_score
 
 #endif  // SCORE_FRONT_END_H

@@ -1,31 +1,28 @@
-// The two JSON documents: this program's own, and the mutation testing report.
+// This program's own JSON document of a scoring run, "schemaVersion": 1.
 #include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "score/json_text.h"
+#include "score/locator_checks.h"
+#include "score/report_formats.h"
+#include "score/wording.h"
 
-#include "score/reports.h"
+namespace locate_score {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-// Indented; bytes that are not UTF-8 become U+FFFD rather than an exception.
-void Write(std::ostream& out, const Json& document);
 Json Implementations(const Results& results);
 Json Case(const Results& results, std::size_t index);
 Json Run(const RunResult& run, std::size_t impl, bool exposes);
 Json Matrix(const Results& results);
 Json Summary(const Results& results);
 Json Analyses(const Analysis& analysis);
-Json TestFiles(const Results& results);
-Json Mutant(const Results& results, int impl);
 
 }  // namespace
 
-void WriteJsonReport(std::ostream& out, const Results& results) {
+void WriteJsonReport(std::ostream& out, const Results& results, ReportStyle /*style*/) {
   Json cases = Json::array();
   for (std::size_t i = 0; i < results.cases.size(); ++i) cases.push_back(Case(results, i));
   Json document = {
@@ -37,29 +34,10 @@ void WriteJsonReport(std::ostream& out, const Results& results) {
       {"matrix", Matrix(results)},
       {"analyses", Analyses(results.analysis)},
   };
-  Write(out, document);
-}
-
-void WriteMutationReport(std::ostream& out, const Results& results) {
-  Json mutants = Json::array();
-  for (int impl = 1; impl < ImplCount; ++impl) mutants.push_back(Mutant(results, impl));
-  Json document = {
-      {"schemaVersion", "2"},
-      {"thresholds", {{"high", 100}, {"low", 80}}},
-      {"framework", {{"name", "locate-score"}, {"version", LOCATE_SCORE_VERSION}}},
-      {"files",
-       {{"locator/locator.cpp",
-         {{"language", "cpp"}, {"source", LocatorSource()}, {"mutants", std::move(mutants)}}}}},
-      {"testFiles", TestFiles(results)},
-  };
-  Write(out, document);
+  WriteJsonDocument(out, document);
 }
 
 namespace {
-
-void Write(std::ostream& out, const Json& document) {
-  out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
-}
 
 Json Implementations(const Results& results) {
   Json impls = Json::array();
@@ -103,7 +81,7 @@ Json Run(const RunResult& run, std::size_t impl, bool exposes) {
   return {
       {"implementation", impl},
       {"output", run.output},
-      {"end", EndName(run.end)},
+      {"end", WordingOf(run.end).jsonName},
       {"code", run.code},
       {"answer", DescribeAnswer(run)},
       {"exposes", exposes},
@@ -159,59 +137,6 @@ Json Analyses(const Analysis& analysis) {
   };
 }
 
-// Each case file, in the order first met, with its cases; a test's id is the
-// case's index in the run.
-Json TestFiles(const Results& results) {
-  Json files = Json::object();
-  for (std::size_t i = 0; i < results.cases.size(); ++i) {
-    const TestCase& testCase = results.cases[i];
-    Json& file = files[testCase.file];
-    if (file.is_null()) file = {{"tests", Json::array()}};
-    file["tests"].push_back({
-        {"id", std::to_string(i)},
-        {"name", testCase.name},
-        {"location", {{"start", {{"line", testCase.line}, {"column", 1}}}}},
-    });
-  }
-  return files;
-}
-
-Json Mutant(const Results& results, int impl) {
-  const std::vector<std::size_t> killers = CasesExposing(results.score, impl);
-  std::vector<std::string> killedBy;
-  std::vector<std::string> coveredBy;
-  killedBy.reserve(killers.size());
-  for (const std::size_t i : killers) killedBy.push_back(std::to_string(i));
-  for (std::size_t i = 0; i < results.cases.size(); ++i) {
-    if (!results.score.cases[i].wrong) coveredBy.push_back(std::to_string(i));
-  }
-
-  std::string reason = coveredBy.empty() ? "no valid case" : "no valid case exposes it";
-  if (!killers.empty()) {
-    const TestCase& first = results.cases[killers.front()];
-    const RunResult& run = results.runs[killers.front()][static_cast<std::size_t>(impl)];
-    reason = first.name + " at " + first.file + ":" + std::to_string(first.line) + " expects " +
-             (first.expected.empty() ? "nothing" : first.expected) + ", implementation " +
-             std::to_string(impl) + " said " + DescribeAnswer(run);
-  }
-  // Every check is in the built-in source; a missing one would show at line 1.
-  const CheckPlace place = FindCheck(LocatorSource(), impl).value_or(CheckPlace{1, 1, 2});
-  const std::string name(CheckName(impl));
-  return {
-      {"id", std::to_string(impl)},
-      {"mutatorName", name},
-      {"description", "implementation " + std::to_string(impl) + ": the " + name +
-                          " check switched off, as if it had failed"},
-      {"replacement", "false"},
-      {"location",
-       {{"start", {{"line", place.line}, {"column", place.column}}},
-        {"end", {{"line", place.line}, {"column", place.endColumn}}}}},
-      {"status", killers.empty() ? "Survived" : "Killed"},
-      {"statusReason", reason},
-      {"killedBy", killedBy},
-      {"coveredBy", coveredBy},
-      {"testsCompleted", coveredBy.size()},
-  };
-}
-
 }  // namespace
+
+}  // namespace locate_score

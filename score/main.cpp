@@ -17,9 +17,9 @@ int main(int argc, char* argv[]) {
       argc > 1 ? std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1))
                : std::span<const char* const>();
   // NO_COLOR turns colour off whatever its value, the empty string included.
-  const Terminal terminal{isatty(STDOUT_FILENO) == 1 && std::getenv("NO_COLOR") == nullptr,
+  const locate_score::Terminal terminal{isatty(STDOUT_FILENO) == 1 && std::getenv("NO_COLOR") == nullptr,
                           isatty(STDERR_FILENO) == 1};
-  const int status = RunLocateScore(args, std::cin, std::cout, std::cerr, terminal);
+  const int status = locate_score::RunLocateScore(args, std::cin, std::cout, std::cerr, terminal);
   std::cout.flush();
   if (!std::cout) {
     std::cerr << "locate-score: cannot write the report\n";

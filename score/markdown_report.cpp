@@ -4,20 +4,22 @@
 #include <string>
 #include <string_view>
 
-#include "score/reports.h"
+#include "score/report_formats.h"
+#include "score/wording.h"
+
+namespace locate_score {
 
 namespace {
 
 // Text safe in a table cell: Markdown's marks escaped, line breaks as blanks.
 std::string Cell(std::string_view text);
-std::string Place(const TestCase& testCase);
 void WriteFigures(std::ostream& out, const Score& score);
 void WriteWrongCases(std::ostream& out, const Results& results);
 void WriteMatrix(std::ostream& out, const Results& results);
 
 }  // namespace
 
-void WriteMarkdownReport(std::ostream& out, const Results& results) {
+void WriteMarkdownReport(std::ostream& out, const Results& results, ReportStyle /*style*/) {
   out << "### locate-score: " << Cell(SummaryLine(results.score)) << "\n\n";
   WriteFigures(out, results.score);
   if (results.score.wrongCount > 0) WriteWrongCases(out, results);
@@ -44,10 +46,6 @@ std::string Cell(std::string_view text) {
   return cell;
 }
 
-std::string Place(const TestCase& testCase) {
-  return Cell(testCase.file) + ":" + std::to_string(testCase.line);
-}
-
 void WriteFigures(std::ostream& out, const Score& score) {
   std::string surviving;
   for (std::size_t impl = 1; impl < ImplCount; ++impl) {
@@ -67,24 +65,21 @@ void WriteWrongCases(std::ostream& out, const Results& results) {
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
     if (!results.score.cases[i].wrong) continue;
     const TestCase& c = results.cases[i];
-    out << "| " << Cell(c.name) << " | " << Place(c) << " | "
-        << (c.expected.empty() ? "nothing" : c.expected) << " | "
+    out << "| " << Cell(c.name) << " | " << Cell(Place(c)) << " | "
+        << ExpectedAnswer(c) << " | "
         << Cell(DescribeAnswer(results.runs[i][0])) << " |\n";
   }
 }
 
 // A blank cell where the case does not expose the implementation.
 void WriteMatrix(std::ostream& out, const Results& results) {
-  out << "\n#### Matrix\n\n"
-         "x wrong answer, C crash, T time-out, E exit status not 0, O output over the cap, "
-         "N not started, - wrong case\n\n"
-         "| case | place |";
+  out << "\n#### Matrix\n\n" << MatrixLegend(", ") << "\n\n| case | place |";
   for (int impl = 1; impl < ImplCount; ++impl) out << ' ' << impl << " |";
   out << "\n|---|---|";
   for (int impl = 1; impl < ImplCount; ++impl) out << ":-:|";
   out << '\n';
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
-    out << "| " << Cell(results.cases[i].name) << " | " << Place(results.cases[i]) << " |";
+    out << "| " << Cell(results.cases[i].name) << " | " << Cell(Place(results.cases[i])) << " |";
     for (std::size_t impl = 1; impl < ImplCount; ++impl) {
       const char mark = MatrixMark(results.score.cases[i], results.runs[i][impl], impl);
       out << ' ' << (mark == '.' ? std::string() : std::string(1, mark)) << (mark == '.' ? "|" : " |");
@@ -94,3 +89,5 @@ void WriteMatrix(std::ostream& out, const Results& results) {
 }
 
 }  // namespace
+
+}  // namespace locate_score

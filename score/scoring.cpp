@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+namespace locate_score {
+
 namespace {
 
 bool Answers(const RunResult& run, const std::string& expected) {
@@ -37,3 +39,4 @@ int ExitStatus(const Score& score, int minExposed) {
   return 0;
 }
 
+}  // namespace locate_score

@@ -10,7 +10,9 @@
 
 #include "locator/locator.h"
 #include "score/case_file.h"
-#include "score/runner.h"
+#include "score/run_result.h"
+
+namespace locate_score {
 
 // Faulty implementations are 1 to FaultyCount.
 inline constexpr int FaultyCount = ImplCount - 1;
@@ -38,5 +40,7 @@ struct Score {
 // The exit status for a score: 3 when a case is wrong; else 2 when fewer than
 // `minExposed` implementations are exposed or no case is valid; else 0.
 [[nodiscard]] int ExitStatus(const Score& score, int minExposed);
+
+}  // namespace locate_score
 
 #endif  // SCORE_SCORING_H

@@ -4,9 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "score/json_text.h"
+#include "score/report_formats.h"
+#include "score/wording.h"
 
-#include "score/reports.h"
+namespace locate_score {
 
 namespace {
 
@@ -14,27 +16,26 @@ namespace {
 std::string OneLine(std::string_view text);
 // A point's description: one line, '#' and '\' escaped.
 std::string Description(std::string_view text);
-// A YAML scalar: JSON's quoted string, which YAML reads as it is.
-std::string Quoted(const std::string& text);
 std::string Implementations(const CaseScore& row);
 
 }  // namespace
 
-void WriteTapReport(std::ostream& out, const Results& results) {
+void WriteTapReport(std::ostream& out, const Results& results, ReportStyle /*style*/) {
   out << "TAP version 14\n1.." << results.cases.size() << '\n';
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
     const TestCase& c = results.cases[i];
     const CaseScore& row = results.score.cases[i];
-    const std::string what = c.name + " at " + c.file + ":" + std::to_string(c.line);
+    const std::string what = c.name + " at " + Place(c);
     if (!row.wrong) {
       out << "ok " << i + 1 << " - " << Description(what + " exposes " + Implementations(row)) << '\n';
       continue;
     }
+    // The diagnostics' scalars are JSON strings, which YAML reads as they are.
     out << "not ok " << i + 1 << " - " << Description(what + " is wrong") << "\n"
         << "  ---\n"
-        << "  message: " << Quoted("the reference does not give the expected answer") << '\n'
-        << "  expected: " << Quoted(c.expected.empty() ? "nothing" : c.expected) << '\n'
-        << "  reference: " << Quoted(DescribeAnswer(results.runs[i][0])) << '\n'
+        << "  message: " << JsonString("the reference does not give the expected answer") << '\n'
+        << "  expected: " << JsonString(std::string(ExpectedAnswer(c))) << '\n'
+        << "  reference: " << JsonString(DescribeAnswer(results.runs[i][0])) << '\n'
         << "  ...\n";
   }
   out << "# " << SummaryLine(results.score) << '\n';
@@ -62,16 +63,14 @@ std::string Description(std::string_view text) {
   return description;
 }
 
-std::string Quoted(const std::string& text) {
-  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 std::string Implementations(const CaseScore& row) {
   std::string list;
   for (std::size_t impl = 1; impl < ImplCount; ++impl) {
     if (row.exposes[impl]) list += (list.empty() ? "" : ", ") + std::to_string(impl);
   }
-  return list.empty() ? "nothing" : list;
+  return list.empty() ? std::string(kNothing) : list;
 }
 
 }  // namespace
+
+}  // namespace locate_score

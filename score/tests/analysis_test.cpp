@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace locate_score {
+
 namespace {
 
 constexpr ExposureMask kWrong = 0xFFFF;  // stands for a wrong case in a fixture
@@ -144,3 +146,5 @@ TEST(Analyse, SmallestSetMatchesEverySubset) {
 }
 
 }  // namespace
+
+}  // namespace locate_score

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace locate_score {
+
 namespace {
 
 struct GoodLine {
@@ -121,3 +123,5 @@ TEST(ReadCaseFiles, StandardInputAndMissingFiles) {
 }
 
 }  // namespace
+
+}  // namespace locate_score

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "score/case_file.h"
-#include "score/runner.h"
+#include "score/in_process_pool.h"
 #include "score/scoring.h"
+
+namespace locate_score {
 
 namespace {
 
@@ -56,3 +58,5 @@ TEST(Examples, CarelessExposesOnlyInsideAndOutside) {
 }
 
 }  // namespace
+
+}  // namespace locate_score

@@ -1,7 +1,7 @@
 // Tests of the machine reports on hand-made runs with known kills: the JSON
 // parsed back, the mutation report's mutants and tests, the TAP stream and the
 // Markdown as written.
-#include "score/reports.h"
+#include "score/report_formats.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "score/locator_checks.h"
+
+namespace locate_score {
 
 namespace {
 
@@ -47,14 +51,14 @@ Results Fixture() {
   return Collect(std::move(cases), std::move(runs));
 }
 
-std::string Written(Format format) {
+std::string Written(std::string_view format) {
   std::ostringstream out;
-  WriteReport(out, Fixture(), format, {});
+  FindFormat(format)->write(out, Fixture(), {});
   return out.str();
 }
 
 TEST(JsonReport, ParsedBack) {
-  const Json doc = Json::parse(Written(Format::Json));
+  const Json doc = Json::parse(Written("json"));
   EXPECT_EQ(1, doc["schemaVersion"]);
   EXPECT_EQ(Json::parse(R"({"line": "exposed 5 of 13 faulty implementations · 5 cases, 1 wrong",
       "cases": 5, "valid": 4, "wrong": 1, "faulty": 13, "exposed": 5,
@@ -110,7 +114,7 @@ TEST(JsonReport, ParsedBack) {
 }
 
 TEST(MutationReport, MutantsAndTests) {
-  const Json doc = Json::parse(Written(Format::MutationReport));
+  const Json doc = Json::parse(Written("mutation-report"));
   EXPECT_EQ("2", doc["schemaVersion"]);
   const Json& file = doc["files"]["locator/locator.cpp"];
   EXPECT_EQ(LocatorSource(), file["source"].get<std::string>());
@@ -189,13 +193,13 @@ TEST(TapReport, VersionPlanAndPoints) {
       "# only case to expose: corner (of 1, 13), same (of 4)\n"
       "# smallest set: 2 of 4 valid cases: corner, same\n"
       "# implementations exposed by the same cases: 1 and 13; 6 and 9\n",
-      Written(Format::Tap));
+      Written("tap"));
 }
 
 TEST(TapReport, DescriptionsEscapeHashAndBackslash) {
   Results results = Collect({{"c", "a#b\\c\nd", 3, "", "TOP"}}, {AllAnswer("TOP")});
   std::ostringstream out;
-  WriteTapReport(out, results);
+  WriteTapReport(out, results, {});
   EXPECT_NE(std::string::npos, out.str().find("\nok 1 - c at a\\#b\\\\c d:3 exposes nothing\n"));
 }
 
@@ -233,21 +237,21 @@ TEST(MarkdownReport, SummaryMatrixAndAnalyses) {
       "- **only case to expose:** corner (of 1, 13), same (of 4)\n"
       "- **smallest set:** 2 of 4 valid cases: corner, same\n"
       "- **implementations exposed by the same cases:** 1 and 13; 6 and 9\n",
-      Written(Format::Markdown));
+      Written("markdown"));
 }
 
 TEST(MarkdownReport, CellsEscapeTableMarks) {
   Results results = Collect({{"c", "a|b*c", 3, "", "TOP"}}, {AllAnswer("TOP")});
   std::ostringstream out;
-  WriteMarkdownReport(out, results);
+  WriteMarkdownReport(out, results, {});
   EXPECT_NE(std::string::npos, out.str().find("| c | a\\|b\\*c:3 |"));
 }
 
 TEST(TextReport, AnalysesOnlyWhenAsked) {
-  const std::string plain = Written(Format::Text);
+  const std::string plain = Written("text");
   EXPECT_EQ(std::string::npos, plain.find("analyses:"));
   std::ostringstream out;
-  WriteReport(out, Fixture(), Format::Text, {false, true});
+  WriteTextReport(out, Fixture(), {false, true});
   EXPECT_EQ(plain +
                 "\nanalyses:\n"
                 "  cases that expose nothing: quiet\n"
@@ -259,3 +263,5 @@ TEST(TextReport, AnalysesOnlyWhenAsked) {
 }
 
 }  // namespace
+
+}  // namespace locate_score

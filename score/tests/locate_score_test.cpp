@@ -22,6 +22,8 @@
 
 #include "tests/support/run_process.h"
 
+namespace locate_score {
+
 namespace {
 
 const std::string kAllThirteen = std::string(EXAMPLES_DIR) + "/all-thirteen.cases";
@@ -75,6 +77,10 @@ const StatusCase kStatusCases[] = {
      "exposed 0 of 13 faulty implementations · 0 cases, 0 wrong"},
     {"OptionsAfterDashDashAreFiles", {"--", "-"}, "1 => ERROR\n", 2,
      "exposed 1 of 13 faulty implementations · 1 case, 0 wrong"},
+    {"BundledShortOptions", {"-vj4", kCareless}, "", 2,
+     "exposed 2 of 13 faulty implementations · 8 cases, 0 wrong"},
+    {"UniqueLongPrefixes", {"--min=2", "--jo", "3", kCareless}, "", 0,
+     "exposed 2 of 13 faulty implementations · 8 cases, 0 wrong"},
 };
 INSTANTIATE_TEST_SUITE_P(Runs, LocateScoreStatus, testing::ValuesIn(kStatusCases),
                          [](const auto& row) { return std::string(row.param.name); });
@@ -102,6 +108,12 @@ TEST(LocateScore, UsageAndCaseFileErrorsRunNothing) {
        "locate-score: --min-exposed takes a number from 0 to 13, not '14'\n" + kTry},
       {"option without value", {"-", "--program"}, "",
        "locate-score: option '--program' needs a value\n" + kTry},
+      {"short option without value", {"-", "-vj"}, "", "locate-score: option '-j' needs a value\n" + kTry},
+      {"unknown letter in a bundle", {"-vxj4", "-"}, "", "locate-score: unknown option '-x'\n" + kTry},
+      {"ambiguous prefix", {"--ver", "-"}, "",
+       "locate-score: option '--ver' is ambiguous (--verbose, --version)\n" + kTry},
+      {"value for an option without one", {"--verbose=yes", "-"}, "",
+       "locate-score: option '--verbose' takes no value\n" + kTry},
       {"program missing", {"--program", "/nonexistent/locate-point", "-"}, "",
        "locate-score: cannot run /nonexistent/locate-point: No such file or directory\n"},
       {"missing file", {"/nonexistent/x.cases"}, "",
@@ -141,6 +153,9 @@ TEST(LocateScore, HelpAndVersion) {
   const Outcome help = RunScore({"--help"});
   EXPECT_EQ("Usage: locate-score [OPTION]... FILE...", FirstLine(help.out));
   EXPECT_EQ(0, help.status);
+  for (const char* format : {"text ", "json ", "mutation-report ", "markdown ", "tap "}) {
+    EXPECT_NE(std::string::npos, help.out.find(std::string("\n  ") + format)) << format;
+  }
   const Outcome version = RunScore({"--version"});
   EXPECT_EQ("locate-score 1.0.0\n", version.out);
   EXPECT_EQ(0, version.status);
@@ -158,13 +173,20 @@ TEST(LocateScore, ProgramModeMatchesInProcess) {
   }
 }
 
-std::vector<pid_t> PidsIn(const std::string& dir) {
-  std::vector<pid_t> pids;
+// The names of the files in `dir`.
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
   DIR* listing = opendir(dir.c_str());
   while (const dirent* entry = listing != nullptr ? readdir(listing) : nullptr) {
-    if (entry->d_name[0] != '.') pids.push_back(std::atoi(entry->d_name));
+    if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
   }
   if (listing != nullptr) closedir(listing);
+  return names;
+}
+
+std::vector<pid_t> PidsIn(const std::string& dir) {
+  std::vector<pid_t> pids;
+  for (const std::string& name : Names(dir)) pids.push_back(std::atoi(name.c_str()));
   return pids;
 }
 
@@ -276,9 +298,7 @@ struct TempDir {
     path = mkdtemp(dirTemplate);
   }
   ~TempDir() {
-    for (const std::string name : {"a", "b", "r.txt", "r.json", "r.mutation.json", "r.md", "r.tap"}) {
-      unlink((path + "/" + name).c_str());
-    }
+    for (const std::string& name : Names(path)) unlink((path + "/" + name).c_str());
     rmdir(path.c_str());
   }
   TempDir(const TempDir&) = delete;
@@ -417,11 +437,14 @@ TEST(LocateScoreFormats, EachOutputTakesTheLatestFormat) {
 
 TEST(LocateScoreFormats, VerboseAddsTheAnalysesToText) {
   const Outcome plain = RunScore({kCareless});
-  const Outcome verbose = RunScore({"-v", kCareless});
-  EXPECT_EQ(plain.out, verbose.out.substr(0, plain.out.size()));
-  const std::string head = "\nanalyses:\n  cases that expose nothing: none\n";
-  EXPECT_EQ(head, verbose.out.substr(plain.out.size(), head.size()));
-  EXPECT_NE(std::string::npos, verbose.out.find("  smallest set: 2 of 8 valid cases: line-3, line-6\n"));
+  for (const char* asked : {"-v", "-vj4", "--verb"}) {
+    SCOPED_TRACE(asked);
+    const Outcome verbose = RunScore({asked, kCareless});
+    EXPECT_EQ(plain.out, verbose.out.substr(0, plain.out.size()));
+    const std::string head = "\nanalyses:\n  cases that expose nothing: none\n";
+    EXPECT_EQ(head, verbose.out.substr(plain.out.size(), head.size()));
+    EXPECT_NE(std::string::npos, verbose.out.find("  smallest set: 2 of 8 valid cases: line-3, line-6\n"));
+  }
 }
 
 // The built program gives the examples every format, the TAP stream all ok.
@@ -436,3 +459,5 @@ TEST(LocateScoreFormats, ExamplesInEveryFormat) {
 }
 
 }  // namespace
+
+}  // namespace locate_score

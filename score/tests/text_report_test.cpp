@@ -1,5 +1,5 @@
 // Tests of scoring and of the text report, on hand-made runs with known kills.
-#include "score/report.h"
+#include "score/report_formats.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "score/scoring.h"
+#include "score/wording.h"
+
+namespace locate_score {
 
 namespace {
 
@@ -131,17 +134,15 @@ const std::string kFixtureReport =
 
 TEST(WriteTextReport, FixtureWithKnownKills) {
   const Fixture f;
-  const Score score = ScoreRuns(f.cases, f.runs);
   std::ostringstream out;
-  WriteTextReport(out, f.cases, f.runs, score, {false});
+  WriteTextReport(out, Collect(f.cases, f.runs), {false});
   EXPECT_EQ(kFixtureReport, out.str());
 }
 
 TEST(WriteTextReport, ColourOnlyAddsEscapes) {
   const Fixture f;
-  const Score score = ScoreRuns(f.cases, f.runs);
   std::ostringstream out;
-  WriteTextReport(out, f.cases, f.runs, score, {true});
+  WriteTextReport(out, Collect(f.cases, f.runs), {true});
   EXPECT_NE(std::string::npos, out.str().find("\033["));
   EXPECT_EQ(kFixtureReport, std::regex_replace(out.str(), std::regex("\033\\[[0-9;]*m"), ""));
 }
@@ -151,7 +152,7 @@ TEST(WriteTextReport, EverythingExposedHasNoSurvivorLine) {
   std::vector<CaseRuns> runs = {AllAnswer("")};
   runs[0][0].output = "ERROR";
   std::ostringstream out;
-  WriteTextReport(out, cases, runs, ScoreRuns(cases, runs), {false});
+  WriteTextReport(out, Collect(cases, runs), {false});
   EXPECT_EQ(0U, out.str().find("exposed 13 of 13 faulty implementations · 1 case, 0 wrong\n\nx "));
 }
 
@@ -179,3 +180,5 @@ TEST(DescribeAnswer, WordsNothingAndOddOutput) {
 }
 
 }  // namespace
+
+}  // namespace locate_score

@@ -1,0 +1,53 @@
+// The command line of locate-score: its options, read through getopt_long
+// from one table that also writes the usage text.
+#ifndef SCORE_OPTIONS_H
+#define SCORE_OPTIONS_H
+
+#include <chrono>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "score/child.h"
+#include "score/report_formats.h"
+#include "score/scoring.h"
+
+namespace locate_score {
+
+// One report to write: its format, and its file or standard output.
+struct ReportRequest {
+  const ReportFormat* format = kReportFormats;  // the text report
+  std::optional<std::string> path;              // nothing: standard output
+  bool outputGiven = false;
+};
+
+struct Options {
+  std::optional<std::string> program;
+  unsigned jobs = 1;
+  std::chrono::milliseconds timeout = kDefaultTimeout;
+  int minExposed = FaultyCount;
+  std::vector<std::string> files;
+  std::vector<ReportRequest> reports;  // at least one once parsed
+  bool verbose = false;
+  bool help = false;
+  bool version = false;
+};
+
+// The options, or what is wrong with the command line.
+using ParsedOptions = std::variant<Options, std::string>;
+
+// Reads `args` (the arguments after the program's name) in order, so that each
+// -o takes the latest --format before it. Short options bundle (-vj4), long
+// ones may be shortened to a unique prefix and take "=VALUE", and every
+// argument after "--" is a file. Not reentrant: getopt_long keeps its place
+// in globals, which this starts afresh.
+[[nodiscard]] ParsedOptions ParseOptions(std::span<const char* const> args);
+
+// The --help text, the options and the formats listed from their tables.
+[[nodiscard]] std::string UsageText();
+
+}  // namespace locate_score
+
+#endif  // SCORE_OPTIONS_H

@@ -1,0 +1,66 @@
+// The report formats locate-score writes: one row a format, each with its
+// writer, all writers over the same results.
+#ifndef SCORE_REPORT_FORMATS_H
+#define SCORE_REPORT_FORMATS_H
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "score/results.h"
+
+namespace locate_score {
+
+// How a report is written where it goes; only the text report tells them apart.
+struct ReportStyle {
+  bool colour = false;    // ANSI colours, for a terminal
+  bool analyses = false;  // the analyses after the text report's matrix (-v)
+};
+
+// The summary line; each wrong case with its name, place, expected answer and
+// what the reference did; the implementations no case exposes; one line of
+// the matrix per case, a mark under each implementation 1 to 13; then, with
+// `style.analyses`, the analyses.
+void WriteTextReport(std::ostream& out, const Results& results, ReportStyle style);
+
+// This program's own JSON document, "schemaVersion": 1 (see locate-score(1)).
+void WriteJsonReport(std::ostream& out, const Results& results, ReportStyle style);
+
+// A mutation testing report (report schemaVersion "2", the schema package's
+// major version 3): one mutant per faulty implementation, placed at the check
+// it switches off in the locator's source, and the case files as test files.
+void WriteMutationReport(std::ostream& out, const Results& results, ReportStyle style);
+
+// The summary, the wrong cases, the matrix and the analyses in Markdown, for
+// a CI job summary.
+void WriteMarkdownReport(std::ostream& out, const Results& results, ReportStyle style);
+
+// TAP version 14: one test point per case, "not ok" for a wrong case, the
+// summary and the analyses as comments.
+void WriteTapReport(std::ostream& out, const Results& results, ReportStyle style);
+
+struct ReportFormat {
+  std::string_view name;     // the word --format takes
+  std::string_view purpose;  // one line for the usage text
+  void (*write)(std::ostream& out, const Results& results, ReportStyle style);
+};
+
+// Every format, the default first, in the order the usage text lists them.
+inline constexpr ReportFormat kReportFormats[] = {
+    {"text", "summary, wrong cases and matrix, for people (the default)", WriteTextReport},
+    {"json", "this program's own JSON document", WriteJsonReport},
+    {"mutation-report", "the mutation testing report, a mutant a faulty implementation",
+     WriteMutationReport},
+    {"markdown", "summary and matrix as tables, for a CI job summary", WriteMarkdownReport},
+    {"tap", "TAP version 14, a test point a case", WriteTapReport},
+};
+
+// The format `word` names, or nullptr for a word that names none.
+[[nodiscard]] const ReportFormat* FindFormat(std::string_view word);
+
+// The names of every format as a list: "text, json, ... or tap".
+[[nodiscard]] std::string FormatNames();
+
+}  // namespace locate_score
+
+#endif  // SCORE_REPORT_FORMATS_H

@@ -1,0 +1,139 @@
+// Tests of the runners on small shell scripts standing in for locate-point:
+// one child's start, its input fed and its output drained, its end read, and
+// its kill; and the worker pool filing every result in its place.
+#include "score/child.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "score/stop_signals.h"
+#include "score/wording.h"
+#include "score/worker_pool.h"
+
+namespace locate_score {
+namespace {
+
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): fields in the order rows read them
+struct ChildRow {
+  const char* name = "";
+  std::string script{};    // the body of a /bin/sh script run as `script N test-case`
+  std::string input{};
+  std::string output{};    // what the run is expected to have written
+  RunEnd end = RunEnd::Exited;
+  int code = 0;
+  std::size_t impl = 0;
+  int timeoutMs = 60'000;
+  std::size_t cap = kOutputCap;
+  bool executable = true;  // false: the script lacks its execute bit
+  bool stop = false;       // a stop is asked for from the start
+  const char* path = nullptr;  // run this instead of the script
+};
+
+// A directory for the scripts, removed with them.
+class ScriptDir {
+ public:
+  ScriptDir() {
+    char dirTemplate[] = "/tmp/locate-score-child-XXXXXX";
+    path_ = mkdtemp(dirTemplate);
+  }
+  ~ScriptDir() {
+    for (int i = 0; i < count_; ++i) unlink(Name(i).c_str());
+    rmdir(path_.c_str());
+  }
+  ScriptDir(const ScriptDir&) = delete;
+  ScriptDir& operator=(const ScriptDir&) = delete;
+  ScriptDir(ScriptDir&&) = delete;
+  ScriptDir& operator=(ScriptDir&&) = delete;
+
+  // A new script running `body`; its path.
+  std::string Add(const std::string& body, bool executable) {
+    std::string name = Name(count_++);
+    std::ofstream(name) << "#!/bin/sh\n" << body << '\n';
+    chmod(name.c_str(), executable ? 0700 : 0600);
+    return name;
+  }
+
+ private:
+  [[nodiscard]] std::string Name(int i) const { return path_ + "/run-" + std::to_string(i); }
+  std::string path_;
+  int count_ = 0;
+};
+
+std::string Repeated(const std::string& piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+TEST(RunChild, StartFeedDrainAndKill) {
+  const std::string megabyte(std::size_t{1} << 20, 'a');
+  const ChildRow rows[] = {
+      {.name = "echoes its input", .script = "exec cat", .input = "0 0 10 5 5 0", .output = "0 0 10 5 5 0"},
+      {.name = "takes and gives back more than a pipe holds, fed and drained together",
+       .script = "exec cat", .input = megabyte, .output = megabyte},
+      {.name = "leaves its input unread", .script = "exit 0", .input = megabyte},
+      {.name = "gets its number and the keyword", .script = R"(printf '%s %s' "$1" "$2")",
+       .output = "7 test-case", .impl = 7},
+      {.name = "writes to standard error, which is dropped", .script = "echo noise >&2; printf TOP",
+       .output = "TOP"},
+      {.name = "exits with status 3", .script = "printf TOP; exit 3", .output = "TOP", .code = 3},
+      {.name = "crashes", .script = "kill -SEGV $$", .end = RunEnd::Signalled, .code = SIGSEGV},
+      {.name = "hangs, killed at the time limit", .script = "exec sleep 60", .end = RunEnd::TimedOut,
+       .timeoutMs = 100},
+      {.name = "floods, killed at the cap", .script = "exec yes", .output = Repeated("y\n", 2048),
+       .end = RunEnd::OutputCapped, .cap = 4096},
+      {.name = "is stopped", .script = "exec sleep 60", .end = RunEnd::TimedOut, .stop = true},
+      {.name = "cannot be executed", .script = "exit 0", .end = RunEnd::NotStarted, .code = EACCES,
+       .executable = false},
+      {.name = "does not exist", .end = RunEnd::NotStarted, .code = ENOENT,
+       .path = "/nonexistent/locate-point"},
+  };
+  const StopSignals signals;  // SIGPIPE ignored, as in the workers
+  ASSERT_EQ(0, signals.Error());
+  ScriptDir dir;
+  for (const ChildRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ChildCommand command{row.path != nullptr ? row.path : dir.Add(row.script, row.executable),
+                               std::chrono::milliseconds(row.timeoutMs), row.cap};
+    const volatile std::sig_atomic_t stop = row.stop ? 1 : 0;
+    const RunResult result = RunChild(command, row.impl, row.input, stop);
+    EXPECT_EQ(row.output.size(), result.output.size());
+    EXPECT_TRUE(row.output == result.output) << "the output differs";
+    EXPECT_EQ(WordingOf(row.end).jsonName, WordingOf(result.end).jsonName);
+    EXPECT_EQ(row.code, result.code);
+  }
+}
+
+// Each run answers with its case's input and its number, so a result filed in
+// the wrong place shows; more runs than workers, and outputs of every length.
+TEST(RunProgram, FilesEveryResultInItsPlace) {
+  ScriptDir dir;
+  const ChildCommand command{dir.Add(R"sh(printf '%s %s' "$(cat)" "$1"; exit "$1")sh", true)};
+  std::vector<TestCase> cases;
+  cases.reserve(5);
+  for (int i = 0; i < 5; ++i) {
+    cases.push_back({"c", "f", i + 1, std::string(std::size_t{1} << (4 * i), 'a'), ""});
+  }
+  const std::vector<CaseRuns> runs = RunProgram(cases, command, 3);
+  ASSERT_EQ(cases.size(), runs.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    for (std::size_t impl = 0; impl < ImplCount; ++impl) {
+      SCOPED_TRACE("case " + std::to_string(i) + ", implementation " + std::to_string(impl));
+      const RunResult& run = runs[i][impl];
+      EXPECT_TRUE(run.output == cases[i].input + " " + std::to_string(impl)) << run.output.size();
+      EXPECT_EQ("exited", WordingOf(run.end).jsonName);
+      EXPECT_EQ(static_cast<int>(impl), run.code);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace locate_score

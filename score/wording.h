@@ -1,0 +1,85 @@
+// The words every report shares, so that each says a thing the same way: how
+// runs ended, what they answered, the summary and the analyses.
+#ifndef SCORE_WORDING_H
+#define SCORE_WORDING_H
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "score/analysis.h"
+#include "score/case_file.h"
+#include "score/run_result.h"
+#include "score/scoring.h"
+
+namespace locate_score {
+
+// How one end of a run is told: by its mark in the matrix where the run
+// exposes its implementation, in words for people (its code aside), by its
+// name in JSON, and in the legend of the mark.
+struct EndWording {
+  RunEnd end;
+  char mark;
+  std::string_view words;
+  std::string_view jsonName;
+  std::string_view legend;
+};
+
+// Every end, in the order the matrix's legend lists them. An exit with status
+// 0 is marked as a wrong answer instead.
+inline constexpr EndWording kEndWordings[] = {
+    {RunEnd::Signalled, 'C', "killed by signal", "signalled", "crash"},
+    {RunEnd::TimedOut, 'T', "timed out", "timed-out", "time-out"},
+    {RunEnd::Exited, 'E', "exit status", "exited", "exit status not 0"},
+    {RunEnd::OutputCapped, 'O', "killed at the output cap", "output-capped", "output over the cap"},
+    {RunEnd::NotStarted, 'N', "not started", "not-started", "not started"},
+};
+
+// The row of kEndWordings for `end`.
+[[nodiscard]] const EndWording& WordingOf(RunEnd end);
+
+// The word for no output at all, expected or given.
+inline constexpr std::string_view kNothing = "nothing";
+
+// "exit status 1", "killed by signal 11 (SIGSEGV)", "timed out", ...; empty for
+// exit status 0.
+[[nodiscard]] std::string DescribeEnd(const RunResult& run);
+
+// What a run answered, for people: a position word, "nothing", or the output
+// quoted with its odd bytes escaped, then how it ended when not with status 0.
+[[nodiscard]] std::string DescribeAnswer(const RunResult& run);
+
+// The answer a case expects, "nothing" for no output.
+[[nodiscard]] std::string_view ExpectedAnswer(const TestCase& testCase);
+
+// Where a case stands: "file:line".
+[[nodiscard]] std::string Place(const TestCase& testCase);
+
+// "exposed 11 of 13 faulty implementations · 24 cases, 2 wrong".
+[[nodiscard]] std::string SummaryLine(const Score& score);
+
+// The matrix's mark for one run: '-' across a wrong case, '.' where the case
+// does not expose the implementation, 'x' for a wrong answer, otherwise the
+// mark of how the run ended.
+[[nodiscard]] char MatrixMark(const CaseScore& row, const RunResult& run, std::size_t impl);
+
+// Each mark a matrix shows for an exposing run or a wrong case, with its
+// legend ("x wrong answer", ..., "- wrong case"), joined by `separator`.
+[[nodiscard]] std::string MatrixLegend(std::string_view separator);
+
+// One analysis for people: "redundant cases" and "line-3 (within corner), ...".
+struct AnalysisLine {
+  std::string label;
+  std::string text;
+};
+
+// The five analyses, named by their cases' names, in a fixed order; each
+// text says "none" when its list is empty.
+[[nodiscard]] std::vector<AnalysisLine> AnalysisLines(std::span<const TestCase> cases,
+                                                      const Score& score, const Analysis& analysis);
+
+}  // namespace locate_score
+
+#endif  // SCORE_WORDING_H
