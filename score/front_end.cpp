@@ -3,30 +3,55 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "score/case_file.h"
+#include "score/each.h"
 #include "score/in_process_pool.h"
 #include "score/options.h"
 #include "score/report_formats.h"
 #include "score/results.h"
 #include "score/scoring.h"
+#include "score/shard.h"
+#include "score/watch.h"
+#include "score/wording.h"
 #include "score/worker_pool.h"
 
 namespace locate_score {
 
 namespace {
 
-bool WriteReports(const Options& options, const Results& results, std::ostream& out,
+// How one scoring ended: its exit status and its summary line.
+struct Scored {
+  int status = 0;
+  std::string summary;
+};
+
+// Writes one report to where it goes, as `write` writes its format.
+using ReportWriter = std::function<void(std::ostream& out, const ReportFormat& format, ReportStyle style)>;
+
+int RunMerge(Options& options, std::ostream& out, std::ostream& err, Terminal terminal);
+Scored ScoreAll(const Options& options, std::istream& in, std::ostream& out, std::ostream& err,
+                Terminal terminal);
+Scored ScoreEach(const Options& options, std::istream& in, std::ostream& out, std::ostream& err,
+                 Terminal terminal);
+Results ScoreCases(const Options& options, std::vector<TestCase> cases, std::ostream& err, Terminal terminal);
+bool ReportFilesWritable(const Options& options, std::ostream& err);
+bool WriteReports(const Options& options, const ReportWriter& write, std::ostream& out,
                   std::ostream& err, Terminal terminal);
+std::string EachSummary(std::span<const FileResults> files);
 int UsageError(std::ostream& err, const std::string& what);
 Progress ProgressBar(std::ostream& err);
 
@@ -34,9 +59,10 @@ Progress ProgressBar(std::ostream& err);
 
 int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ostream& out,
                    std::ostream& err, Terminal terminal) {
-  ParsedOptions parsed = ParseOptions(args);
+  const bool merge = !args.empty() && std::string_view(args[0]) == "merge";
+  ParsedOptions parsed = ParseOptions(merge ? args.subspan(1) : args);
   if (const auto* what = std::get_if<std::string>(&parsed)) return UsageError(err, *what);
-  const Options& options = std::get<Options>(parsed);
+  Options& options = std::get<Options>(parsed);
   if (options.help) {
     out << UsageText();
     return 0;
@@ -45,53 +71,163 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
     out << "locate-score " << LOCATE_SCORE_VERSION << '\n';
     return 0;
   }
+  if (merge) return RunMerge(options, out, err, terminal);
   if (options.files.empty()) return UsageError(err, "no case file given");
+  if (auto what = FitReports(options, options.each)) return UsageError(err, *what);
+  if (options.watch && options.shard) return UsageError(err, "--watch scores the whole run, not a --shard");
   if (options.program && access(options.program->c_str(), X_OK) != 0) {
     err << "locate-score: cannot run " << *options.program << ": " << std::strerror(errno)
         << '\n';
     return 1;
   }
-
-  const CaseFile caseFile = ReadCaseFiles(options.files, in);
-  if (!caseFile.errors.empty()) {
-    for (const CaseError& error : caseFile.errors) err << Describe(error) << '\n';
-    err << "locate-score: nothing run: " << caseFile.errors.size() << " error"
-        << (caseFile.errors.size() == 1 ? "" : "s") << " in the case files\n";
-    return 1;
-  }
-  if (caseFile.cases.empty()) err << "locate-score: no case in the case files\n";
-  // A file that cannot be written stops the run before it starts.
-  for (const ReportRequest& report : options.reports) {
-    if (report.path && !std::ofstream(*report.path, std::ios::binary | std::ios::app)) {
-      err << "locate-score: cannot write " << *report.path << ": " << std::strerror(errno) << '\n';
+  if (options.watch) {
+    if (std::string why = WhyNotWatch(options.files); !why.empty()) {
+      err << "locate-score: --watch " << why << '\n';
       return 1;
     }
+    return Watch(options.files, out, [&] {
+      const Scored scored = options.each ? ScoreEach(options, in, out, err, terminal)
+                                         : ScoreAll(options, in, out, err, terminal);
+      return WatchRound{scored.status, scored.summary};
+    });
   }
-
-  const Progress progress = terminal.progress ? ProgressBar(err) : Progress();
-  std::vector<CaseRuns> runs =
-      options.program
-          ? RunProgram(caseFile.cases, {*options.program, options.timeout}, options.jobs, progress)
-          : RunInProcess(caseFile.cases, progress, options.jobs);
-  const Results results = Collect(caseFile.cases, std::move(runs));
-  if (!WriteReports(options, results, out, err, terminal)) return 1;
-  return ExitStatus(results.score, options.minExposed);
+  return (options.each ? ScoreEach(options, in, out, err, terminal)
+                       : ScoreAll(options, in, out, err, terminal)).status;
 }
 
 namespace {
 
-// Writes every report, colour only in the text report on a terminal; false
-// when one could not be written whole.
-bool WriteReports(const Options& options, const Results& results, std::ostream& out,
+// Puts the parts named as files together and writes the reports of the whole.
+int RunMerge(Options& options, std::ostream& out, std::ostream& err, Terminal terminal) {
+  if (options.files.empty()) return UsageError(err, "merge: no part given");
+  if (options.program || options.each || options.shard || options.watch) {
+    return UsageError(err, "merge takes --format, -o, -v and --min-exposed; the parts hold the rest");
+  }
+  std::variant<MergedRun, std::string> read = MergeParts(options.files, options.minExposed);
+  if (const auto* what = std::get_if<std::string>(&read)) {
+    err << "locate-score: merge: " << *what << '\n';
+    return 1;
+  }
+  const MergedRun& merged = std::get<MergedRun>(read);
+  if (auto what = FitReports(options, merged.each)) return UsageError(err, *what);
+  if (!ReportFilesWritable(options, err)) return 1;
+  if (merged.each) {
+    const auto write = [&](std::ostream& to, const ReportFormat& format, ReportStyle style) {
+      format.writeEach(to, merged.files, style);
+    };
+    return WriteReports(options, write, out, err, terminal) ? WorstStatus(merged.files) : 1;
+  }
+  const auto write = [&](std::ostream& to, const ReportFormat& format, ReportStyle style) {
+    format.write(to, merged.results, style);
+  };
+  if (!WriteReports(options, write, out, err, terminal)) return 1;
+  return ExitStatus(merged.results.score, options.minExposed);
+}
+
+// Scores the cases of all files as one run, or with --shard one part of them.
+Scored ScoreAll(const Options& options, std::istream& in, std::ostream& out, std::ostream& err,
+                Terminal terminal) {
+  CaseFile caseFile = ReadCaseFiles(options.files, in);
+  if (!caseFile.errors.empty()) {
+    for (const CaseError& error : caseFile.errors) err << Describe(error) << '\n';
+    err << "locate-score: nothing run: " << caseFile.errors.size() << " error"
+        << (caseFile.errors.size() == 1 ? "" : "s") << " in the case files\n";
+    return {1, "case-file errors: nothing run"};
+  }
+  if (caseFile.cases.empty()) err << "locate-score: no case in the case files\n";
+  if (!ReportFilesWritable(options, err)) return {1, "a report cannot be written"};
+
+  if (!options.shard) {
+    const Results results = ScoreCases(options, std::move(caseFile.cases), err, terminal);
+    const auto write = [&](std::ostream& to, const ReportFormat& format, ReportStyle style) {
+      format.write(to, results, style);
+    };
+    if (!WriteReports(options, write, out, err, terminal)) return {1, "a report was not written"};
+    return {ExitStatus(results.score, options.minExposed), SummaryLine(results.score)};
+  }
+  const std::size_t total = caseFile.cases.size();
+  const PartOrigin origin{*options.shard, total, Fingerprint({&caseFile, 1}), &options};
+  const ItemRange range = PartOf(total, *options.shard);
+  std::vector<TestCase> part(std::make_move_iterator(caseFile.cases.begin() + static_cast<std::ptrdiff_t>(range.begin)),
+                             std::make_move_iterator(caseFile.cases.begin() + static_cast<std::ptrdiff_t>(range.end)));
+  const Results results = ScoreCases(options, std::move(part), err, terminal);
+  const Results* const parts[] = {&results};
+  const Json report = PartReport(JsonReport(results), origin, parts);
+  const auto write = [&](std::ostream& to, const ReportFormat&, ReportStyle) { WriteJsonDocument(to, report); };
+  return {WriteReports(options, write, out, err, terminal) ? 0 : 1, SummaryLine(results.score)};
+}
+
+// Scores each file on its own, or with --shard one part of the files; a file
+// with an error gets its row and the others go on.
+Scored ScoreEach(const Options& options, std::istream& in, std::ostream& out, std::ostream& err,
+                 Terminal terminal) {
+  std::vector<CaseFile> caseFiles;
+  caseFiles.reserve(options.files.size());
+  for (const std::string& path : options.files) caseFiles.push_back(ReadCaseFiles({&path, 1}, in));
+  if (!ReportFilesWritable(options, err)) return {1, "a report cannot be written"};
+
+  const ItemRange range = options.shard ? PartOf(caseFiles.size(), *options.shard)
+                                        : ItemRange{0, caseFiles.size()};
+  std::vector<FileResults> files;
+  for (std::size_t i = range.begin; i < range.end; ++i) {
+    FileResults& file = files.emplace_back(FileResults{options.files[i], "", {}, 1});
+    if (!caseFiles[i].errors.empty()) {
+      file.error = Describe(caseFiles[i].errors.front());
+      continue;
+    }
+    file.results = ScoreCases(options, std::move(caseFiles[i].cases), err, terminal);
+    file.status = ExitStatus(file.results.score, options.minExposed);
+  }
+  if (!options.shard) {
+    const auto write = [&](std::ostream& to, const ReportFormat& format, ReportStyle style) {
+      format.writeEach(to, files, style);
+    };
+    if (!WriteReports(options, write, out, err, terminal)) return {1, "a report was not written"};
+    return {WorstStatus(files), EachSummary(files)};
+  }
+  const PartOrigin origin{*options.shard, caseFiles.size(), Fingerprint(caseFiles), &options};
+  std::vector<const Results*> parts;
+  for (const FileResults& file : files) parts.push_back(&file.results);
+  const Json report = PartReport(JsonRows(files), origin, parts);
+  const auto write = [&](std::ostream& to, const ReportFormat&, ReportStyle) { WriteJsonDocument(to, report); };
+  return {WriteReports(options, write, out, err, terminal) ? 0 : 1, EachSummary(files)};
+}
+
+// Runs `cases` as the options say, timed.
+Results ScoreCases(const Options& options, std::vector<TestCase> cases, std::ostream& err, Terminal terminal) {
+  const auto start = std::chrono::steady_clock::now();
+  const Progress progress = terminal.progress ? ProgressBar(err) : Progress();
+  std::vector<CaseRuns> runs =
+      options.program ? RunProgram(cases, {*options.program, options.timeout}, options.jobs, progress)
+                      : RunInProcess(cases, progress, options.jobs);
+  Results results = Collect(std::move(cases), std::move(runs));
+  results.elapsed = std::chrono::steady_clock::now() - start;
+  return results;
+}
+
+// A file that cannot be written stops the run before it starts.
+bool ReportFilesWritable(const Options& options, std::ostream& err) {
+  for (const ReportRequest& report : options.reports) {
+    if (report.path && !std::ofstream(*report.path, std::ios::binary | std::ios::app)) {
+      err << "locate-score: cannot write " << *report.path << ": " << std::strerror(errno) << '\n';
+      return false;
+    }
+  }
+  return true;
+}
+
+// Writes every report with `write`, colour only in the text report on a
+// terminal; false when one could not be written whole.
+bool WriteReports(const Options& options, const ReportWriter& write, std::ostream& out,
                   std::ostream& err, Terminal terminal) {
   bool written = true;
   for (const ReportRequest& report : options.reports) {
     if (!report.path) {
-      report.format->write(out, results, {terminal.colour, options.verbose});
+      write(out, *report.format, {terminal.colour, options.verbose});
       continue;
     }
     std::ofstream file(*report.path, std::ios::binary | std::ios::trunc);
-    report.format->write(file, results, {false, options.verbose});
+    write(file, *report.format, {false, options.verbose});
     file.close();
     if (!file) {
       err << "locate-score: cannot write " << *report.path << '\n';
@@ -101,6 +237,13 @@ bool WriteReports(const Options& options, const Results& results, std::ostream& 
   return written;
 }
 
+// "300 files scored, 1 not for errors".
+std::string EachSummary(std::span<const FileResults> files) {
+  const auto failed = std::count_if(files.begin(), files.end(),
+                                    [](const FileResults& file) { return !file.error.empty(); });
+  return std::to_string(files.size()) + (files.size() == 1 ? " file, " : " files, ") +
+         std::to_string(failed) + " not scored for errors";
+}
 
 int UsageError(std::ostream& err, const std::string& what) {
   err << "locate-score: " << what << "\nTry 'locate-score --help' for more information.\n";

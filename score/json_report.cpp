@@ -23,6 +23,10 @@ Json Analyses(const Analysis& analysis);
 }  // namespace
 
 void WriteJsonReport(std::ostream& out, const Results& results, ReportStyle /*style*/) {
+  WriteJsonDocument(out, JsonReport(results));
+}
+
+Json JsonReport(const Results& results) {
   Json cases = Json::array();
   for (std::size_t i = 0; i < results.cases.size(); ++i) cases.push_back(Case(results, i));
   Json document = {
@@ -34,7 +38,7 @@ void WriteJsonReport(std::ostream& out, const Results& results, ReportStyle /*st
       {"matrix", Matrix(results)},
       {"analyses", Analyses(results.analysis)},
   };
-  WriteJsonDocument(out, document);
+  return document;
 }
 
 namespace {

@@ -26,6 +26,9 @@ enum OptionId : int {
   kMinExposed,
   kFormat,
   kVersion,
+  kEach,
+  kShard,
+  kWatch,
 };
 
 struct OptionRow {
@@ -54,12 +57,20 @@ std::vector<OptionRow> OptionTable() {
        "write the report of the latest --format to FILE\n"
        "(before any --format: the text report); - is\nstandard output"},
       {"verbose", kVerbose, "", "add the analyses to the text report"},
+      {"each", kEach, "",
+       "score each FILE on its own and write a row a file\n(formats text, csv and json)"},
+      {"shard", kShard, "K/N",
+       "score only the K-th of N parts of the cases (with\n--each, of the FILEs) and write the JSON report\n"
+       "of that part, for `locate-score merge`"},
+      {"watch", kWatch, "",
+       "score again whenever a FILE is saved, on a terminal;\nEnter scores again, q quits"},
       {"help", kHelp, "", "print this help and exit"},
       {"version", kVersion, "", "print the version and exit"},
   };
 }
 
 constexpr std::string_view kUsageHead = R"(Usage: locate-score [OPTION]... FILE...
+  or:  locate-score merge [OPTION]... PART...
 Runs each test case of the FILEs (- reads standard input) on locate-point's
 reference implementation 0 and on its faulty implementations 1 to 13, and
 reports which faults the cases expose and which cases are themselves wrong.
@@ -75,6 +86,10 @@ constexpr std::string_view kUsageTail = R"(
 Each --format adds a report of the same run; a --format with no -o after it
 (before the next --format) goes to standard output, and only one report may.
 
+merge reads the JSON reports of the parts of one run written with --shard
+and writes any report of the whole run; it takes --format, -o, -v and
+--min-exposed.
+
 Exit status: 0 no case wrong and at least K exposed; 2 fewer exposed, or no
 case at all; 3 a case is wrong; 1 a usage or case-file error.
 )";
@@ -89,6 +104,7 @@ std::optional<std::string> CheckReports(Options& options);
 std::string Refused(const std::vector<OptionRow>& table, std::string_view arg, int option);
 std::string NeedsValue(const std::vector<OptionRow>& table, std::string_view arg, int option);
 std::optional<long long> ParseNumber(std::string_view text, long long low, long long high);
+std::optional<Shard> ParseShard(std::string_view text);
 
 }  // namespace
 
@@ -166,6 +182,24 @@ std::string UsageText() {
   return usage + std::string(kUsageTail);
 }
 
+std::optional<std::string> FitReports(Options& options, bool each) {
+  for (ReportRequest& report : options.reports) {
+    const std::string name(report.format->name);
+    if (options.shard) {
+      if (report.formatGiven && name != "json") {
+        return "--shard writes the JSON report of its part, not " + name +
+               ": locate-score merge writes the other formats";
+      }
+      report.format = FindFormat("json");
+    } else if (each && report.format->writeEach == nullptr) {
+      return "--each writes " + EachFormatNames() + ", not " + name;
+    } else if (!each && report.format->write == nullptr) {
+      return "--format " + name + " writes a row a file: give --each";
+    }
+  }
+  return std::nullopt;
+}
+
 namespace {
 
 // Takes one option and its value; what is wrong with the value, or "". The
@@ -176,6 +210,15 @@ std::string Apply(Options& options, OptionId id, std::string_view value) {
     case kHelp: options.help = true; return "";
     case kVersion: options.version = true; return "";
     case kVerbose: options.verbose = true; return "";
+    case kEach: options.each = true; return "";
+    case kWatch: options.watch = true; return "";
+    case kShard: {
+      options.shard = ParseShard(value);
+      if (!options.shard) {
+        return "--shard takes K/N, part K of N from 1 to 4096, not '" + std::string(value) + "'";
+      }
+      return "";
+    }
     case kProgram:
       if (value.empty()) return "option '--program' needs a path";
       options.program = std::string(value);
@@ -183,7 +226,7 @@ std::string Apply(Options& options, OptionId id, std::string_view value) {
     case kFormat: {
       const ReportFormat* format = FindFormat(value);
       if (format == nullptr) return "--format takes " + FormatNames() + ", not '" + std::string(value) + "'";
-      options.reports.push_back({format, std::nullopt, false});
+      options.reports.push_back({format, std::nullopt, false, true});
       return "";
     }
     case kOutput: return AddOutput(options, value).value_or("");
@@ -278,6 +321,16 @@ std::optional<long long> ParseNumber(std::string_view text, long long low, long 
     return std::nullopt;
   }
   return number;
+}
+
+// "K/N" with 1 <= K <= N <= 4096, or nothing.
+std::optional<Shard> ParseShard(std::string_view text) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  const auto count = ParseNumber(text.substr(slash + 1), 1, 4096);
+  const auto part = count ? ParseNumber(text.substr(0, slash), 1, *count) : std::nullopt;
+  if (!part) return std::nullopt;
+  return Shard{static_cast<unsigned>(*part), static_cast<unsigned>(*count)};
 }
 
 }  // namespace

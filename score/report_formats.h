@@ -4,9 +4,12 @@
 #define SCORE_REPORT_FORMATS_H
 
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "score/each.h"
+#include "score/json_text.h"
 #include "score/results.h"
 
 namespace locate_score {
@@ -26,6 +29,26 @@ void WriteTextReport(std::ostream& out, const Results& results, ReportStyle styl
 // This program's own JSON document, "schemaVersion": 1 (see locate-score(1)).
 void WriteJsonReport(std::ostream& out, const Results& results, ReportStyle style);
 
+// The document WriteJsonReport writes.
+[[nodiscard]] Json JsonReport(const Results& results);
+
+// An autograder's results.json: a one-point test per faulty implementation,
+// passed when a valid case exposes it, and a zero-point test of the wrong
+// cases.
+void WriteGradescopeReport(std::ostream& out, const Results& results, ReportStyle style);
+
+// With --each: a table of a row a file, aligned for people.
+void WriteTextRows(std::ostream& out, std::span<const FileResults> files, ReportStyle style);
+
+// With --each: RFC 4180 CSV, a header and a row a file.
+void WriteCsvRows(std::ostream& out, std::span<const FileResults> files, ReportStyle style);
+
+// With --each: the rows, and beside them each file's JSON document.
+void WriteJsonRows(std::ostream& out, std::span<const FileResults> files, ReportStyle style);
+
+// The document WriteJsonRows writes.
+[[nodiscard]] Json JsonRows(std::span<const FileResults> files);
+
 // A mutation testing report (report schemaVersion "2", the schema package's
 // major version 3): one mutant per faulty implementation, placed at the check
 // it switches off in the locator's source, and the case files as test files.
@@ -42,17 +65,25 @@ void WriteTapReport(std::ostream& out, const Results& results, ReportStyle style
 struct ReportFormat {
   std::string_view name;     // the word --format takes
   std::string_view purpose;  // one line for the usage text
+  // The report of one run; nullptr for a format only --each writes.
   void (*write)(std::ostream& out, const Results& results, ReportStyle style);
+  // The report of a row a file (--each); nullptr for a format it does not write.
+  void (*writeEach)(std::ostream& out, std::span<const FileResults> files, ReportStyle style);
 };
 
 // Every format, the default first, in the order the usage text lists them.
 inline constexpr ReportFormat kReportFormats[] = {
-    {"text", "summary, wrong cases and matrix, for people (the default)", WriteTextReport},
-    {"json", "this program's own JSON document", WriteJsonReport},
+    {"text", "summary, wrong cases and matrix, for people (the default)", WriteTextReport,
+     WriteTextRows},
+    {"json", "this program's own JSON document", WriteJsonReport, WriteJsonRows},
     {"mutation-report", "the mutation testing report, a mutant a faulty implementation",
-     WriteMutationReport},
-    {"markdown", "summary and matrix as tables, for a CI job summary", WriteMarkdownReport},
-    {"tap", "TAP version 14, a test point a case", WriteTapReport},
+     WriteMutationReport, nullptr},
+    {"markdown", "summary and matrix as tables, for a CI job summary", WriteMarkdownReport,
+     nullptr},
+    {"tap", "TAP version 14, a test point a case", WriteTapReport, nullptr},
+    {"csv", "with --each, a CSV row a file", nullptr, WriteCsvRows},
+    {"gradescope", "an autograder's results.json, a point a faulty implementation",
+     WriteGradescopeReport, nullptr},
 };
 
 // The format `word` names, or nullptr for a word that names none.
@@ -60,6 +91,9 @@ inline constexpr ReportFormat kReportFormats[] = {
 
 // The names of every format as a list: "text, json, ... or tap".
 [[nodiscard]] std::string FormatNames();
+
+// The names of the formats --each writes, as a list.
+[[nodiscard]] std::string EachFormatNames();
 
 }  // namespace locate_score
 

@@ -6,7 +6,7 @@
 namespace locate_score {
 
 Results Collect(std::vector<TestCase> cases, std::vector<CaseRuns> runs) {
-  Results results{std::move(cases), std::move(runs), {}, {}};
+  Results results{std::move(cases), std::move(runs), {}, {}, {}};
   results.score = ScoreRuns(results.cases, results.runs);
   results.analysis = Analyse(results.score);
   return results;

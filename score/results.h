@@ -2,6 +2,7 @@
 #ifndef SCORE_RESULTS_H
 #define SCORE_RESULTS_H
 
+#include <chrono>
 #include <vector>
 
 #include "score/analysis.h"
@@ -18,6 +19,7 @@ struct Results {
   std::vector<CaseRuns> runs;
   Score score;
   Analysis analysis;
+  std::chrono::duration<double> elapsed{};  // how long the runs took, as the runner measured
 };
 
 // Scores and analyses the runs of `cases`.

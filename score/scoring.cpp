@@ -33,6 +33,14 @@ Score ScoreRuns(std::span<const TestCase> cases, std::span<const CaseRuns> runs)
   return score;
 }
 
+std::vector<int> Surviving(const Score& score) {
+  std::vector<int> surviving;
+  for (int impl = 1; impl < ImplCount; ++impl) {
+    if (!score.exposed[static_cast<std::size_t>(impl)]) surviving.push_back(impl);
+  }
+  return surviving;
+}
+
 int ExitStatus(const Score& score, int minExposed) {
   if (score.wrongCount > 0) return 3;
   if (score.cases.empty() || score.exposedCount < minExposed) return 2;

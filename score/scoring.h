@@ -37,6 +37,9 @@ struct Score {
 // Scores the runs of `cases` (runs[i] belongs to cases[i]).
 [[nodiscard]] Score ScoreRuns(std::span<const TestCase> cases, std::span<const CaseRuns> runs);
 
+// The implementations no case exposes, ascending.
+[[nodiscard]] std::vector<int> Surviving(const Score& score);
+
 // The exit status for a score: 3 when a case is wrong; else 2 when fewer than
 // `minExposed` implementations are exposed or no case is valid; else 0.
 [[nodiscard]] int ExitStatus(const Score& score, int minExposed);

@@ -52,9 +52,7 @@ void WriteWrongCases(std::ostream& out, const Results& results) {
   out << "\nwrong cases (the reference does not give the expected answer):\n";
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
     if (!results.score.cases[i].wrong) continue;
-    const TestCase& c = results.cases[i];
-    out << "  " << c.name << " at " << Place(c) << ": expected " << ExpectedAnswer(c)
-        << ", the reference said " << DescribeAnswer(results.runs[i][0]) << '\n';
+    out << "  " << WrongCaseLine(results.cases[i], results.runs[i][0]) << '\n';
   }
 }
 

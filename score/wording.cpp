@@ -52,6 +52,11 @@ std::string Place(const TestCase& testCase) {
   return testCase.file + ":" + std::to_string(testCase.line);
 }
 
+std::string WrongCaseLine(const TestCase& testCase, const RunResult& reference) {
+  return testCase.name + " at " + Place(testCase) + ": expected " + std::string(ExpectedAnswer(testCase)) +
+         ", the reference said " + DescribeAnswer(reference);
+}
+
 std::string SummaryLine(const Score& score) {
   const std::size_t count = score.cases.size();
   return "exposed " + std::to_string(score.exposedCount) + " of " + std::to_string(FaultyCount) +

@@ -20,23 +20,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "score/tests/score_run.h"
 #include "tests/support/run_process.h"
 
 namespace locate_score {
 
 namespace {
-
-const std::string kAllThirteen = std::string(EXAMPLES_DIR) + "/all-thirteen.cases";
-const std::string kCareless = std::string(EXAMPLES_DIR) + "/careless.cases";
-
-// Runs locate-score with `args`, `input` on standard input and nothing in its
-// environment but `environment`; neither output stream is a terminal.
-Outcome RunScore(const std::vector<std::string>& args, const std::string& input = "",
-                 std::vector<std::string> environment = {}) {
-  return RunProcess(LOCATE_SCORE_PATH, args, input, {.environment = std::move(environment)});
-}
-
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 struct StatusCase {
   const char* name;
@@ -120,7 +109,8 @@ TEST(LocateScore, UsageAndCaseFileErrorsRunNothing) {
        "/nonexistent/x.cases: cannot open: No such file or directory\n"
        "locate-score: nothing run: 1 error in the case files\n"},
       {"unknown format", {"--format", "xml", "-"}, "",
-       "locate-score: --format takes text, json, mutation-report, markdown or tap, not 'xml'\n" +
+       "locate-score: --format takes text, json, mutation-report, markdown, tap, csv or gradescope, not "
+       "'xml'\n" +
            kTry},
       {"two reports on standard output", {"--format", "json", "--format=tap", "-"}, "",
        "locate-score: only one report can go to standard output: give -o FILE after all other "
@@ -171,17 +161,6 @@ TEST(LocateScore, ProgramModeMatchesInProcess) {
     EXPECT_EQ(inProcess.status, program.status);
     EXPECT_EQ("", program.err);
   }
-}
-
-// The names of the files in `dir`.
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* listing = opendir(dir.c_str());
-  while (const dirent* entry = listing != nullptr ? readdir(listing) : nullptr) {
-    if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
-  }
-  if (listing != nullptr) closedir(listing);
-  return names;
 }
 
 std::vector<pid_t> PidsIn(const std::string& dir) {
@@ -284,29 +263,6 @@ TEST(LocateScore, ColourOnlyOnATerminalWithoutNoColor) {
   }
   EXPECT_EQ(std::string::npos, RunScore({kAllThirteen}).out.find("\x1b["));
 }
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
-}
-
-// A temporary directory, removed with what is in it.
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char dirTemplate[] = "/tmp/locate-score-reports-XXXXXX";
-    path = mkdtemp(dirTemplate);
-  }
-  ~TempDir() {
-    for (const std::string& name : Names(path)) unlink((path + "/" + name).c_str());
-    rmdir(path.c_str());
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  TempDir(TempDir&&) = delete;
-  TempDir& operator=(TempDir&&) = delete;
-  [[nodiscard]] std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
 
 // Checks a TAP stream strictly: the version line, the plan, then the points
 // numbered 1 to the plan with diagnostics only after a failing point and

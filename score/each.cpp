@@ -1,0 +1,47 @@
+// The rows of files scored one by one.
+#include "score/each.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace locate_score {
+
+namespace {
+
+// Exit statuses from the best to the worst.
+constexpr int kStatusOrder[] = {0, 2, 3, 1};
+
+int Rank(int status) {
+  return static_cast<int>(std::find(std::begin(kStatusOrder), std::end(kStatusOrder), status) -
+                          std::begin(kStatusOrder));
+}
+
+}  // namespace
+
+std::array<std::string, kRowColumns.size()> RowCells(const FileResults& file) {
+  if (!file.error.empty()) return {file.file, "", "", "", "", "", "", file.error};
+  const Score& score = file.results.score;
+  std::string surviving;
+  for (const int impl : Surviving(score)) {
+    if (!surviving.empty()) surviving += ' ';
+    surviving += std::to_string(impl);
+  }
+  return {file.file,
+          std::to_string(score.cases.size()),
+          std::to_string(score.cases.size() - score.wrongCount),
+          std::to_string(score.wrongCount),
+          std::to_string(score.exposedCount),
+          surviving,
+          std::to_string(file.results.analysis.smallestSet.size()),
+          ""};
+}
+
+int WorstStatus(std::span<const FileResults> files) {
+  int worst = 0;
+  for (const FileResults& file : files) {
+    if (Rank(file.status) > Rank(worst)) worst = file.status;
+  }
+  return worst;
+}
+
+}  // namespace locate_score

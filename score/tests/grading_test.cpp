@@ -1,0 +1,217 @@
+// Tests of locate-score for grading a class: --each over a folder of student
+// files in every format of rows, and the autograder's results.json.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "score/tests/score_run.h"
+
+namespace locate_score {
+
+namespace {
+
+using Json = nlohmann::json;
+
+const std::string kWrongLine = "called-outside: 0 0 10 5 3 2 => OUTSIDE\n";
+const std::string kMalformedLine = "0 0 10 5 5 0 TOP\n";
+
+// A student's file, what it holds and the cells of its row after the file's
+// name, as CSV gives them.
+struct Student {
+  std::string text;
+  std::string cells;
+};
+
+std::vector<Student> Kinds() {
+  const std::string careless = ReadFile(kCareless);
+  return {
+      {ReadFile(kAllThirteen), "15,15,0,13,,13,"},
+      {careless, "8,8,0,2,1 2 3 4 5 6 7 8 11 12 13,2,"},
+      {careless + kWrongLine, "9,8,1,2,1 2 3 4 5 6 7 8 11 12 13,2,"},
+  };
+}
+
+// 300 student files in `dir`, the kinds in turn; student-150 has a malformed
+// third line. Returns their paths in order.
+std::vector<std::string> WriteClass(const TempDir& dir) {
+  const std::vector<Student> kinds = Kinds();
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < 300; ++i) {
+    std::string number = std::to_string(i);
+    paths.push_back(dir / ("student-" + std::string(3 - number.size(), '0') + number + ".cases"));
+    WriteFile(paths.back(), i == 150 ? "a: 1 => ERROR\nb: 1 => ERROR\n" + kMalformedLine : kinds[i % 3].text);
+  }
+  return paths;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  return {std::istream_iterator<std::string>(in), {}};
+}
+
+// One run writes the rows of 300 files as text, CSV and JSON; the malformed
+// file gets its row with its error and the others are scored; the exit status
+// is the malformed file's.
+TEST(LocateScoreEach, ClassOfThreeHundredInEveryFormat) {
+  const TempDir dir;
+  const std::vector<std::string> paths = WriteClass(dir);
+  std::vector<std::string> args = {"--each", "-o", dir / "rows.txt", "--format", "csv", "-o", dir / "rows.csv",
+                                   "--format", "json", "-o", dir / "rows.json"};
+  args.insert(args.end(), paths.begin(), paths.end());
+  const Outcome outcome = RunScore(args);
+  EXPECT_EQ(1, outcome.status) << outcome.err;
+  EXPECT_EQ("", outcome.out);
+  EXPECT_EQ("", outcome.err);
+
+  const std::string malformed = paths[150] + ":3: no '=>' between the input and the expected answer";
+  const std::vector<Student> kinds = Kinds();
+
+  const std::string csv = ReadFile(dir / "rows.csv");
+  std::string expectedCsv = "file,cases,valid,wrong,exposed,surviving,smallest_set,error\r\n";
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    expectedCsv += paths[i] + "," + (i == 150 ? ",,,,,," + malformed : kinds[i % 3].cells) + "\r\n";
+  }
+  EXPECT_EQ(expectedCsv, csv);
+
+  const std::vector<std::string> text = Lines(ReadFile(dir / "rows.txt"));
+  ASSERT_EQ(303U, text.size());
+  EXPECT_EQ((std::vector<std::string>{"file", "cases", "valid", "wrong", "exposed", "surviving", "smallest",
+                                      "set", "error"}),
+            Words(text[0]));
+  EXPECT_EQ(text[0].find("cases") + 5, text[1].find(" 15") + 3) << "counts aligned to the right";
+  EXPECT_EQ((std::vector<std::string>{paths[1], "8", "8", "0", "2", "1", "2", "3", "4", "5", "6", "7", "8",
+                                      "11", "12", "13", "2"}),
+            Words(text[2]));
+  EXPECT_EQ(paths[150], Words(text[151]).front());
+  EXPECT_TRUE(text[151].ends_with("  " + malformed)) << text[151];
+  EXPECT_EQ("", text[301]);
+  EXPECT_EQ("300 files, 1 not scored for errors", text[302]);
+
+  const Json json = Json::parse(ReadFile(dir / "rows.json"));
+  ASSERT_EQ(300U, json["files"].size());
+  ASSERT_EQ(300U, json["reports"].size());
+  EXPECT_EQ(Json::parse(R"({"file": ")" + paths[2] + R"(", "cases": 9, "valid": 8, "wrong": 1, "exposed": 2,
+      "surviving": [1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13], "smallestSet": 2, "error": null, "status": 3})"),
+            json["files"][2]);
+  EXPECT_EQ(Json::parse(R"({"file": ")" + paths[150] + R"(", "cases": null, "valid": null, "wrong": null,
+      "exposed": null, "surviving": null, "smallestSet": null, "error": ")" + malformed + R"(", "status": 1})"),
+            json["files"][150]);
+  EXPECT_TRUE(json["reports"][150].is_null());
+  EXPECT_EQ("exposed 13 of 13 faulty implementations · 15 cases, 0 wrong", json["reports"][0]["summary"]["line"]);
+  EXPECT_EQ(paths[0], json["reports"][0]["cases"][0]["file"]);
+}
+
+struct EachStatusCase {
+  const char* name;
+  std::vector<std::size_t> kinds;  // into Kinds(); 3 is a malformed file
+  int status;
+};
+
+void PrintTo(const EachStatusCase& c, std::ostream* os) { *os << c.name; }
+
+class LocateScoreEachStatus : public testing::TestWithParam<EachStatusCase> {};
+
+TEST_P(LocateScoreEachStatus, IsTheWorstFiles) {
+  const TempDir dir;
+  const std::vector<Student> kinds = Kinds();
+  std::vector<std::string> args = {"--each", "--format", "csv"};
+  for (std::size_t i = 0; i < GetParam().kinds.size(); ++i) {
+    const std::size_t kind = GetParam().kinds[i];
+    args.push_back(dir / ("file-" + std::to_string(i) + ".cases"));
+    WriteFile(args.back(), kind < kinds.size() ? kinds[kind].text : kMalformedLine);
+  }
+  const Outcome outcome = RunScore(args);
+  EXPECT_EQ(GetParam().status, outcome.status) << outcome.out << outcome.err;
+  EXPECT_EQ(GetParam().kinds.size() + 1, Lines(outcome.out).size());
+}
+
+const EachStatusCase kEachStatusCases[] = {
+    {"EveryFileExposesAll", {0, 0}, 0},
+    {"OneFileExposesTooFew", {0, 1, 0}, 2},
+    {"AWrongCaseOverTooFew", {1, 2, 0}, 3},
+    {"AMalformedFileOverAWrongCase", {2, 3, 1}, 1},
+};
+INSTANTIATE_TEST_SUITE_P(Worst, LocateScoreEachStatus, testing::ValuesIn(kEachStatusCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// The fields an autograder reads of results.json, of the types it takes.
+void ExpectAutograderResults(const Json& results) {
+  std::set<std::string> keys;
+  for (const auto& [key, value] : results.items()) keys.insert(key);
+  EXPECT_EQ((std::set<std::string>{"execution_time", "output", "tests"}), keys);
+  EXPECT_TRUE(results["execution_time"].is_number());
+  EXPECT_TRUE(results["output"].is_string());
+  ASSERT_TRUE(results["tests"].is_array());
+  for (const Json& test : results["tests"]) {
+    SCOPED_TRACE(test.dump());
+    EXPECT_EQ(6U, test.size());
+    EXPECT_TRUE(test["name"].is_string());
+    EXPECT_TRUE(test["score"].is_number());
+    EXPECT_TRUE(test["max_score"].is_number());
+    EXPECT_TRUE(test["output"].is_string());
+    EXPECT_TRUE(test["status"] == "passed" || test["status"] == "failed");
+    EXPECT_TRUE(test["visibility"] == "visible");
+    if (test["max_score"] > 0) {
+      EXPECT_EQ(test["status"] == "passed", test["score"] == test["max_score"]);
+    }
+  }
+}
+
+struct GradeCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  int score;                // of 13
+  std::string wrongOutput;  // the output of the test of wrong cases
+};
+
+TEST(LocateScoreGradescope, ResultsForTheAutograder) {
+  const GradeCase cases[] = {
+      {"careless scores 2", {kCareless}, "", 2, "no case is wrong"},
+      {"all thirteen score 13", {kAllThirteen}, "", 13, "no case is wrong"},
+      {"a wrong case fails the test of no points", {kCareless, "-"}, kWrongLine, 2,
+       "1 case wrong (the reference does not give the expected answer):\n"
+       "called-outside at <stdin>:1: expected OUTSIDE, the reference said INSIDE\n"},
+  };
+  for (const GradeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"--format", "gradescope"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome outcome = RunScore(args, c.input);
+    const Json results = Json::parse(outcome.out);
+    ExpectAutograderResults(results);
+    ASSERT_EQ(14U, results["tests"].size());
+    int score = 0;
+    int maxScore = 0;
+    for (const Json& test : results["tests"]) {
+      score += test["score"].get<int>();
+      maxScore += test["max_score"].get<int>();
+    }
+    EXPECT_EQ(c.score, score);
+    EXPECT_EQ(13, maxScore);
+    EXPECT_EQ(std::string("implementation 10: inside"), results["tests"][9]["name"]);
+    const Json& wrong = results["tests"][13];
+    EXPECT_EQ("wrong cases", wrong["name"]);
+    EXPECT_EQ(0, wrong["max_score"]);
+    EXPECT_EQ(c.wrongOutput == "no case is wrong" ? "passed" : "failed", wrong["status"]);
+    EXPECT_EQ(c.wrongOutput, wrong["output"]);
+  }
+}
+
+}  // namespace
+
+}  // namespace locate_score
