@@ -62,7 +62,7 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
   const bool merge = !args.empty() && std::string_view(args[0]) == "merge";
   ParsedOptions parsed = ParseOptions(merge ? args.subspan(1) : args);
   if (const auto* what = std::get_if<std::string>(&parsed)) return UsageError(err, *what);
-  Options& options = std::get<Options>(parsed);
+  auto& options = std::get<Options>(parsed);
   if (options.help) {
     out << UsageText();
     return 0;
@@ -166,6 +166,7 @@ Scored ScoreEach(const Options& options, std::istream& in, std::ostream& out, st
   for (const std::string& path : options.files) caseFiles.push_back(ReadCaseFiles({&path, 1}, in));
   if (!ReportFilesWritable(options, err)) return {1, "a report cannot be written"};
 
+  const std::string fingerprint = options.shard ? Fingerprint(caseFiles) : "";
   const ItemRange range = options.shard ? PartOf(caseFiles.size(), *options.shard)
                                         : ItemRange{0, caseFiles.size()};
   std::vector<FileResults> files;
@@ -185,8 +186,9 @@ Scored ScoreEach(const Options& options, std::istream& in, std::ostream& out, st
     if (!WriteReports(options, write, out, err, terminal)) return {1, "a report was not written"};
     return {WorstStatus(files), EachSummary(files)};
   }
-  const PartOrigin origin{*options.shard, caseFiles.size(), Fingerprint(caseFiles), &options};
+  const PartOrigin origin{*options.shard, caseFiles.size(), fingerprint, &options};
   std::vector<const Results*> parts;
+  parts.reserve(files.size());
   for (const FileResults& file : files) parts.push_back(&file.results);
   const Json report = PartReport(JsonRows(files), origin, parts);
   const auto write = [&](std::ostream& to, const ReportFormat&, ReportStyle) { WriteJsonDocument(to, report); };

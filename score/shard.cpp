@@ -144,11 +144,11 @@ std::string Mismatch(const Part& part, const Part& first) {
   if (part.report["program"] != first.report["program"]) {
     return versus + " were written by different versions of locate-score";
   }
-  if (!same("fingerprint") || !same("files") || !same("items")) {
-    return versus + " are parts of runs over different case files";
-  }
   if (!same("each") || !same("program") || !same("timeoutMs")) {
     return versus + " are parts of runs with different options (--each, --program, --timeout-ms)";
+  }
+  if (!same("fingerprint") || !same("files") || !same("items")) {
+    return versus + " are parts of runs over different case files";
   }
   if (!same("parts")) {
     return versus + " are parts of runs cut into different numbers of parts (" +
