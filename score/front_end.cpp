@@ -80,19 +80,18 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
         << '\n';
     return 1;
   }
-  if (options.watch) {
-    if (std::string why = WhyNotWatch(options.files); !why.empty()) {
-      err << "locate-score: --watch " << why << '\n';
-      return 1;
-    }
-    return Watch(options.files, out, [&] {
-      const Scored scored = options.each ? ScoreEach(options, in, out, err, terminal)
-                                         : ScoreAll(options, in, out, err, terminal);
-      return WatchRound{scored.status, scored.summary};
-    });
+  const auto scoreOnce = [&] {
+    return options.each ? ScoreEach(options, in, out, err, terminal) : ScoreAll(options, in, out, err, terminal);
+  };
+  if (!options.watch) return scoreOnce().status;
+  if (std::string why = WhyNotWatch(options.files); !why.empty()) {
+    err << "locate-score: --watch " << why << '\n';
+    return 1;
   }
-  return (options.each ? ScoreEach(options, in, out, err, terminal)
-                       : ScoreAll(options, in, out, err, terminal)).status;
+  return Watch(options.files, out, [&] {
+    const Scored scored = scoreOnce();
+    return WatchRound{scored.status, scored.summary};
+  });
 }
 
 namespace {
