@@ -6,6 +6,7 @@
 #include <array>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "score/results.h"
 
@@ -18,6 +19,10 @@ struct FileResults {
   Results results;    // of its cases; empty when it has an error
   int status = 0;     // the exit status of the file alone
 };
+
+// The files --each scores: the paths given, a folder standing for the files
+// in it (not those whose names start with a dot), in name order.
+[[nodiscard]] std::vector<std::string> EachFilePaths(std::span<const std::string> given);
 
 // The columns of a row, as the CSV header names them.
 inline constexpr std::array<const char*, 8> kRowColumns = {

@@ -145,7 +145,7 @@ Scored ScoreAll(const Options& options, std::istream& in, std::ostream& out, std
     return {ExitStatus(results.score, options.minExposed), SummaryLine(results.score)};
   }
   const std::size_t total = caseFile.cases.size();
-  const PartOrigin origin{*options.shard, total, Fingerprint({&caseFile, 1}), &options};
+  const PartOrigin origin{*options.shard, total, Fingerprint(options.files, {&caseFile, 1}), &options};
   const ItemRange range = PartOf(total, *options.shard);
   std::vector<TestCase> part(std::make_move_iterator(caseFile.cases.begin() + static_cast<std::ptrdiff_t>(range.begin)),
                              std::make_move_iterator(caseFile.cases.begin() + static_cast<std::ptrdiff_t>(range.end)));
@@ -156,21 +156,23 @@ Scored ScoreAll(const Options& options, std::istream& in, std::ostream& out, std
   return {WriteReports(options, write, out, err, terminal) ? 0 : 1, SummaryLine(results.score)};
 }
 
-// Scores each file on its own, or with --shard one part of the files; a file
-// with an error gets its row and the others go on.
+// Scores each file on its own (a folder's files in name order), or with
+// --shard one part of the files; a file with an error gets its row and the
+// others go on.
 Scored ScoreEach(const Options& options, std::istream& in, std::ostream& out, std::ostream& err,
                  Terminal terminal) {
+  const std::vector<std::string> paths = EachFilePaths(options.files);
   std::vector<CaseFile> caseFiles;
-  caseFiles.reserve(options.files.size());
-  for (const std::string& path : options.files) caseFiles.push_back(ReadCaseFiles({&path, 1}, in));
+  caseFiles.reserve(paths.size());
+  for (const std::string& path : paths) caseFiles.push_back(ReadCaseFiles({&path, 1}, in));
   if (!ReportFilesWritable(options, err)) return {1, "a report cannot be written"};
 
-  const std::string fingerprint = options.shard ? Fingerprint(caseFiles) : "";
+  const std::string fingerprint = options.shard ? Fingerprint(paths, caseFiles) : "";
   const ItemRange range = options.shard ? PartOf(caseFiles.size(), *options.shard)
                                         : ItemRange{0, caseFiles.size()};
   std::vector<FileResults> files;
   for (std::size_t i = range.begin; i < range.end; ++i) {
-    FileResults& file = files.emplace_back(FileResults{options.files[i], "", {}, 1});
+    FileResults& file = files.emplace_back(FileResults{paths[i], "", {}, 1});
     if (!caseFiles[i].errors.empty()) {
       file.error = Describe(caseFiles[i].errors.front());
       continue;

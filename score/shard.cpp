@@ -38,13 +38,14 @@ ItemRange PartOf(std::size_t count, Shard shard) {
   return {count * (shard.part - 1) / shard.count, count * shard.part / shard.count};
 }
 
-std::string Fingerprint(std::span<const CaseFile> files) {
+std::string Fingerprint(std::span<const std::string> paths, std::span<const CaseFile> files) {
   std::uint64_t hash = 14695981039346656037ULL;  // 64-bit FNV-1a
   const auto add = [&hash](const std::string& text) {
     for (const char c : text + '\0') {
       hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
     }
   };
+  for (const std::string& path : paths) add(path);
   for (const CaseFile& file : files) {
     for (const TestCase& c : file.cases) {
       for (const std::string& field : {c.file, std::to_string(c.line), c.name, c.input, c.expected}) add(field);
@@ -107,7 +108,10 @@ namespace {
 // are not UTF-8), in hexadecimal: inputs with a null implementation, outputs
 // with theirs.
 Json RawStrings(const Results& results) {
-  const auto survives = [](const std::string& text) { return Json::parse(JsonString(text)) == text; };
+  const auto survives = [](const std::string& text) {
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii || Json::parse(JsonString(text)) == text;
+  };
   Json raw = Json::array();
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
     if (!survives(results.cases[i].input)) {

@@ -27,8 +27,9 @@ struct ItemRange {
 // by one at most, the larger last; a part of nothing when N > count.
 [[nodiscard]] ItemRange PartOf(std::size_t count, Shard shard);
 
-// A digest of every case and error of `files`, the same for the same files.
-[[nodiscard]] std::string Fingerprint(std::span<const CaseFile> files);
+// A digest of the `paths` read and every case and error read from them into
+// `files`, the same for the same files.
+[[nodiscard]] std::string Fingerprint(std::span<const std::string> paths, std::span<const CaseFile> files);
 
 // What a part was cut from: the whole run's cases and the options that shape
 // its results.

@@ -63,16 +63,15 @@ std::vector<std::string> Words(const std::string& line) {
   return {std::istream_iterator<std::string>(in), {}};
 }
 
-// One run writes the rows of 300 files as text, CSV and JSON; the malformed
-// file gets its row with its error and the others are scored; the exit status
-// is the malformed file's.
+// One run over a folder of 300 files writes their rows, in name order, as
+// text, CSV and JSON; the malformed file gets its row with its error and the
+// others are scored; the exit status is the malformed file's.
 TEST(LocateScoreEach, ClassOfThreeHundredInEveryFormat) {
+  const TempDir students;
+  const std::vector<std::string> paths = WriteClass(students);
   const TempDir dir;
-  const std::vector<std::string> paths = WriteClass(dir);
-  std::vector<std::string> args = {"--each", "-o", dir / "rows.txt", "--format", "csv", "-o", dir / "rows.csv",
-                                   "--format", "json", "-o", dir / "rows.json"};
-  args.insert(args.end(), paths.begin(), paths.end());
-  const Outcome outcome = RunScore(args);
+  const Outcome outcome = RunScore({"--each", "-o", dir / "rows.txt", "--format", "csv", "-o", dir / "rows.csv",
+                                    "--format", "json", "-o", dir / "rows.json", students.path});
   EXPECT_EQ(1, outcome.status) << outcome.err;
   EXPECT_EQ("", outcome.out);
   EXPECT_EQ("", outcome.err);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <future>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -80,14 +81,18 @@ TEST_P(LocateScoreMerge, GivesTheSingleRunsReports) {
     SCOPED_TRACE(std::to_string(count) + " parts");
     std::vector<std::string> merge = EveryReport(dir, "merged.", formats);
     merge.insert(merge.begin(), "merge");
+    std::vector<std::future<Outcome>> parts;
     for (unsigned part = count; part >= 1; --part) {  // any order will do
       std::vector<std::string> shard = {"--shard", std::to_string(part) + "/" + std::to_string(count), "-o",
                                         dir / ("part-" + std::to_string(part) + ".json")};
       if (c.each) shard.emplace_back("--each");
       shard.insert(shard.end(), files.begin(), files.end());
-      const Outcome written = RunScore(shard);
-      ASSERT_EQ(0, written.status) << written.err;
       merge.push_back(shard[3]);
+      parts.push_back(std::async(std::launch::async, [shard] { return RunScore(shard); }));
+    }
+    for (std::future<Outcome>& part : parts) {
+      const Outcome written = part.get();
+      ASSERT_EQ(0, written.status) << written.err;
     }
     const Outcome merged = RunScore(merge);
     EXPECT_EQ(single.status, merged.status) << merged.err;
