@@ -58,7 +58,7 @@ std::vector<OptionRow> OptionTable() {
        "(before any --format: the text report); - is\nstandard output"},
       {"verbose", kVerbose, "", "add the analyses to the text report"},
       {"each", kEach, "",
-       "score each FILE on its own and write a row a file\n(formats text, csv and json)"},
+       "score each FILE (a folder: each file in it) on its\nown and write a row a file (formats text, csv and\njson)"},
       {"shard", kShard, "K/N",
        "score only the K-th of N parts of the cases (with\n--each, of the FILEs) and write the JSON report\n"
        "of that part, for `locate-score merge`"},

@@ -31,9 +31,14 @@ std::vector<std::string> Formats() {
   return formats;
 }
 
-// A report with the times a run took blanked out.
-std::string Untimed(const std::string& report) {
-  return std::regex_replace(report, std::regex(R"("execution_time": [0-9.e+-]+)"), R"("execution_time": 0)");
+// A report with the time the runs took blanked out.
+std::string Untimed(std::string report) {
+  const std::string key = "\"execution_time\": ";
+  for (std::size_t at = report.find(key); at != std::string::npos; at = report.find(key, at + key.size())) {
+    const std::size_t end = report.find_first_of(",\n}", at);
+    report.replace(at + key.size(), end - at - key.size(), 1, '0');
+  }
+  return report;
 }
 
 // Arguments writing every format of `formats` into `dir`, each to its own
