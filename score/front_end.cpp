@@ -44,7 +44,8 @@ Options:
       --timeout-ms MS  kill a process run after MS milliseconds (default: 2000)
       --min-exposed K  succeed once K of the 13 are exposed (default: 13)
       --format FORMAT  write the report as text (the default), json,
-                       mutation-report, markdown or tap
+                       mutation-report, markdown, tap, junit, github
+                       (workflow commands) or html (the report viewer's page)
   -o, --output FILE    write the report of the latest --format to FILE
                        (before any --format: the text report); - is
                        standard output
@@ -86,6 +87,8 @@ std::optional<std::string> AddOutput(Options& options, std::string_view path);
 std::optional<std::string> CheckReports(Options& options);
 bool WriteReports(const Options& options, const Results& results, std::ostream& out,
                   std::ostream& err, Terminal terminal);
+void WriteCaseErrors(const Options& options, const std::vector<CaseError>& errors,
+                     std::ostream& out, std::ostream& err);
 std::optional<long long> ParseNumber(std::string_view text, long long low, long long high);
 int UsageError(std::ostream& err, const std::string& what);
 Progress ProgressBar(std::ostream& err);
@@ -117,6 +120,7 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
     for (const CaseError& error : caseFile.errors) err << Describe(error) << '\n';
     err << "locate-score: nothing run: " << caseFile.errors.size() << " error"
         << (caseFile.errors.size() == 1 ? "" : "s") << " in the case files\n";
+    WriteCaseErrors(options, caseFile.errors, out, err);
     return 1;
   }
   if (caseFile.cases.empty()) err << "locate-score: no case in the case files\n";
@@ -135,7 +139,7 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
                                     std::size_t{1} << 20},
                                    progress)
                       : RunInProcess(caseFile.cases, progress, options.jobs);
-  const Results results = Collect(caseFile.cases, std::move(runs));
+  const Results results = Collect(caseFile.cases, std::move(runs), options.minExposed);
   if (!WriteReports(options, results, out, err, terminal)) return 1;
   return ExitStatus(results.score, options.minExposed);
 }
@@ -196,8 +200,12 @@ ParsedOptions ParseOptions(std::span<const char* const> args) {
     } else if (name == "--format") {
       const std::optional<Format> format = FormatNamed(*value);
       if (!format) {
-        return "--format takes text, json, mutation-report, markdown or tap, not '" +
-               std::string(*value) + "'";
+        return "--format takes text, json, mutation-report, markdown, tap, junit, github or html, "
+               "not '" + std::string(*value) + "'";
+      }
+      if (*format == Format::Html && !HasReportViewer()) {
+        return "--format html needs the report viewer, which this locate-score was built without "
+               "(run npm ci in score/viewer/ and build again)";
       }
       options.reports.push_back({*format, std::nullopt, false});
     } else if (name == "-o") {
@@ -275,6 +283,16 @@ bool WriteReports(const Options& options, const Results& results, std::ostream& 
     }
   }
   return written;
+}
+
+// The GitHub reports of a run stopped by malformed lines, which annotate them.
+void WriteCaseErrors(const Options& options, const std::vector<CaseError>& errors,
+                     std::ostream& out, std::ostream& err) {
+  Options github = options;
+  std::erase_if(github.reports, [](const ReportRequest& r) { return r.format != Format::Github; });
+  Results results;
+  results.errors = errors;
+  WriteReports(github, results, out, err, {});
 }
 
 // A whole decimal number from `low` to `high`, or nothing.

@@ -10,12 +10,15 @@
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Format>, 5> kFormats = {{
+constexpr std::array<std::pair<std::string_view, Format>, 8> kFormats = {{
     {"text", Format::Text},
     {"json", Format::Json},
     {"mutation-report", Format::MutationReport},
     {"markdown", Format::Markdown},
     {"tap", Format::Tap},
+    {"junit", Format::Junit},
+    {"github", Format::Github},
+    {"html", Format::Html},
 }};
 
 // Indexed by implementation; 0, the reference, switches nothing off.
@@ -34,11 +37,16 @@ std::optional<Format> FormatNamed(std::string_view word) {
   return std::nullopt;
 }
 
-Results Collect(std::vector<TestCase> cases, std::vector<CaseRuns> runs) {
-  Results results{std::move(cases), std::move(runs), {}, {}};
+Results Collect(std::vector<TestCase> cases, std::vector<CaseRuns> runs, int minExposed) {
+  Results results{std::move(cases), std::move(runs), {}, {}, minExposed, {}};
   results.score = ScoreRuns(results.cases, results.runs);
   results.analysis = Analyse(results.score);
   return results;
+}
+
+bool SurvivorsTolerated(const Results& results) {
+  return results.score.cases.size() > results.score.wrongCount &&
+         results.score.exposedCount >= results.minExposed;
 }
 
 void WriteReport(std::ostream& out, const Results& results, Format format, ReportStyle style) {
@@ -50,6 +58,9 @@ void WriteReport(std::ostream& out, const Results& results, Format format, Repor
     case Format::MutationReport: WriteMutationReport(out, results); return;
     case Format::Markdown: WriteMarkdownReport(out, results); return;
     case Format::Tap: WriteTapReport(out, results); return;
+    case Format::Junit: WriteJunitReport(out, results); return;
+    case Format::Github: WriteGithubReport(out, results); return;
+    case Format::Html: WriteHtmlReport(out, results); return;
   }
 }
 
