@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "score/reports.h"
 #include "score/viewer_bundle.h"
 #include "score/xml_text.h"
@@ -14,8 +16,10 @@ namespace {
 
 // "locate-score: a.cases, b.cases", each case file once.
 std::string Title(const Results& results);
-// The mutation report as a script's value: every '<' as \u003c, which no
-// "</script>" or "<!--" can then be made of.
+// The mutation report as a script's value, its tests without their places:
+// the viewer lists such tests by name, where placed ones show only over a
+// test file's source, which the report does not carry. Every '<' is written
+// as \u003c, so no "</script>" or "<!--" can be made of the value.
 std::string ReportValue(const Results& results);
 
 }  // namespace
@@ -47,10 +51,14 @@ std::string Title(const Results& results) {
 }
 
 std::string ReportValue(const Results& results) {
-  std::ostringstream report;
-  WriteMutationReport(report, results);
+  std::ostringstream written;
+  WriteMutationReport(written, results);
+  nlohmann::ordered_json report = nlohmann::ordered_json::parse(written.str());
+  for (auto& testFile : report["testFiles"]) {
+    for (auto& test : testFile["tests"]) test.erase("location");
+  }
   std::string value;
-  for (const char c : report.str()) {
+  for (const char c : report.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)) {
     if (c == '<') {
       value += "\\u003c";
     } else {
