@@ -23,11 +23,12 @@ std::string UniqueName(const Results& results, const std::vector<std::size_t>& f
 void WriteCaseSuite(std::ostream& out, const Results& results, const std::vector<std::size_t>& file);
 void WriteImplementationSuite(std::ostream& out, const Results& results);
 std::string Attribute(std::string_view name, std::string_view value);
+std::size_t Survivors(const Results& results);
 
 }  // namespace
 
 void WriteJunitReport(std::ostream& out, const Results& results) {
-  const std::size_t survivors = static_cast<std::size_t>(FaultyCount - results.score.exposedCount);
+  const std::size_t survivors = Survivors(results);
   const bool tolerated = SurvivorsTolerated(results);
   const std::size_t tests = results.cases.size() + FaultyCount;
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites" << Attribute("name", "locate-score")
@@ -80,19 +81,19 @@ void WriteCaseSuite(std::ostream& out, const Results& results, const std::vector
     }
     const std::string expected = testCase.expected.empty() ? "nothing" : testCase.expected;
     const std::string reference = DescribeAnswer(results.runs[i][0]);
-    out << ">\n      <failure"
-        << Attribute("message", "expected " + expected + ", the reference said " + reference)
-        << Attribute("type", "wrong case") << ">"
-        << XmlText("the reference does not give the expected answer\nexpected: " + expected +
-                   "\nthe reference said: " + reference + '\n')
-        << "</failure>\n    </testcase>\n";
+    std::string message = "expected " + expected;
+    message.append(", the reference said ").append(reference);
+    std::string detail = "the reference does not give the expected answer\nexpected: " + expected;
+    detail.append("\nthe reference said: ").append(reference).push_back('\n');
+    out << ">\n      <failure" << Attribute("message", message) << Attribute("type", "wrong case") << ">"
+        << XmlText(detail) << "</failure>\n    </testcase>\n";
   }
   out << "  </testsuite>\n";
 }
 
 // Each implementation at the check it switches off in the locator's source.
 void WriteImplementationSuite(std::ostream& out, const Results& results) {
-  const std::size_t survivors = static_cast<std::size_t>(FaultyCount - results.score.exposedCount);
+  const std::size_t survivors = Survivors(results);
   const bool tolerated = SurvivorsTolerated(results);
   out << "  <testsuite" << Attribute("name", kImplementations)
       << Attribute("tests", std::to_string(FaultyCount))
@@ -122,6 +123,10 @@ void WriteImplementationSuite(std::ostream& out, const Results& results) {
     }
   }
   out << "  </testsuite>\n";
+}
+
+std::size_t Survivors(const Results& results) {
+  return static_cast<std::size_t>(FaultyCount - results.score.exposedCount);
 }
 
 std::string Attribute(std::string_view name, std::string_view value) {

@@ -242,7 +242,7 @@ TEST(TapReport, SurvivorsAreTodoOnceTheBarIsMet) {
 // and the implementations each at its check; a survivor is skipped instead of
 // failing once --min-exposed is met.
 TEST(JunitReport, SuitesCasesAndImplementations) {
-  const std::string place = "file=\"locator/locator.cpp\" line=\"" +
+  const std::string place = R"(file="locator/locator.cpp" line=")" +
                             std::to_string(FindCheck(LocatorSource(), 2)->line) + "\"";
   const std::string failing =
       "<testsuites name=\"locate-score\" tests=\"18\" failures=\"9\" errors=\"0\" skipped=\"0\">\n"
@@ -290,7 +290,7 @@ TEST(JunitReport, RepeatedNamesTakeTheirLines) {
   std::ostringstream out;
   WriteJunitReport(out, results);
   for (const char* test : {"classname=\"f\" name=\"c (line 3)\"", "classname=\"f\" name=\"c (line 5)\"",
-                           "classname=\"g\" name=\"c\" "}) {
+                           R"(classname="g" name="c" )"}) {
     EXPECT_NE(std::string::npos, out.str().find(test)) << test;
   }
 }

@@ -413,7 +413,7 @@ TEST(LocateScoreFormats, GithubPathsAreRelative) {
   const TempDir dir;
   const std::string file = dir / "r.tap";  // a name the directory cleans up
   std::ofstream(file) << "wrong: 0 0 10 5 3 2 => OUTSIDE\n";
-  const Outcome outcome = RunProcess("/bin/sh", {"-c", "cd \"$1\" && exec \"$2\" --format github \"$3\"", "sh",
+  const Outcome outcome = RunProcess("/bin/sh", {"-c", R"(cd "$1" && exec "$2" --format github "$3")", "sh",
                                                  dir.path, LOCATE_SCORE_PATH, file},
                                      "", {});
   EXPECT_EQ(3, outcome.status) << outcome.err;
