@@ -30,7 +30,12 @@ const args = [
 ];
 if (process.getuid?.() === 0) args.push("--no-sandbox");
 const profile = mkdtempSync(join(tmpdir(), "locate-score-browser-"));
-const context = await chromium.launchPersistentContext(profile, { executablePath: executable, args, headless: true });
+const context = await chromium.launchPersistentContext(profile, {
+  executablePath: executable,
+  args,
+  headless: true,
+  viewport: { width: 1280, height: 900 },
+});
 try {
   const page = await context.newPage();
   await page.addInitScript(() => {
@@ -58,7 +63,14 @@ try {
   await checkTests(page);
   await page.goto(`${pathToFileURL(resolve(htmlPath)).href}#mutant/locator.cpp`);
   await page.waitForFunction(() => viewer("mte-mutant-view", "mte-file"));
-  await page.screenshot({ path: screenshotPath, fullPage: true });
+  // The first surviving mutant selected, or else the first, its drawer open.
+  await page.evaluate(async () => {
+    const file = viewer("mte-mutant-view", "mte-file").shadowRoot;
+    const mutant = file.querySelector(".mutant-dot.Survived, [data-mutant-id]");
+    mutant?.dispatchEvent(new MouseEvent("click", { bubbles: true }));
+    await new Promise((done) => setTimeout(done, 500));
+  });
+  await page.screenshot({ path: screenshotPath });
 } finally {
   await context.close();
   rmSync(profile, { recursive: true, force: true });
