@@ -129,8 +129,10 @@ void WriteWithin(std::ostream& out, const Results& results, Pieces pieces) {
   std::size_t room = kSummaryBudget - std::min(kSummaryBudget, pieces.head.size() + Size(pieces.analyses));
   // Wrong cases take at most half of what is left, the matrix the rest.
   std::vector<std::string> wrong;
+  std::size_t wrongRoom = room / 2;
   for (std::string& row : pieces.wrongRows) {
-    if (row.size() > room / 2) break;
+    if (row.size() > wrongRoom) break;
+    wrongRoom -= row.size();
     room -= row.size();
     wrong.push_back(std::move(row));
   }

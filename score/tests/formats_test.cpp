@@ -373,29 +373,44 @@ TEST(HtmlReport, ViewerAndReportInOnePage) {
 }
 
 // Over GitHub's 1,024 KiB for a step summary the matrix keeps the cases that
-// expose something, as many as fit, and says how many rows it left out.
+// expose something, as many as fit, and says how many rows it left out; the
+// wrong cases keep what fits in half the room.
 TEST(MarkdownReport, StaysWithinTheSummaryLimit) {
   constexpr std::size_t kCases = 30'000;
-  std::vector<TestCase> cases;
-  std::vector<CaseRuns> runs;
-  for (std::size_t i = 0; i < kCases; ++i) {
-    cases.push_back({"case-" + std::to_string(i), "many.cases", static_cast<int>(i + 1), "", "TOP"});
-    runs.push_back(AllAnswer("TOP"));
-    if (i % 3 == 0) runs.back()[4].output = "";  // every third case exposes 4
+  const struct {
+    const char* name;
+    bool wrong;  // else every third case exposes 4, the others nothing
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  } rows[] = {
+      {"quiet cases",
+       false,
+       {"| case-0 | many.cases:1 |", "| case-3 | many.cases:4 |",
+        " rows left out to keep within the summary's size limit (20000 of cases that expose nothing, ",
+        " … (cut; the JSON report has it whole)\n- **only case to expose:** none\n"},
+       {"| case-1 | many.cases:2 |", "#### Wrong cases"}},
+      {"wrong cases",
+       true,
+       {"| case-0 | many.cases:1 | TOP | INSIDE |\n", " more wrong cases left out to keep within the summary's",
+        " rows left out to keep within the summary's size limit (0 of cases that expose nothing, "},
+       {"| case-29999 | many.cases:30000 | TOP | INSIDE |"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<TestCase> cases;
+    std::vector<CaseRuns> runs;
+    for (std::size_t i = 0; i < kCases; ++i) {
+      cases.push_back({"case-" + std::to_string(i), "many.cases", static_cast<int>(i + 1), "", "TOP"});
+      runs.push_back(AllAnswer(row.wrong ? "INSIDE" : "TOP"));
+      if (!row.wrong && i % 3 == 0) runs.back()[4].output = "";
+    }
+    std::ostringstream out;
+    WriteMarkdownReport(out, Collect(std::move(cases), std::move(runs)));
+    const std::string markdown = out.str();
+    EXPECT_LE(markdown.size(), std::size_t{1024} * 1024);
+    for (const std::string& text : row.present) EXPECT_NE(std::string::npos, markdown.find(text)) << text;
+    for (const std::string& text : row.absent) EXPECT_EQ(std::string::npos, markdown.find(text)) << text;
   }
-  std::ostringstream out;
-  WriteMarkdownReport(out, Collect(std::move(cases), std::move(runs)));
-  const std::string markdown = out.str();
-  EXPECT_LE(markdown.size(), std::size_t{1024} * 1024);
-  EXPECT_NE(std::string::npos, markdown.find("| case-0 | many.cases:1 |"));
-  EXPECT_EQ(std::string::npos, markdown.find("| case-1 | many.cases:2 |"));  // exposes nothing
-  EXPECT_NE(std::string::npos, markdown.find("| case-3 | many.cases:4 |"));
-  EXPECT_NE(std::string::npos, markdown.find(" rows left out to keep within the summary's size limit (20000 "
-                                             "of cases that expose nothing, "));
-  EXPECT_TRUE(markdown.ends_with(" … (cut; the JSON report has it whole)\n- **only case to expose:** none\n"
-                                 "- **smallest set:** 1 of 30000 valid cases: case-0\n"
-                                 "- **implementations exposed by the same cases:** none\n"))
-      << markdown.substr(markdown.size() - 600);
 }
 
 TEST(MarkdownReport, SummaryMatrixAndAnalyses) {

@@ -421,6 +421,19 @@ TEST(LocateScoreFormats, GithubPathsAreRelative) {
             FirstLine(outcome.out));
 }
 
+// Twenty thousand cases would pass GitHub's 1,024 KiB for a step summary:
+// the matrix leaves rows out and says so.
+TEST(LocateScoreFormats, MarkdownWithinTheSummaryLimit) {
+  std::string input;
+  for (int i = 0; i < 20'000; ++i) input += "0 0 10 5 3 2 => INSIDE\n";
+  const Outcome outcome = RunScore({"--format", "markdown", "-"}, input);
+  EXPECT_EQ(2, outcome.status) << outcome.err;
+  EXPECT_LE(outcome.out.size(), std::size_t{1024} * 1024);
+  EXPECT_NE(std::string::npos, outcome.out.find(R"(| line-1 | \<stdin\>:1 |)"));
+  EXPECT_NE(std::string::npos, outcome.out.find(" rows left out to keep within the summary's size limit (0 of "
+                                                "cases that expose nothing, "));
+}
+
 // The page, or in a build without the viewer a refusal that says why.
 TEST(LocateScoreFormats, HtmlPageOrRefusal) {
   const Outcome outcome = RunScore({"--format", "html", kCareless});
