@@ -28,6 +28,8 @@ void WriteCommand(std::ostream& out, std::string_view command, const Annotation&
 std::string Message(std::string_view text);
 // A command's property value: also ':' and ','.
 std::string Property(std::string_view text);
+// `text` with each of `marks` as '%' and its two hex digits.
+std::string PercentEncoded(std::string_view text, std::string_view marks);
 // An absolute path as relative to the working directory, where files are
 // annotated; other paths as given.
 std::string RelativePath(const std::string& path);
@@ -93,34 +95,24 @@ void WriteCommand(std::ostream& out, std::string_view command, const Annotation&
   out << "::" << command << ' ' << properties << "::" << Message(annotation.message) << '\n';
 }
 
-std::string Message(std::string_view text) {
-  std::string escaped;
-  for (const char c : text) {
-    if (c == '%') {
-      escaped += "%25";
-    } else if (c == '\r') {
-      escaped += "%0D";
-    } else if (c == '\n') {
-      escaped += "%0A";
-    } else {
-      escaped += c;
-    }
-  }
-  return escaped;
-}
+std::string Message(std::string_view text) { return PercentEncoded(text, "%\r\n"); }
 
-std::string Property(std::string_view text) {
-  std::string escaped;
-  for (const char c : Message(text)) {
-    if (c == ':') {
-      escaped += "%3A";
-    } else if (c == ',') {
-      escaped += "%2C";
-    } else {
-      escaped += c;
+std::string Property(std::string_view text) { return PercentEncoded(text, "%\r\n:,"); }
+
+std::string PercentEncoded(std::string_view text, std::string_view marks) {
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  std::string encoded;
+  for (const char c : text) {
+    if (marks.find(c) == std::string_view::npos) {
+      encoded += c;
+      continue;
     }
+    const auto byte = static_cast<unsigned char>(c);
+    encoded += '%';
+    encoded += kHex[byte >> 4U];
+    encoded += kHex[byte & 0xFU];
   }
-  return escaped;
+  return encoded;
 }
 
 std::string RelativePath(const std::string& path) {
