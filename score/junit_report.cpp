@@ -100,8 +100,7 @@ void WriteImplementationSuite(std::ostream& out, const Results& results) {
       << Attribute("failures", std::to_string(tolerated ? 0 : survivors)) << Attribute("errors", "0")
       << Attribute("skipped", std::to_string(tolerated ? survivors : 0)) << ">\n";
   for (int impl = 1; impl < ImplCount; ++impl) {
-    const std::string name =
-        "implementation " + std::to_string(impl) + " (" + std::string(CheckName(impl)) + ")";
+    const std::string name = ImplementationName(impl);
     const CheckPlace place = FindCheck(LocatorSource(), impl).value_or(CheckPlace{1, 1, 2});
     out << "    <testcase" << Attribute("classname", kImplementations) << Attribute("name", name)
         << Attribute("file", "locator/locator.cpp") << Attribute("line", std::to_string(place.line));

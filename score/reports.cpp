@@ -69,6 +69,10 @@ std::string_view CheckName(int impl) {
   return kCheckNames[static_cast<std::size_t>(impl)];
 }
 
+std::string ImplementationName(int impl) {
+  return "implementation " + std::to_string(impl) + " (" + std::string(CheckName(impl)) + ")";
+}
+
 std::string_view EndName(RunEnd end) {
   switch (end) {
     case RunEnd::Exited: return "exited";

@@ -83,6 +83,9 @@ void WriteHtmlReport(std::ostream& out, const Results& results);
 // "top-left corner"; empty for another number.
 [[nodiscard]] std::string_view CheckName(int impl);
 
+// "implementation 1 (top-left corner)", for test names.
+[[nodiscard]] std::string ImplementationName(int impl);
+
 // "exited", "signalled", "timed-out", "output-capped" or "not-started".
 [[nodiscard]] std::string_view EndName(RunEnd end);
 

@@ -74,8 +74,7 @@ std::string Quoted(const std::string& text) {
 // run tolerates survivors so that the stream fails exactly when the run does.
 void WriteImplementationPoint(std::ostream& out, const Results& results, int impl) {
   const std::size_t point = results.cases.size() + static_cast<std::size_t>(impl);
-  const std::string what =
-      "implementation " + std::to_string(impl) + " (" + std::string(CheckName(impl)) + ")";
+  const std::string what = ImplementationName(impl);
   const std::vector<std::size_t> killers = CasesExposing(results.score, impl);
   if (!killers.empty()) {
     const TestCase& first = results.cases[killers.front()];
