@@ -63,10 +63,11 @@ try {
   await checkTests(page);
   await page.goto(`${pathToFileURL(resolve(htmlPath)).href}#mutant/locator.cpp`);
   await page.waitForFunction(() => viewer("mte-mutant-view", "mte-file"));
-  // The first surviving mutant selected, or else the first, its drawer open.
+  // The first mutant shown (the viewer shows survivors first) picked, its drawer open.
   await page.evaluate(async () => {
     const file = viewer("mte-mutant-view", "mte-file").shadowRoot;
-    const mutant = file.querySelector(".mutant-dot.Survived, [data-mutant-id]");
+    const mutant = file.querySelector("[data-mutant-id]");
+    window.scrollTo(0, 0);
     mutant?.dispatchEvent(new MouseEvent("click", { bubbles: true }));
     await new Promise((done) => setTimeout(done, 500));
   });
