@@ -27,6 +27,8 @@ namespace {
 
 bool WriteReports(const Options& options, const Results& results, std::ostream& out,
                   std::ostream& err, Terminal terminal);
+void WriteCaseErrors(const Options& options, const std::vector<CaseError>& errors,
+                     std::ostream& out, std::ostream& err);
 int UsageError(std::ostream& err, const std::string& what);
 Progress ProgressBar(std::ostream& err);
 
@@ -57,6 +59,7 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
     for (const CaseError& error : caseFile.errors) err << Describe(error) << '\n';
     err << "locate-score: nothing run: " << caseFile.errors.size() << " error"
         << (caseFile.errors.size() == 1 ? "" : "s") << " in the case files\n";
+    WriteCaseErrors(options, caseFile.errors, out, err);
     return 1;
   }
   if (caseFile.cases.empty()) err << "locate-score: no case in the case files\n";
@@ -73,7 +76,7 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
       options.program
           ? RunProgram(caseFile.cases, {*options.program, options.timeout}, options.jobs, progress)
           : RunInProcess(caseFile.cases, progress, options.jobs);
-  const Results results = Collect(caseFile.cases, std::move(runs));
+  const Results results = Collect(caseFile.cases, std::move(runs), options.minExposed);
   if (!WriteReports(options, results, out, err, terminal)) return 1;
   return ExitStatus(results.score, options.minExposed);
 }
@@ -101,6 +104,16 @@ bool WriteReports(const Options& options, const Results& results, std::ostream& 
   return written;
 }
 
+// The GitHub reports of a run stopped by malformed lines, which annotate them.
+void WriteCaseErrors(const Options& options, const std::vector<CaseError>& errors,
+                     std::ostream& out, std::ostream& err) {
+  Options github = options;
+  std::erase_if(github.reports,
+                [](const ReportRequest& r) { return r.format->write != WriteGithubReport; });
+  Results results;
+  results.errors = errors;
+  WriteReports(github, results, out, err, {});
+}
 
 int UsageError(std::ostream& err, const std::string& what) {
   err << "locate-score: " << what << "\nTry 'locate-score --help' for more information.\n";

@@ -120,7 +120,8 @@ TEST(LocateScore, UsageAndCaseFileErrorsRunNothing) {
        "/nonexistent/x.cases: cannot open: No such file or directory\n"
        "locate-score: nothing run: 1 error in the case files\n"},
       {"unknown format", {"--format", "xml", "-"}, "",
-       "locate-score: --format takes text, json, mutation-report, markdown or tap, not 'xml'\n" +
+       "locate-score: --format takes text, json, mutation-report, markdown, tap, junit, github or "
+       "html, not 'xml'\n" +
            kTry},
       {"two reports on standard output", {"--format", "json", "--format=tap", "-"}, "",
        "locate-score: only one report can go to standard output: give -o FILE after all other "
@@ -310,15 +311,16 @@ struct TempDir {
 
 // Checks a TAP stream strictly: the version line, the plan, then the points
 // numbered 1 to the plan with diagnostics only after a failing point and
-// comments only after the last point. Returns the points that fail.
+// comments only after the last point. Returns the points that fail, a TODO
+// point not among them.
 std::vector<int> FailingPoints(const std::string& tap) {
   std::istringstream lines(tap);
   std::string line;
-  EXPECT_TRUE(std::getline(lines, line) && line == "TAP version 14") << line;
+  EXPECT_TRUE(std::getline(lines, line) && line == "TAP version 13") << line;
   EXPECT_TRUE(std::getline(lines, line) && std::regex_match(line, std::regex("1\\.\\.[0-9]+")))
       << line;
   const int plan = std::stoi(line.substr(3));
-  const std::regex point("(not )?ok ([0-9]+) - [^#]*");
+  const std::regex point(R"((not )?ok ([0-9]+) - (?:[^#\\]|\\.)*( # TODO [^#]*)?)");
   std::vector<int> failing;
   int points = 0;
   bool inDiagnostics = false;
@@ -336,7 +338,7 @@ std::vector<int> FailingPoints(const std::string& tap) {
     } else if (std::regex_match(line, match, point)) {
       EXPECT_FALSE(inComments) << "a point after the comments: " << line;
       EXPECT_EQ(++points, std::stoi(match[2])) << line;
-      if (match[1].matched) failing.push_back(points);
+      if (match[1].matched && !match[3].matched) failing.push_back(points);
     } else {
       ADD_FAILURE() << "not TAP: " << line;
     }
@@ -346,7 +348,7 @@ std::vector<int> FailingPoints(const std::string& tap) {
   return failing;
 }
 
-// One run writes all five reports, each to its own file, and nothing to
+// One run writes all the reports, each to its own file, and nothing to
 // standard output; the status stays that of the score.
 TEST(LocateScoreFormats, OneRunWritesEveryReport) {
   const TempDir dir;
@@ -354,7 +356,8 @@ TEST(LocateScoreFormats, OneRunWritesEveryReport) {
                                     "-o", dir / "r.json", "--format", "mutation-report", "-o",
                                     dir / "r.mutation.json", "--format", "markdown", "-o",
                                     dir / "r.md", "--format", "tap", "-o", dir / "r.tap",
-                                    KNOWN_KILLS_PATH});
+                                    "--format", "junit", "-o", dir / "r.xml", "--format", "github",
+                                    "-o", dir / "r.github", KNOWN_KILLS_PATH});
   EXPECT_EQ(3, outcome.status) << outcome.err;
   EXPECT_EQ("", outcome.out);
   EXPECT_EQ("", outcome.err);
@@ -369,7 +372,100 @@ TEST(LocateScoreFormats, OneRunWritesEveryReport) {
   EXPECT_EQ(nlohmann::json::parse(R"([{"case": 1, "within": 0}])"), json["analyses"]["redundant"]);
   EXPECT_EQ(nlohmann::json::parse("[0, 3, 4, 5]"), json["analyses"]["smallestSet"]);
 
-  EXPECT_EQ(std::vector<int>{3}, FailingPoints(ReadFile(dir / "r.tap")));
+  // The wrong case, then the nine survivors, implementation N at point 7 + N.
+  EXPECT_EQ((std::vector<int>{3, 9, 10, 11, 12, 14, 15, 17, 18, 19}), FailingPoints(ReadFile(dir / "r.tap")));
+  EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", FirstLine(ReadFile(dir / "r.xml")));
+  EXPECT_EQ("::notice title=locate-score::" + summary + "\n", [&] {
+    const std::string github = ReadFile(dir / "r.github");
+    return github.substr(github.rfind("::notice"));
+  }());
+}
+
+struct VerdictCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  int status;
+  std::vector<int> failing;  // the TAP points that fail the stream
+};
+
+// The TAP stream fails exactly when the run does: a survivor is a TODO once
+// --min-exposed is met, and a failing point otherwise.
+TEST(LocateScoreFormats, TapFailsWhenTheRunFails) {
+  const std::vector<int> careless = {9, 10, 11, 12, 13, 14, 15, 16, 19, 20, 21};
+  const VerdictCase cases[] = {
+      {"all thirteen exposed", {kAllThirteen}, "", 0, {}},
+      {"survivors under the bar", {kCareless}, "", 2, careless},
+      {"survivors at the bar", {"--min-exposed", "2", kCareless}, "", 0, {}},
+      {"survivors one below the bar", {"--min-exposed", "3", kCareless}, "", 2, careless},
+      {"a wrong case at the bar", {"--min-exposed", "0", "-"}, kWrongCase, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
+      {"no case at all", {"--min-exposed", "0", "-"}, "", 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+  };
+  for (const VerdictCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"--format", "tap"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome outcome = RunScore(args, c.input);
+    EXPECT_EQ(c.status, outcome.status) << outcome.err;
+    EXPECT_EQ(c.failing, FailingPoints(outcome.out));
+  }
+}
+
+// Malformed lines run nothing, and the GitHub report annotates each; the
+// other reports are not written.
+TEST(LocateScoreFormats, GithubAnnotatesMalformedLines) {
+  const TempDir dir;
+  const Outcome outcome = RunScore({"--format", "json", "-o", dir / "r.json", "--format", "github", "-"},
+                                   "ok: 1 => ERROR\n0 0 10 5 5 0 TOP\n");
+  EXPECT_EQ(1, outcome.status);
+  EXPECT_EQ(
+      "::error file=<stdin>,line=2,title=malformed case::no '=>' between the input and the expected "
+      "answer\n"
+      "::notice title=locate-score::nothing run: 1 error in the case files\n",
+      outcome.out);
+  EXPECT_EQ("", ReadFile(dir / "r.json"));
+}
+
+// A case file named by an absolute path is annotated relative to the working
+// directory, where GitHub looks for it.
+TEST(LocateScoreFormats, GithubPathsAreRelative) {
+  const TempDir dir;
+  const std::string file = dir / "r.tap";  // a name the directory cleans up
+  std::ofstream(file) << "wrong: 0 0 10 5 3 2 => OUTSIDE\n";
+  const Outcome outcome = RunProcess("/bin/sh", {"-c", R"(cd "$1" && exec "$2" --format github "$3")", "sh",
+                                                 dir.path, LOCATE_SCORE_PATH, file},
+                                     "", {});
+  EXPECT_EQ(3, outcome.status) << outcome.err;
+  EXPECT_EQ("::error file=r.tap,line=1,title=wrong case wrong::expected OUTSIDE, the reference said INSIDE",
+            FirstLine(outcome.out));
+}
+
+// Twenty thousand cases would pass GitHub's 1,024 KiB for a step summary:
+// the matrix leaves rows out and says so.
+TEST(LocateScoreFormats, MarkdownWithinTheSummaryLimit) {
+  std::string input;
+  for (int i = 0; i < 20'000; ++i) input += "0 0 10 5 3 2 => INSIDE\n";
+  const Outcome outcome = RunScore({"--format", "markdown", "-"}, input);
+  EXPECT_EQ(2, outcome.status) << outcome.err;
+  EXPECT_LE(outcome.out.size(), std::size_t{1024} * 1024);
+  EXPECT_NE(std::string::npos, outcome.out.find(R"(| line-1 | \<stdin\>:1 |)"));
+  EXPECT_NE(std::string::npos, outcome.out.find(" rows left out to keep within the summary's size limit (0 of "
+                                                "cases that expose nothing, "));
+}
+
+// The page, or in a build without the viewer a refusal that says why.
+TEST(LocateScoreFormats, HtmlPageOrRefusal) {
+  const Outcome outcome = RunScore({"--format", "html", kCareless});
+  if (outcome.status == 1) {
+    EXPECT_EQ("locate-score: --format html needs the report viewer, which this locate-score was built "
+              "without (run npm ci in score/viewer/ and build again)\n" + kTry,
+              outcome.err);
+    return;
+  }
+  EXPECT_EQ(2, outcome.status) << outcome.err;
+  EXPECT_EQ("<!DOCTYPE html>", FirstLine(outcome.out));
+  EXPECT_NE(std::string::npos, outcome.out.find("<title>locate-score: " + kCareless + "</title>"));
+  EXPECT_NE(std::string::npos, outcome.out.find("<mutation-test-report-app title-postfix="));
 }
 
 // Each mutant sits on the `Makes(impl, N)` test of the check it switches off
@@ -412,10 +508,10 @@ TEST(LocateScoreFormats, EachOutputTakesTheLatestFormat) {
       {"-o before any --format is the text report", {"-o", "A", "--format", "json"}, "{",
        "exposed 2 of 13 faulty implementations · 8 cases, 0 wrong", ""},
       {"-o - is standard output", {"--format", "tap", "-o", "-", "--format", "markdown", "-oA"},
-       "TAP version 14", "### locate-score: exposed 2 of 13 faulty implementations · 8 cases, 0 wrong", ""},
+       "TAP version 13", "### locate-score: exposed 2 of 13 faulty implementations · 8 cases, 0 wrong", ""},
       {"a --format without -o goes to standard output",
        {"--format", "json", "-o", "A", "--format", "tap", "--format=mutation-report", "--output", "B"},
-       "TAP version 14", "{", "{"},
+       "TAP version 13", "{", "{"},
   };
   for (const PairingCase& c : cases) {
     SCOPED_TRACE(c.name);
