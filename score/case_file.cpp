@@ -1,20 +1,24 @@
 // Reading case files: lines into cases, or into errors that name the line.
 #include "score/case_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
-#include <fstream>
 #include <istream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <variant>
 
 #include "locator/locator.h"
+#include "score/descriptor_streams.h"
 
 namespace {
 
@@ -27,8 +31,15 @@ constexpr std::array kPositions = {
 // What one line holds: nothing to run, a case, or what is wrong with it.
 using LineResult = std::variant<std::monostate, TestCase, std::string>;
 
+// Why a case file could not be read: strerror's words.
+struct ReadError {
+  std::string reason;
+};
+using TextOrError = std::variant<std::string, ReadError>;
+
 LineResult ParseLine(std::string_view line, const std::string& file, int number);
-std::string ReadAll(std::istream& in);
+TextOrError ReadFile(const std::string& path);
+TextOrError ReadStream(std::istream& in);
 
 }  // namespace
 
@@ -53,24 +64,14 @@ CaseFile ParseCases(std::string_view text, const std::string& file) {
 CaseFile ReadCaseFiles(std::span<const std::string> paths, std::istream& in) {
   CaseFile all;
   for (const std::string& path : paths) {
-    std::string text;
-    std::string name = path;
-    if (path == "-") {
-      name = "<stdin>";
-      text = ReadAll(in);
-    } else {
-      std::ifstream file(path, std::ios::binary);
-      if (!file) {
-        all.errors.push_back({path, 0, std::string("cannot open: ") + std::strerror(errno)});
-        continue;
-      }
-      text = ReadAll(file);
-      if (file.bad()) {
-        all.errors.push_back({path, 0, "cannot read"});
-        continue;
-      }
+    const bool standardInput = path == "-";
+    const std::string name = standardInput ? "<stdin>" : path;
+    const TextOrError read = standardInput ? ReadStream(in) : ReadFile(path);
+    if (const auto* reason = std::get_if<ReadError>(&read)) {
+      all.errors.push_back({name, 0, "cannot read: " + reason->reason});
+      continue;
     }
-    CaseFile one = ParseCases(text, name);
+    CaseFile one = ParseCases(std::get<std::string>(read), name);
     std::move(one.cases.begin(), one.cases.end(), std::back_inserter(all.cases));
     std::move(one.errors.begin(), one.errors.end(), std::back_inserter(all.errors));
   }
@@ -195,6 +196,26 @@ LineResult ParseLine(std::string_view line, const std::string& file, int number)
   return testCase;
 }
 
-std::string ReadAll(std::istream& in) { return {std::istreambuf_iterator<char>(in), {}}; }
+TextOrError ReadFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return ReadError{std::strerror(errno)};
+  DescriptorInput buffer(fd);
+  std::istream file(&buffer);
+  TextOrError read = ReadStream(file);
+  close(fd);
+  return read;
+}
+
+// All of `in`; a stream buffer that throws on a failed read, as
+// DescriptorInput does, gives that read's reason.
+TextOrError ReadStream(std::istream& in) {
+  try {
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    if (in.bad()) return ReadError{"read failed"};
+    return text;
+  } catch (const std::system_error& error) {
+    return ReadError{error.code().message()};
+  }
+}
 
 }  // namespace

@@ -36,8 +36,8 @@ struct CaseFile {
 // first non-blank character is '#' are skipped; a trailing "\r" is dropped.
 [[nodiscard]] CaseFile ParseCases(std::string_view text, const std::string& file);
 
-// Reads each of `paths` in turn, "-" meaning `in`; a file that cannot be read
-// is an error at line 0.
+// Reads each of `paths` in turn, "-" meaning `in`; a file that cannot be opened
+// or read, a folder included, is the error "cannot read: REASON" at line 0.
 [[nodiscard]] CaseFile ReadCaseFiles(std::span<const std::string> paths, std::istream& in);
 
 // "file:line: what", or "file: what" for line 0.

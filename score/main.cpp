@@ -10,6 +10,7 @@
 #include <iostream>
 #include <span>
 
+#include "score/descriptor_streams.h"
 #include "score/front_end.h"
 
 int main(int argc, char* argv[]) {
@@ -19,7 +20,10 @@ int main(int argc, char* argv[]) {
   // NO_COLOR turns colour off whatever its value, the empty string included.
   const Terminal terminal{isatty(STDOUT_FILENO) == 1 && std::getenv("NO_COLOR") == nullptr,
                           isatty(STDERR_FILENO) == 1};
-  const int status = RunLocateScore(args, std::cin, std::cout, std::cerr, terminal);
+  // std::cin takes a failed read for the end of the file.
+  DescriptorInput standardInput(STDIN_FILENO);
+  std::istream in(&standardInput);
+  const int status = RunLocateScore(args, in, std::cout, std::cerr, terminal);
   std::cout.flush();
   if (!std::cout) {
     std::cerr << "locate-score: cannot write the report\n";

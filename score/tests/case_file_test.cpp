@@ -108,16 +108,17 @@ TEST(ParseCases, WholeFileKeepsLineNumbers) {
   EXPECT_EQ(8, parsed.errors[1].line);
 }
 
-TEST(ReadCaseFiles, StandardInputAndMissingFiles) {
+TEST(ReadCaseFiles, StandardInputAndUnreadableFiles) {
   std::istringstream in("a: 1 => ERROR\nb: 2 => ERROR\n");
-  const std::vector<std::string> paths = {"-", "/nonexistent/cases.txt", "-"};
+  const std::vector<std::string> paths = {"-", "/nonexistent/cases.txt", "/", "-"};
   const CaseFile read = ReadCaseFiles(paths, in);
   ASSERT_EQ(2U, read.cases.size());
   EXPECT_EQ("<stdin>", read.cases[1].file);
   EXPECT_EQ(2, read.cases[1].line);
-  ASSERT_EQ(1U, read.errors.size());
-  EXPECT_EQ("/nonexistent/cases.txt: cannot open: No such file or directory",
+  ASSERT_EQ(2U, read.errors.size());
+  EXPECT_EQ("/nonexistent/cases.txt: cannot read: No such file or directory",
             Describe(read.errors[0]));
+  EXPECT_EQ("/: cannot read: Is a directory", Describe(read.errors[1]));
 }
 
 }  // namespace

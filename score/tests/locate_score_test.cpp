@@ -105,7 +105,7 @@ TEST(LocateScore, UsageAndCaseFileErrorsRunNothing) {
       {"program missing", {"--program", "/nonexistent/locate-point", "-"}, "",
        "locate-score: cannot run /nonexistent/locate-point: No such file or directory\n"},
       {"missing file", {"/nonexistent/x.cases"}, "",
-       "/nonexistent/x.cases: cannot open: No such file or directory\n"
+       "/nonexistent/x.cases: cannot read: No such file or directory\n"
        "locate-score: nothing run: 1 error in the case files\n"},
       {"unknown format", {"--format", "xml", "-"}, "",
        "locate-score: --format takes text, json, mutation-report, markdown or tap, not 'xml'\n" +
@@ -132,6 +132,36 @@ TEST(LocateScore, UsageAndCaseFileErrorsRunNothing) {
     SCOPED_TRACE(c.name);
     const Outcome outcome = RunScore(c.args, c.input);
     EXPECT_EQ(c.err, outcome.err);
+    EXPECT_EQ("", outcome.out);
+    EXPECT_EQ(1, outcome.status);
+  }
+}
+
+// A case file that opens but cannot be read, standard input included, is an
+// error like a missing file: status 1 and nothing run.
+TEST(LocateScore, UnreadableCaseFilesRunNothing) {
+  const struct {
+    const char* name;
+    std::string command;  // run by sh, locate-score as "$SCORE"
+    std::string file;     // as the error names it
+    std::string reason;
+  } cases[] = {
+      {"a folder", R"("$SCORE" .)", ".", "Is a directory"},
+      {"a folder as /dev/stdin", R"("$SCORE" /dev/stdin < .)", "/dev/stdin", "Is a directory"},
+      {"memory that is not mapped", R"("$SCORE" /proc/self/mem)", "/proc/self/mem",
+       "Input/output error"},
+      {"standard input closed", R"("$SCORE" - <&-)", "<stdin>", "Bad file descriptor"},
+      {"standard input a folder", R"("$SCORE" - < .)", "<stdin>", "Is a directory"},
+      {"standard input open for writing only", R"("$SCORE" - 0>>/dev/null)", "<stdin>",
+       "Bad file descriptor"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = RunProcess("/bin/sh", {"-c", c.command}, "",
+                                       {.environment = {std::string("SCORE=") + LOCATE_SCORE_PATH}});
+    EXPECT_EQ(c.file + ": cannot read: " + c.reason +
+                  "\nlocate-score: nothing run: 1 error in the case files\n",
+              outcome.err);
     EXPECT_EQ("", outcome.out);
     EXPECT_EQ(1, outcome.status);
   }
