@@ -156,7 +156,8 @@ void WriteWrongCases(std::ostream& out, std::span<const TestCase> cases,
   for (std::size_t i = 0; i < cases.size(); ++i) {
     if (!score.cases[i].wrong) continue;
     const TestCase& c = cases[i];
-    out << "  " << c.name << " at " << Place(c) << ": expected "
+    out << "  " << c.name << " at " << Place(c) << ": "
+        << (c.input.empty() ? "no input" : "input " + EscapeInput(c.input)) << ", expected "
         << (c.expected.empty() ? "nothing" : c.expected) << ", the reference said "
         << DescribeAnswer(runs[i][0]) << '\n';
   }

@@ -27,8 +27,8 @@ struct AnalysisLine {
 // "exposed 11 of 13 faulty implementations · 24 cases, 2 wrong".
 [[nodiscard]] std::string SummaryLine(const Score& score);
 
-// The summary line; each wrong case with its name, place, expected answer and
-// what the reference did; the implementations no case exposes; then one line
+// The summary line; each wrong case with its name, place, input (escaped as
+// in a case file), expected answer and what the reference did; the implementations no case exposes; then one line
 // of the matrix per case, a mark under each implementation 1 to 13.
 void WriteTextReport(std::ostream& out, std::span<const TestCase> cases,
                      std::span<const CaseRuns> runs, const Score& score, ReportStyle style);

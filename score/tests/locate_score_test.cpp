@@ -266,7 +266,7 @@ TEST(LocateScore, CrashingReferenceMakesTheCaseWrong) {
   const Outcome outcome = RunScore({"--program", FAKE_LOCATE_POINT_PATH, "-"},
                                    "inside: 0 0 10 5 3 2 => INSIDE\n", {"FAKE_LOCATE_POINT=crash=0"});
   EXPECT_NE(std::string::npos,
-            outcome.out.find("  inside at <stdin>:1: expected INSIDE, the reference said nothing, "
+            outcome.out.find("  inside at <stdin>:1: input 0 0 10 5 3 2, expected INSIDE, the reference said nothing, "
                              "killed by signal 6 (Aborted)\n"));
   EXPECT_EQ(3, outcome.status);
 }

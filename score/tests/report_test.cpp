@@ -97,7 +97,7 @@ struct Fixture {
       {"corner", "f", 1, "0 0 10 5 0 0", "TOP-LEFT"},
       {"line-2", "f", 2, "0 0 10 5 3 2", "OUTSIDE"},
       {"edge", "g", 10, "0 0 10 5 10 3", "RIGHT"},
-      {"refused", "g", 11, "x", ""},
+      {"refused", "g", 11, "x\ty", ""},
   };
   std::vector<CaseRuns> runs = {AllAnswer("TOP-LEFT"), AllAnswer("INSIDE"), AllAnswer("RIGHT"),
                                 AllAnswer("")};
@@ -115,8 +115,8 @@ const std::string kFixtureReport =
     "exposed 4 of 13 faulty implementations · 4 cases, 2 wrong\n"
     "\n"
     "wrong cases (the reference does not give the expected answer):\n"
-    "  line-2 at f:2: expected OUTSIDE, the reference said INSIDE\n"
-    "  refused at g:11: expected nothing, the reference said \"ERROR\\n\", exit status 1\n"
+    "  line-2 at f:2: input 0 0 10 5 3 2, expected OUTSIDE, the reference said INSIDE\n"
+    "  refused at g:11: input x\\ty, expected nothing, the reference said \"ERROR\\n\", exit status 1\n"
     "\n"
     "not exposed by any case: 2 3 4 5 7 8 10 11 12\n"
     "\n"
