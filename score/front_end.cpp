@@ -8,7 +8,6 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -21,6 +20,7 @@
 
 #include "score/case_file.h"
 #include "score/report.h"
+#include "score/report_files.h"
 #include "score/reports.h"
 #include "score/runner.h"
 #include "score/scoring.h"
@@ -84,8 +84,10 @@ using ParsedOptions = std::variant<Options, std::string>;
 ParsedOptions ParseOptions(std::span<const char* const> args);
 std::optional<std::string> AddOutput(Options& options, std::string_view path);
 std::optional<std::string> CheckReports(Options& options);
-bool WriteReports(const Options& options, const Results& results, std::ostream& out,
-                  std::ostream& err, Terminal terminal);
+std::vector<ReportFile> ReportFiles(const Options& options);
+std::vector<std::optional<std::string>> ReportPaths(const Options& options);
+bool WriteReports(const Options& options, std::vector<ReportFile>& files, const Results& results,
+                  std::ostream& out, std::ostream& err, Terminal terminal);
 std::optional<long long> ParseNumber(std::string_view text, long long low, long long high);
 int UsageError(std::ostream& err, const std::string& what);
 Progress ProgressBar(std::ostream& err);
@@ -106,6 +108,8 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
     return 0;
   }
   if (options.files.empty()) return UsageError(err, "no case file given");
+  std::vector<ReportFile> files = ReportFiles(options);
+  if (auto clash = FindReportClash(ReportPaths(options), options.files)) return UsageError(err, *clash);
   if (options.program && access(options.program->c_str(), X_OK) != 0) {
     err << "locate-score: cannot run " << *options.program << ": " << std::strerror(errno)
         << '\n';
@@ -121,9 +125,9 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
   }
   if (caseFile.cases.empty()) err << "locate-score: no case in the case files\n";
   // A file that cannot be written stops the run before it starts.
-  for (const ReportRequest& report : options.reports) {
-    if (report.path && !std::ofstream(*report.path, std::ios::binary | std::ios::app)) {
-      err << "locate-score: cannot write " << *report.path << ": " << std::strerror(errno) << '\n';
+  for (ReportFile& file : files) {
+    if (auto failure = file.Prepare()) {
+      err << "locate-score: " << *failure << '\n';
       return 1;
     }
   }
@@ -136,7 +140,7 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
                                    progress)
                       : RunInProcess(caseFile.cases, progress, options.jobs);
   const Results results = Collect(caseFile.cases, std::move(runs));
-  if (!WriteReports(options, results, out, err, terminal)) return 1;
+  if (!WriteReports(options, files, results, out, err, terminal)) return 1;
   return ExitStatus(results.score, options.minExposed);
 }
 
@@ -256,24 +260,41 @@ std::optional<std::string> CheckReports(Options& options) {
   return std::nullopt;
 }
 
+std::vector<std::optional<std::string>> ReportPaths(const Options& options) {
+  std::vector<std::optional<std::string>> paths;
+  for (const ReportRequest& report : options.reports) paths.push_back(report.path);
+  return paths;
+}
+
+std::vector<ReportFile> ReportFiles(const Options& options) {
+  std::vector<ReportFile> files;
+  for (const ReportRequest& report : options.reports) files.emplace_back(report.path);
+  return files;
+}
+
 // Writes every report, colour only in the text report on a terminal; false
-// when one could not be written whole.
-bool WriteReports(const Options& options, const Results& results, std::ostream& out,
-                  std::ostream& err, Terminal terminal) {
+// when one could not be written whole. Unless a text report is on standard
+// output, the summary line still is (on standard error when another report
+// is there), so that no run ends silent.
+bool WriteReports(const Options& options, std::vector<ReportFile>& files, const Results& results,
+                  std::ostream& out, std::ostream& err, Terminal terminal) {
   bool written = true;
-  for (const ReportRequest& report : options.reports) {
-    if (!report.path) {
-      WriteReport(out, results, report.format, {terminal.colour, options.verbose});
-      continue;
-    }
-    std::ofstream file(*report.path, std::ios::binary | std::ios::trunc);
-    WriteReport(file, results, report.format, {false, options.verbose});
-    file.close();
-    if (!file) {
-      err << "locate-score: cannot write " << *report.path << '\n';
+  bool textOnOutput = false;
+  bool anyOnOutput = false;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const ReportRequest& report = options.reports[i];
+    const bool onOutput = files[i].OnStandardOutput();
+    textOnOutput = textOnOutput || (onOutput && report.format == Format::Text);
+    anyOnOutput = anyOnOutput || onOutput;
+    const ReportStyle style{onOutput && !report.path && terminal.colour, options.verbose};
+    const auto failure = files[i].Write(
+        out, [&](std::ostream& stream) { WriteReport(stream, results, report.format, style); });
+    if (failure) {
+      err << "locate-score: " << *failure << '\n';
       written = false;
     }
   }
+  if (!textOnOutput) (anyOnOutput ? err : out) << SummaryLine(results.score) << '\n';
   return written;
 }
 

@@ -5,9 +5,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include <sstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -188,13 +192,22 @@ TEST(LocateScore, ProgramModeMatchesInProcess) {
   }
 }
 
-std::vector<pid_t> PidsIn(const std::string& dir) {
-  std::vector<pid_t> pids;
+// The names in `dir`, but "." and "..", sorted.
+std::vector<std::string> NamesIn(const std::string& dir) {
+  std::vector<std::string> names;
   DIR* listing = opendir(dir.c_str());
   while (const dirent* entry = listing != nullptr ? readdir(listing) : nullptr) {
-    if (entry->d_name[0] != '.') pids.push_back(std::atoi(entry->d_name));
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
   }
   if (listing != nullptr) closedir(listing);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<pid_t> PidsIn(const std::string& dir) {
+  std::vector<pid_t> pids;
+  for (const std::string& name : NamesIn(dir)) pids.push_back(std::atoi(name.c_str()));
   return pids;
 }
 
@@ -306,9 +319,7 @@ struct TempDir {
     path = mkdtemp(dirTemplate);
   }
   ~TempDir() {
-    for (const std::string name : {"a", "b", "r.txt", "r.json", "r.mutation.json", "r.md", "r.tap"}) {
-      unlink((path + "/" + name).c_str());
-    }
+    for (const std::string& name : NamesIn(path)) unlink((path + "/" + name).c_str());
     rmdir(path.c_str());
   }
   TempDir(const TempDir&) = delete;
@@ -356,8 +367,8 @@ std::vector<int> FailingPoints(const std::string& tap) {
   return failing;
 }
 
-// One run writes all five reports, each to its own file, and nothing to
-// standard output; the status stays that of the score.
+// One run writes all five reports, each to its own file, and only the summary
+// line to standard output; the status stays that of the score.
 TEST(LocateScoreFormats, OneRunWritesEveryReport) {
   const TempDir dir;
   const Outcome outcome = RunScore({"--format", "text", "-o", dir / "r.txt", "--format", "json",
@@ -365,10 +376,10 @@ TEST(LocateScoreFormats, OneRunWritesEveryReport) {
                                     dir / "r.mutation.json", "--format", "markdown", "-o",
                                     dir / "r.md", "--format", "tap", "-o", dir / "r.tap",
                                     KNOWN_KILLS_PATH});
-  EXPECT_EQ(3, outcome.status) << outcome.err;
-  EXPECT_EQ("", outcome.out);
-  EXPECT_EQ("", outcome.err);
   const std::string summary = "exposed 4 of 13 faulty implementations · 7 cases, 1 wrong";
+  EXPECT_EQ(3, outcome.status) << outcome.err;
+  EXPECT_EQ(summary + "\n", outcome.out);
+  EXPECT_EQ("", outcome.err);
   EXPECT_EQ(summary, FirstLine(ReadFile(dir / "r.txt")));
   EXPECT_EQ("### locate-score: " + summary, FirstLine(ReadFile(dir / "r.md")));
 
@@ -463,6 +474,125 @@ TEST(LocateScoreFormats, ExamplesInEveryFormat) {
   EXPECT_EQ(13, nlohmann::json::parse(json.out)["summary"]["exposed"]);
   const Outcome markdown = RunScore({"--format", "markdown", kAllThirteen});
   EXPECT_NE(std::string::npos, markdown.out.find("| top-left | "));
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A report over a case file, or two reports to one file, however spelled, is
+// a usage error, and nothing is run or written.
+TEST(LocateScoreReportFiles, OverInputsOrEachOther) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;  // "D/" starts a path in a fresh directory holding mine.cases
+    std::string err;                // "D/" as in args
+  } cases[] = {
+      {"the report over its case file", {"-o", "D/mine.cases", "D/mine.cases"},
+       "the report 'D/mine.cases' would write over the case file 'D/mine.cases'"},
+      {"through a link", {"--format", "json", "-o", "D/link", "D/mine.cases"},
+       "the report 'D/link' would write over the case file 'D/mine.cases'"},
+      {"over the second case file, spelled otherwise",
+       {"--format", "tap", "-o", "D/./mine.cases", kCareless, "D/mine.cases"},
+       "the report 'D/./mine.cases' would write over the case file 'D/mine.cases'"},
+      {"a new file spelled twice", {"-o", "D/r.txt", "--format", "json", "-o", "D/./r.txt", "D/mine.cases"},
+       "two reports to one file: 'D/r.txt' and 'D/./r.txt'"},
+      {"a new file by its folder's parent",
+       {"-o", "D/r.txt", "--format", "json", "-o", "D/../DIR/r.txt", "D/mine.cases"},
+       "two reports to one file: 'D/r.txt' and 'D/../DIR/r.txt'"},
+      {"a file and standard output", {"--format", "json", "-o", "/dev/stdout", "--format", "tap", "D/mine.cases"},
+       "two reports to one file: '/dev/stdout' and standard output"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    const std::string dirName = dir.path.substr(dir.path.rfind('/') + 1);
+    const auto place = [&](std::string text) {
+      for (std::size_t at = 0; (at = text.find("D/", at)) != std::string::npos;) {
+        text.replace(at, 2, dir.path + "/");
+        at += dir.path.size() + 1;
+      }
+      for (std::size_t at = 0; (at = text.find("DIR", at)) != std::string::npos;) text.replace(at, 3, dirName);
+      return text;
+    };
+    const std::string written = ReadFile(kCareless);
+    WriteFile(dir / "mine.cases", written);
+    symlink("mine.cases", (dir / "link").c_str());
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) args.push_back(place(arg));
+    const Outcome outcome = RunScore(args);
+    EXPECT_EQ("locate-score: " + place(c.err) + "\n" + kTry, outcome.err);
+    EXPECT_EQ("", outcome.out);
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_EQ(written, ReadFile(dir / "mine.cases"));
+    EXPECT_EQ((std::vector<std::string>{"link", "mine.cases"}), NamesIn(dir.path));
+  }
+}
+
+// Any number of reports may go to a character device.
+TEST(LocateScoreReportFiles, DevicesTakeManyReports) {
+  const Outcome outcome =
+      RunScore({"--format", "json", "-o", "/dev/null", "--format", "tap", "-o", "/dev/./null", kCareless});
+  EXPECT_EQ("", outcome.err);
+  EXPECT_EQ(2, outcome.status);
+}
+
+// A report that cannot be written whole, here past the file size limit,
+// leaves the earlier report as it was and no temporary file, and says why.
+TEST(LocateScoreReportFiles, FailedWriteLeavesTheOldReport) {
+  const TempDir dir;
+  WriteFile(dir / "r.txt", "the old report\n");
+  const Outcome outcome = RunProcess(
+      "/bin/sh", {"-c", R"(ulimit -f 1; trap '' XFSZ; exec "$SCORE" -v -o "$REPORT" "$CASES")"}, "",
+      {.environment = {std::string("SCORE=") + LOCATE_SCORE_PATH, "REPORT=" + (dir / "r.txt"),
+                       "CASES=" + kAllThirteen}});
+  EXPECT_EQ("locate-score: cannot write " + (dir / "r.txt") + ": File too large\n", outcome.err);
+  EXPECT_EQ(1, outcome.status);
+  EXPECT_EQ("the old report\n", ReadFile(dir / "r.txt"));
+  EXPECT_EQ(std::vector<std::string>{"r.txt"}, NamesIn(dir.path));
+}
+
+// A report replaces a file whole and keeps its permissions and any link to it.
+TEST(LocateScoreReportFiles, ReplacedReportKeepsModeAndLink) {
+  const TempDir dir;
+  WriteFile(dir / "r.txt", "the old report\n");
+  chmod((dir / "r.txt").c_str(), 0640);
+  symlink("r.txt", (dir / "link").c_str());
+  const Outcome outcome = RunScore({"-o", dir / "link", kCareless});
+  EXPECT_EQ(2, outcome.status) << outcome.err;
+  EXPECT_EQ(FirstLine(outcome.out), FirstLine(ReadFile(dir / "r.txt")));
+  struct stat status {};
+  ASSERT_EQ(0, lstat((dir / "link").c_str(), &status));
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  ASSERT_EQ(0, stat((dir / "r.txt").c_str(), &status));
+  EXPECT_EQ(0640U, status.st_mode & 07777U);
+  EXPECT_EQ((std::vector<std::string>{"link", "r.txt"}), NamesIn(dir.path));
+}
+
+// A FIFO is opened once, so its reader gets the whole report.
+TEST(LocateScoreReportFiles, FifoGetsTheReport) {
+  const TempDir dir;
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  std::atomic<bool> done = false;
+  std::string got;
+  std::thread reader([&] {
+    const int fd = open(fifo.c_str(), O_RDONLY);
+    char buffer[4096];
+    for (ssize_t n = 0; (n = read(fd, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    // Lets a writer that opens the FIFO again go on rather than wait for ever.
+    while (!done) {
+      close(open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+      usleep(10'000);
+    }
+  });
+  const Outcome outcome = RunScore({"--format", "tap", "-o", fifo, kCareless});
+  done = true;
+  reader.join();
+  EXPECT_EQ(2, outcome.status) << outcome.err;
+  EXPECT_EQ("TAP version 14", FirstLine(got));
+  EXPECT_EQ(RunScore({"--format", "tap", kCareless}).out, got);
 }
 
 }  // namespace
