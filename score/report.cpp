@@ -17,9 +17,12 @@ constexpr std::string_view kGreen = "\033[32m";
 constexpr std::string_view kDim = "\033[2m";
 constexpr std::string_view kReset = "\033[0m";
 constexpr std::size_t kShownOutput = 40;  // bytes of an odd output quoted in full
+constexpr std::size_t kNameColumns = 40;  // of a name in the matrix; a longer one is cut
 
 std::string Paint(std::string_view text, std::string_view colour, ReportStyle style);
 std::string Place(const TestCase& testCase);
+std::size_t Columns(std::string_view text);
+std::string Cut(const std::string& text, std::size_t columns);
 void WriteWrongCases(std::ostream& out, std::span<const TestCase> cases,
                      std::span<const CaseRuns> runs, const Score& score);
 void WriteSurvivors(std::ostream& out, const Score& score);
@@ -45,7 +48,7 @@ void WriteTextReport(std::ostream& out, std::span<const TestCase> cases,
   if (style.analyses) {
     out << "\nanalyses:\n";
     for (const AnalysisLine& line : AnalysisLines(cases, score, Analyse(score))) {
-      out << "  " << line.label << ": " << line.text << '\n';
+      out << "  " << line.label << ": " << EscapeInput(line.text) << '\n';
     }
   }
 }
@@ -146,8 +149,28 @@ std::string Paint(std::string_view text, std::string_view colour, ReportStyle st
   return std::string(colour) + std::string(text) + std::string(kReset);
 }
 
+// The file and line, the file's control bytes escaped as a case file writes
+// them, so that no name can move a terminal's cursor.
 std::string Place(const TestCase& testCase) {
-  return testCase.file + ":" + std::to_string(testCase.line);
+  return EscapeInput(testCase.file) + ":" + std::to_string(testCase.line);
+}
+
+// The columns `text` takes on a terminal: one a character of its UTF-8.
+std::size_t Columns(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U; }));
+}
+
+// `text` in at most `columns` columns, its end cut and an ellipsis shown.
+std::string Cut(const std::string& text, std::size_t columns) {
+  if (Columns(text) <= columns) return text;
+  std::size_t end = 0;
+  for (std::size_t kept = 0; kept < columns - 1; ++kept) {
+    do {
+      ++end;
+    } while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0U) == 0x80U);
+  }
+  return text.substr(0, end) + "\u2026";
 }
 
 void WriteWrongCases(std::ostream& out, std::span<const TestCase> cases,
@@ -156,7 +179,7 @@ void WriteWrongCases(std::ostream& out, std::span<const TestCase> cases,
   for (std::size_t i = 0; i < cases.size(); ++i) {
     if (!score.cases[i].wrong) continue;
     const TestCase& c = cases[i];
-    out << "  " << c.name << " at " << Place(c) << ": "
+    out << "  " << EscapeInput(c.name) << " at " << Place(c) << ": "
         << (c.input.empty() ? "no input" : "input " + EscapeInput(c.input)) << ", expected "
         << (c.expected.empty() ? "nothing" : c.expected) << ", the reference said "
         << DescribeAnswer(runs[i][0]) << '\n';
@@ -173,15 +196,15 @@ void WriteSurvivors(std::ostream& out, const Score& score) {
 
 void WriteMatrix(std::ostream& out, std::span<const TestCase> cases,
                  std::span<const CaseRuns> runs, const Score& score, ReportStyle style) {
+  const auto name = [](const TestCase& c) { return Cut(EscapeInput(c.name), kNameColumns); };
   std::size_t nameWidth = 4;
   std::size_t placeWidth = 5;
   for (const TestCase& c : cases) {
-    nameWidth = std::max(nameWidth, c.name.size());
-    placeWidth = std::max(placeWidth, Place(c).size());
+    nameWidth = std::max(nameWidth, Columns(name(c)));
+    placeWidth = std::max(placeWidth, Columns(Place(c)));
   }
   const auto pad = [](std::string text, std::size_t width) {
-    text.resize(std::max(width, text.size()), ' ');
-    return text;
+    return text.append(width - std::min(width, Columns(text)), ' ');
   };
 
   out << "\nx wrong answer  C crash  T time-out  E exit status not 0  O output over the cap"
@@ -190,7 +213,7 @@ void WriteMatrix(std::ostream& out, std::span<const TestCase> cases,
   for (int impl = 1; impl < ImplCount; ++impl) out << (impl < 10 ? "  " : " ") << impl;
   out << '\n';
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    out << pad(cases[i].name, nameWidth) << "  " << pad(Place(cases[i]), placeWidth);
+    out << pad(name(cases[i]), nameWidth) << "  " << pad(Place(cases[i]), placeWidth);
     for (std::size_t impl = 1; impl < ImplCount; ++impl) {
       const char mark = MatrixMark(score.cases[i], runs[i][impl], impl);
       const std::string_view colour = mark == '-' ? kRed : mark == '.' ? kDim : kGreen;

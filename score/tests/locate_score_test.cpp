@@ -284,7 +284,7 @@ TEST(LocateScore, CrashingReferenceMakesTheCaseWrong) {
   EXPECT_EQ(3, outcome.status);
 }
 
-TEST(LocateScore, ColourOnlyOnATerminalWithoutNoColor) {
+TEST(LocateScore, ColourOnlyOnATerminalWithoutNoColorOrDumbTerm) {
   const struct {
     const char* name;
     std::vector<std::string> environment;
@@ -293,6 +293,8 @@ TEST(LocateScore, ColourOnlyOnATerminalWithoutNoColor) {
       {"a terminal", {}, true},
       {"NO_COLOR=1", {"NO_COLOR=1"}, false},
       {"NO_COLOR set to nothing", {"NO_COLOR="}, false},
+      {"TERM=dumb", {"TERM=dumb"}, false},
+      {"another TERM", {"TERM=xterm-256color"}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -453,6 +455,38 @@ TEST(LocateScoreFormats, EachOutputTakesTheLatestFormat) {
     EXPECT_EQ(c.out, FirstLine(outcome.out));
     EXPECT_EQ(c.a, FirstLine(ReadFile(dir / "a")));
     EXPECT_EQ(c.b, FirstLine(ReadFile(dir / "b")));
+  }
+}
+
+// The summary line reaches the user however the reports go: on standard
+// output when no report is there, on standard error when another report is.
+TEST(LocateScoreFormats, SummaryLineIsNeverMissing) {
+  const std::string summary = "exposed 2 of 13 faulty implementations · 8 cases, 0 wrong";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;  // "A" stands for a file in a fresh directory
+    std::string out;                // the first line of standard output
+    std::string err;
+  } cases[] = {
+      {"the text report on standard output", {}, summary, ""},
+      {"the text report in a file", {"-o", "A"}, summary, ""},
+      {"every report in a file", {"-o", "A", "--format", "json", "-o", "/dev/null"}, summary, ""},
+      {"JSON on standard output", {"--format", "json"}, "{", summary + "\n"},
+      {"JSON on standard output by its name", {"--format", "json", "-o", "/dev/stdout"}, "{",
+       summary + "\n"},
+      {"the text report on standard output by its name", {"-o", "/dev/stdout"}, summary, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) args.push_back(arg == "A" ? dir / "a" : arg);
+    args.push_back(kCareless);
+    const Outcome outcome = RunScore(args);
+    EXPECT_EQ(2, outcome.status);
+    EXPECT_EQ(c.out, FirstLine(outcome.out));
+    EXPECT_EQ(c.err, outcome.err);
+    EXPECT_EQ(std::string::npos, outcome.out.find("\n" + summary + "\n")) << "the summary line twice";
   }
 }
 

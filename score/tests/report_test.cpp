@@ -178,4 +178,35 @@ TEST(DescribeAnswer, WordsNothingAndOddOutput) {
   }
 }
 
+// File names are escaped and names longer than 40 columns cut in the
+// matrix, so that neither can move a terminal's cursor or widen the matrix.
+TEST(WriteTextReport, NamesAndFilesAreSafeOnATerminal) {
+  const std::string longName = "a-name-of-forty-five-characters-to-be-cut-xyz";
+  std::vector<TestCase> cases = {
+      {"top", "f\x1b[31m.cases", 1, "0 0 10 5 5 0", "TOP"},
+      {longName, "caf\xC3\xA9.cases", 2, "0 0 10 5 5 0", "TOP"},
+      {"wrong", "tab\there\xFF", 3, " 0\x7f", "TOP"},
+  };
+  std::vector<CaseRuns> runs = {AllAnswer("TOP"), AllAnswer("TOP"), AllAnswer("LEFT")};
+  runs[0][4].output = "";
+  std::ostringstream out;
+  WriteTextReport(out, cases, runs, ScoreRuns(cases, runs), {false});
+  EXPECT_EQ(
+      "exposed 1 of 13 faulty implementations · 3 cases, 1 wrong\n"
+      "\n"
+      "wrong cases (the reference does not give the expected answer):\n"
+      R"(  wrong at tab\there\xFF:3: input \s0\x7F, expected TOP, the reference said LEFT)" "\n"
+      "\n"
+      "not exposed by any case: 1 2 3 5 6 7 8 9 10 11 12 13\n"
+      "\n"
+      "x wrong answer  C crash  T time-out  E exit status not 0  O output over the cap"
+      "  N not started  - wrong case\n"
+      "\n"
+      "case                                      place              1  2  3  4  5  6  7  8  9 10 11 12 13\n"
+      R"(top                                       f\x1B[31m.cases:1  .  .  .  x  .  .  .  .  .  .  .  .  .)" "\n"
+      "a-name-of-forty-five-characters-to-be-c\u2026  caf\u00E9.cases:2       .  .  .  .  .  .  .  .  .  .  .  .  .\n"
+      R"(wrong                                     tab\there\xFF:3    -  -  -  -  -  -  -  -  -  -  -  -  -)" "\n",
+      out.str());
+}
+
 }  // namespace
