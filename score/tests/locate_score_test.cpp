@@ -79,6 +79,8 @@ const StatusCase kStatusCases[] = {
      "exposed 0 of 13 faulty implementations · 0 cases, 0 wrong"},
     {"OptionsAfterDashDashAreFiles", {"--", "-"}, "1 => ERROR\n", 2,
      "exposed 1 of 13 faulty implementations · 1 case, 0 wrong"},
+    {"ByteOrderMarkSkipped", {"-"}, "\xEF\xBB\xBFtop-edge: 0 0 10 5 5 0 => TOP\r\n", 2,
+     "exposed 1 of 13 faulty implementations · 1 case, 0 wrong"},
 };
 INSTANTIATE_TEST_SUITE_P(Runs, LocateScoreStatus, testing::ValuesIn(kStatusCases),
                          [](const auto& row) { return std::string(row.param.name); });
@@ -130,6 +132,11 @@ TEST(LocateScore, UsageAndCaseFileErrorsRunNothing) {
        "<stdin>:2: no '=>' between the input and the expected answer\n"
        "<stdin>:3: 'top' is not a position word (OUTSIDE, INSIDE, TOP-LEFT, TOP-RIGHT, "
        "BOTTOM-LEFT, BOTTOM-RIGHT, LEFT, RIGHT, TOP, BOTTOM, ERROR) nor empty\n"
+       "locate-score: nothing run: 2 errors in the case files\n"},
+      {"a name with a blank, and a name twice", {"-"},
+       "d e: 0 0 10 5 5 0 => TOP\nedge: 1 => ERROR\nedge: 2 => ERROR\n",
+       R"(<stdin>:1: 'd e' is not a name: a name has no blanks (write a ':' of the input as \x3A))"
+       "\n<stdin>:3: 'edge' already names the case at <stdin>:2\n"
        "locate-score: nothing run: 2 errors in the case files\n"},
   };
   for (const ErrorCase& c : cases) {
@@ -313,6 +320,10 @@ std::string ReadFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(file), {}};
 }
 
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
 // A temporary directory, removed with what is in it.
 struct TempDir {
   std::string path;
@@ -458,6 +469,18 @@ TEST(LocateScoreFormats, EachOutputTakesTheLatestFormat) {
   }
 }
 
+// A file name's control bytes reach the terminal escaped.
+TEST(LocateScoreFormats, FileNamesEscapedInText) {
+  const TempDir dir;
+  const std::string file = dir / "a\x1b[2J\n.cases";
+  WriteFile(file, "top: 0 0 10 5 5 0 => LEFT\n");
+  const Outcome outcome = RunScore({file});
+  EXPECT_EQ(3, outcome.status);
+  EXPECT_NE(std::string::npos, outcome.out.find(
+      "  top at " + dir.path + R"(/a\x1B[2J\n.cases:1: input 0 0 10 5 5 0, expected LEFT, the reference said TOP)"));
+  EXPECT_EQ(std::string::npos, outcome.out.find('\x1b'));
+}
+
 // The summary line reaches the user however the reports go: on standard
 // output when no report is there, on standard error when another report is.
 TEST(LocateScoreFormats, SummaryLineIsNeverMissing) {
@@ -508,10 +531,6 @@ TEST(LocateScoreFormats, ExamplesInEveryFormat) {
   EXPECT_EQ(13, nlohmann::json::parse(json.out)["summary"]["exposed"]);
   const Outcome markdown = RunScore({"--format", "markdown", kAllThirteen});
   EXPECT_NE(std::string::npos, markdown.out.find("| top-left | "));
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
 }
 
 // A report over a case file, or two reports to one file, however spelled, is
