@@ -24,7 +24,7 @@ DescriptorOutput::DescriptorOutput(int fd) : fd_(fd) {
   setp(buffer_.data(), buffer_.data() + buffer_.size());
 }
 
-DescriptorOutput::~DescriptorOutput() { sync(); }
+DescriptorOutput::~DescriptorOutput() { Flush(); }
 
 DescriptorOutput::int_type DescriptorOutput::overflow(int_type c) {
   if (sync() != 0) return traits_type::eof();
@@ -34,10 +34,12 @@ DescriptorOutput::int_type DescriptorOutput::overflow(int_type c) {
   return c;
 }
 
-int DescriptorOutput::sync() {
+int DescriptorOutput::sync() { return Flush() ? 0 : -1; }
+
+bool DescriptorOutput::Flush() {
   const bool written = WriteAll(pbase(), static_cast<std::size_t>(pptr() - pbase()));
   setp(buffer_.data(), buffer_.data() + buffer_.size());
-  return written ? 0 : -1;
+  return written;
 }
 
 bool DescriptorOutput::WriteAll(const char* data, std::size_t size) {

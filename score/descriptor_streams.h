@@ -4,6 +4,7 @@
 #define SCORE_DESCRIPTOR_STREAMS_H
 
 #include <array>
+#include <cstddef>
 #include <streambuf>
 
 // Reads `fd`, which it does not own; a failed read throws std::system_error
@@ -39,6 +40,7 @@ class DescriptorOutput : public std::streambuf {
   int sync() override;
 
  private:
+  bool Flush();  // writes what is buffered; false once a write has failed
   bool WriteAll(const char* data, std::size_t size);
 
   int fd_;

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -182,9 +184,11 @@ std::string ReportFile::Failure(int error) const {
 
 namespace {
 
+constexpr std::array kTerminationSignals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXFSZ};
+
 TerminationHeld::TerminationHeld() {
   sigemptyset(&held_);
-  for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXFSZ}) sigaddset(&held_, signal);
+  for (const int signal : kTerminationSignals) sigaddset(&held_, signal);
   pthread_sigmask(SIG_BLOCK, &held_, &before_);
 }
 
@@ -193,10 +197,9 @@ TerminationHeld::~TerminationHeld() { pthread_sigmask(SIG_SETMASK, &before_, nul
 bool TerminationHeld::Interrupted() const {
   sigset_t pending;
   sigpending(&pending);
-  for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXFSZ}) {
-    if (sigismember(&pending, signal) == 1 && sigismember(&before_, signal) == 0) return true;
-  }
-  return false;
+  return std::ranges::any_of(kTerminationSignals, [&](int signal) {
+    return sigismember(&pending, signal) == 1 && sigismember(&before_, signal) == 0;
+  });
 }
 
 FileIdentity IdentityOf(const struct stat& status) {
