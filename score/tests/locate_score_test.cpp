@@ -250,10 +250,14 @@ TEST(LocateScore, MisbehavingProgram) {
 }
 
 // Runs sit in process groups of their own, out of reach of a terminal's
-// signals, so a stopped locate-score kills them itself before it ends.
+// signals, so a stopped locate-score kills them itself before it ends; an
+// earlier report stays as it was, and no temporary file is left.
 TEST(LocateScore, TerminatedRunKillsItsRuns) {
   char dirTemplate[] = "/tmp/locate-score-pids-XXXXXX";
   const std::string pidDir = mkdtemp(dirTemplate);
+  char reportTemplate[] = "/tmp/locate-score-report-XXXXXX";
+  const std::string report = std::string(mkdtemp(reportTemplate)) + "/r.txt";
+  std::ofstream(report) << "the old report\n";
   const pid_t pid = fork();
   if (pid == 0) {
     std::string fake = "FAKE_LOCATE_POINT=hang=0,hang=1";
@@ -263,7 +267,7 @@ TEST(LocateScore, TerminatedRunKillsItsRuns) {
     dup2(null, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
     execle(LOCATE_SCORE_PATH, LOCATE_SCORE_PATH, "--program", FAKE_LOCATE_POINT_PATH, "-j", "2",
-           "--timeout-ms", "600000", kAllThirteen.c_str(), nullptr, envp);
+           "--timeout-ms", "600000", "-o", report.c_str(), kAllThirteen.c_str(), nullptr, envp);
     _exit(127);
   }
   // Both hanging runs have started once both have written their pids.
@@ -280,6 +284,12 @@ TEST(LocateScore, TerminatedRunKillsItsRuns) {
     unlink((pidDir + "/" + std::to_string(run)).c_str());
   }
   rmdir(pidDir.c_str());
+  const std::string reportDir = report.substr(0, report.rfind('/'));
+  EXPECT_EQ(std::vector<std::string>{"r.txt"}, NamesIn(reportDir));
+  std::ifstream old(report);
+  EXPECT_EQ("the old report\n", std::string(std::istreambuf_iterator<char>(old), {}));
+  unlink(report.c_str());
+  rmdir(reportDir.c_str());
 }
 
 TEST(LocateScore, CrashingReferenceMakesTheCaseWrong) {
