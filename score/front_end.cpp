@@ -85,7 +85,6 @@ ParsedOptions ParseOptions(std::span<const char* const> args);
 std::optional<std::string> AddOutput(Options& options, std::string_view path);
 std::optional<std::string> CheckReports(Options& options);
 std::vector<ReportFile> ReportFiles(const Options& options);
-std::vector<std::optional<std::string>> ReportPaths(const Options& options);
 bool WriteReports(const Options& options, std::vector<ReportFile>& files, const Results& results,
                   std::ostream& out, std::ostream& err, Terminal terminal);
 std::optional<long long> ParseNumber(std::string_view text, long long low, long long high);
@@ -109,7 +108,7 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
   }
   if (options.files.empty()) return UsageError(err, "no case file given");
   std::vector<ReportFile> files = ReportFiles(options);
-  if (auto clash = FindReportClash(ReportPaths(options), options.files)) return UsageError(err, *clash);
+  if (auto clash = FindReportClash(files, options.files)) return UsageError(err, *clash);
   if (options.program && access(options.program->c_str(), X_OK) != 0) {
     err << "locate-score: cannot run " << *options.program << ": " << std::strerror(errno)
         << '\n';
@@ -258,12 +257,6 @@ std::optional<std::string> CheckReports(Options& options) {
     }
   }
   return std::nullopt;
-}
-
-std::vector<std::optional<std::string>> ReportPaths(const Options& options) {
-  std::vector<std::optional<std::string>> paths;
-  for (const ReportRequest& report : options.reports) paths.push_back(report.path);
-  return paths;
 }
 
 std::vector<ReportFile> ReportFiles(const Options& options) {

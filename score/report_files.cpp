@@ -39,67 +39,32 @@ class TerminationHeld {
   sigset_t before_{};
 };
 
+// What a report or case file names, compared by device and inode: an existing
+// file itself, or for a file yet to be made its folder and its name there.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string name;     // empty for an existing file
+  bool shared = false;  // a character device, such as /dev/null, which any number may write
+
+  [[nodiscard]] bool operator==(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode && name == other.name;
+  }
+};
+
+// The identity of `path`, "-" being standard input; nothing when neither the
+// file nor its folder can be found.
+std::optional<FileIdentity> IdentifyPath(const std::string& path);
+// The identity of open descriptor `fd`, or nothing when it is not open.
+std::optional<FileIdentity> IdentifyDescriptor(int fd);
 FileIdentity IdentityOf(const struct stat& status);
 int MakeTemporary(const std::string& target, std::string& name);
+// The folder of `path` ("." for none) and the name in it.
+std::pair<std::string, std::string> FolderAndName(const std::string& path);
 int WriteWhole(int fd, const std::function<void(std::ostream&)>& write);
 mode_t NewFileMode();
 
 }  // namespace
-
-std::optional<FileIdentity> IdentifyPath(const std::string& path) {
-  if (path == "-") return IdentifyDescriptor(STDIN_FILENO);
-  struct stat status {};
-  if (stat(path.c_str(), &status) == 0) return IdentityOf(status);
-  if (errno != ENOENT) return std::nullopt;
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "."
-                             : slash == 0               ? "/"
-                                                        : path.substr(0, slash);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.empty() || stat(folder.c_str(), &status) != 0) return std::nullopt;
-  FileIdentity identity = IdentityOf(status);
-  identity.name = name;
-  identity.shared = false;
-  return identity;
-}
-
-std::optional<FileIdentity> IdentifyDescriptor(int fd) {
-  struct stat status {};
-  if (fstat(fd, &status) != 0) return std::nullopt;
-  return IdentityOf(status);
-}
-
-std::optional<std::string> FindReportClash(std::span<const std::optional<std::string>> reports,
-                                           std::span<const std::string> caseFiles) {
-  struct Seen {
-    FileIdentity identity;
-    std::string shown;
-  };
-  std::vector<Seen> cases;
-  for (const std::string& file : caseFiles) {
-    const std::optional<FileIdentity> identity = IdentifyPath(file);
-    if (identity && !identity->shared) cases.push_back({*identity, "'" + file + "'"});
-  }
-  std::vector<Seen> earlier;
-  for (const std::optional<std::string>& path : reports) {
-    const std::optional<FileIdentity> identity =
-        path ? IdentifyPath(*path) : IdentifyDescriptor(STDOUT_FILENO);
-    if (!identity || identity->shared) continue;
-    const Seen report{*identity, path ? "'" + *path + "'" : "standard output"};
-    for (const Seen& caseFile : cases) {
-      if (caseFile.identity == report.identity) {
-        return "the report " + report.shown + " would write over the case file " + caseFile.shown;
-      }
-    }
-    for (const Seen& other : earlier) {
-      if (other.identity == report.identity) {
-        return "two reports to one file: " + other.shown + " and " + report.shown;
-      }
-    }
-    earlier.push_back(report);
-  }
-  return std::nullopt;
-}
 
 ReportFile::ReportFile(std::optional<std::string> path) : path_(std::move(path)) {}
 
@@ -182,6 +147,39 @@ std::string ReportFile::Failure(int error) const {
   return "cannot write " + path_.value_or("standard output") + ": " + std::strerror(error);
 }
 
+std::optional<std::string> FindReportClash(std::span<const ReportFile> reports,
+                                           std::span<const std::string> caseFiles) {
+  struct Seen {
+    FileIdentity identity;
+    std::string shown;
+  };
+  std::vector<Seen> cases;
+  for (const std::string& file : caseFiles) {
+    const std::optional<FileIdentity> identity = IdentifyPath(file);
+    if (identity && !identity->shared) cases.push_back({*identity, "'" + file + "'"});
+  }
+  std::vector<Seen> earlier;
+  for (const ReportFile& file : reports) {
+    const std::optional<std::string>& path = file.path();
+    const std::optional<FileIdentity> identity =
+        path ? IdentifyPath(*path) : IdentifyDescriptor(STDOUT_FILENO);
+    if (!identity || identity->shared) continue;
+    const Seen report{*identity, path ? "'" + *path + "'" : "standard output"};
+    for (const Seen& caseFile : cases) {
+      if (caseFile.identity == report.identity) {
+        return "the report " + report.shown + " would write over the case file " + caseFile.shown;
+      }
+    }
+    for (const Seen& other : earlier) {
+      if (other.identity == report.identity) {
+        return "two reports to one file: " + other.shown + " and " + report.shown;
+      }
+    }
+    earlier.push_back(report);
+  }
+  return std::nullopt;
+}
+
 namespace {
 
 constexpr std::array kTerminationSignals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXFSZ};
@@ -202,6 +200,24 @@ bool TerminationHeld::Interrupted() const {
   });
 }
 
+std::optional<FileIdentity> IdentifyPath(const std::string& path) {
+  if (path == "-") return IdentifyDescriptor(STDIN_FILENO);
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0) return IdentityOf(status);
+  if (errno != ENOENT) return std::nullopt;
+  const auto [folder, name] = FolderAndName(path);
+  if (name.empty() || stat(folder.c_str(), &status) != 0) return std::nullopt;
+  FileIdentity identity = IdentityOf(status);
+  identity.name = name;
+  return identity;
+}
+
+std::optional<FileIdentity> IdentifyDescriptor(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0) return std::nullopt;
+  return IdentityOf(status);
+}
+
 FileIdentity IdentityOf(const struct stat& status) {
   return {status.st_dev, status.st_ino, {}, S_ISCHR(status.st_mode)};
 }
@@ -209,12 +225,16 @@ FileIdentity IdentityOf(const struct stat& status) {
 // A new, empty ".NAME.XXXXXX" beside `target`, its name in `name`; its
 // descriptor, or -1 with errno set.
 int MakeTemporary(const std::string& target, std::string& name) {
-  const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  const auto [folder, base] = FolderAndName(target);
   constexpr std::size_t kLongestBase = 200;  // leaves room under NAME_MAX
-  name = folder + "." + base.substr(0, kLongestBase) + ".XXXXXX";
+  name = folder + "/." + base.substr(0, kLongestBase) + ".XXXXXX";
   return mkostemp(name.data(), O_CLOEXEC);
+}
+
+std::pair<std::string, std::string> FolderAndName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
 // Writes what `write` puts on a stream to `fd`; 0, or the errno of what failed.

@@ -1,6 +1,7 @@
-// Where reports go: each checked before any case runs and written after all
-// have run, through a temporary file renamed into place, so that a run that
-// fails or is stopped leaves an earlier report as it was.
+// Where reports go: told apart from the case files and from each other by
+// device and inode, checked before any case runs and written after all have
+// run, through a temporary file renamed into place, so that a run that fails
+// or is stopped leaves an earlier report as it was.
 #ifndef SCORE_REPORT_FILES_H
 #define SCORE_REPORT_FILES_H
 
@@ -11,33 +12,6 @@
 #include <optional>
 #include <span>
 #include <string>
-
-// What a report or case file names, compared by device and inode: an existing
-// file itself, or for a file yet to be made its folder and its name there.
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  std::string name;  // empty for an existing file
-  bool shared = false;  // a character device, such as /dev/null or a terminal, which any number may write
-
-  [[nodiscard]] bool operator==(const FileIdentity& other) const {
-    return device == other.device && inode == other.inode && name == other.name;
-  }
-};
-
-// The identity of `path`, "-" being standard input; nothing when neither the
-// file nor its folder can be found.
-[[nodiscard]] std::optional<FileIdentity> IdentifyPath(const std::string& path);
-
-// The identity of open descriptor `fd`, or nothing when it is not open.
-[[nodiscard]] std::optional<FileIdentity> IdentifyDescriptor(int fd);
-
-// What is wrong with writing reports to `reports` (nothing: standard output)
-// beside the case files `caseFiles` ("-": standard input): a report over a
-// case file, or two reports to one file, however each is spelled; character
-// devices take any number. Nothing when all is well.
-[[nodiscard]] std::optional<std::string> FindReportClash(
-    std::span<const std::optional<std::string>> reports, std::span<const std::string> caseFiles);
 
 // One report's destination: standard output, a file written through a
 // temporary file, or a FIFO or device written directly.
@@ -56,6 +30,9 @@ class ReportFile {
   // standard output itself is taken as standard output. Returns "cannot
   // write PATH: REASON", or nothing.
   [[nodiscard]] std::optional<std::string> Prepare();
+
+  // The path given; nothing for standard output.
+  [[nodiscard]] const std::optional<std::string>& path() const { return path_; }
 
   // Whether the report goes to standard output, given as such or by a path.
   [[nodiscard]] bool OnStandardOutput() const { return !path_ || standardOutput_; }
@@ -79,5 +56,12 @@ class ReportFile {
   std::string target_;  // the file the temporary file is renamed to
   mode_t mode_ = 0;     // the file's permissions, kept from an existing file
 };
+
+// What is wrong with writing the reports to `reports` beside the case files
+// `caseFiles` ("-": standard input): a report over a case file, or two
+// reports to one file, however each is spelled; character devices take any
+// number. Nothing when all is well.
+[[nodiscard]] std::optional<std::string> FindReportClash(std::span<const ReportFile> reports,
+                                                         std::span<const std::string> caseFiles);
 
 #endif  // SCORE_REPORT_FILES_H
