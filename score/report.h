@@ -28,8 +28,10 @@ struct AnalysisLine {
 [[nodiscard]] std::string SummaryLine(const Score& score);
 
 // The summary line; each wrong case with its name, place, input (escaped as
-// in a case file), expected answer and what the reference did; the implementations no case exposes; then one line
-// of the matrix per case, a mark under each implementation 1 to 13.
+// in a case file), expected answer and what the reference did; the
+// implementations no case exposes; then one line of the matrix per case, a
+// mark under each implementation 1 to 13. Control bytes of names and file
+// names are escaped, and a name over 40 columns is cut in the matrix.
 void WriteTextReport(std::ostream& out, std::span<const TestCase> cases,
                      std::span<const CaseRuns> runs, const Score& score, ReportStyle style);
 
