@@ -550,6 +550,7 @@ TEST(LocateScoreReportFiles, OverInputsOrEachOther) {
     const char* name;
     std::vector<std::string> args;  // "D/" starts a path in a fresh directory holding mine.cases
     std::string err;                // "D/" as in args
+    std::string redirection = "";   // a shell's, for standard input or output
   } cases[] = {
       {"the report over its case file", {"-o", "D/mine.cases", "D/mine.cases"},
        "the report 'D/mine.cases' would write over the case file 'D/mine.cases'"},
@@ -565,6 +566,10 @@ TEST(LocateScoreReportFiles, OverInputsOrEachOther) {
        "two reports to one file: 'D/r.txt' and 'D/../DIR/r.txt'"},
       {"a file and standard output", {"--format", "json", "-o", "/dev/stdout", "--format", "tap", "D/mine.cases"},
        "two reports to one file: '/dev/stdout' and standard output"},
+      {"the report over standard input", {"-o", "D/mine.cases", "-"},
+       "the report 'D/mine.cases' would write over the case file '-'", "< D/mine.cases"},
+      {"standard output added to the case file", {"D/mine.cases"},
+       "the report standard output would write over the case file 'D/mine.cases'", ">> D/mine.cases"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -581,9 +586,9 @@ TEST(LocateScoreReportFiles, OverInputsOrEachOther) {
     const std::string written = ReadFile(kCareless);
     WriteFile(dir / "mine.cases", written);
     symlink("mine.cases", (dir / "link").c_str());
-    std::vector<std::string> args;
+    std::vector<std::string> args = {"-c", "exec \"$0\" \"$@\" " + place(c.redirection), LOCATE_SCORE_PATH};
     for (const std::string& arg : c.args) args.push_back(place(arg));
-    const Outcome outcome = RunScore(args);
+    const Outcome outcome = RunProcess("/bin/sh", args, "");
     EXPECT_EQ("locate-score: " + place(c.err) + "\n" + kTry, outcome.err);
     EXPECT_EQ("", outcome.out);
     EXPECT_EQ(1, outcome.status);
