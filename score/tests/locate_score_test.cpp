@@ -550,7 +550,7 @@ TEST(LocateScoreReportFiles, OverInputsOrEachOther) {
     const char* name;
     std::vector<std::string> args;  // "D/" starts a path in a fresh directory holding mine.cases
     std::string err;                // "D/" as in args
-    std::string redirection = "";   // a shell's, for standard input or output
+    std::string redirection{};      // a shell's, for standard input or output
   } cases[] = {
       {"the report over its case file", {"-o", "D/mine.cases", "D/mine.cases"},
        "the report 'D/mine.cases' would write over the case file 'D/mine.cases'"},
@@ -586,7 +586,7 @@ TEST(LocateScoreReportFiles, OverInputsOrEachOther) {
     const std::string written = ReadFile(kCareless);
     WriteFile(dir / "mine.cases", written);
     symlink("mine.cases", (dir / "link").c_str());
-    std::vector<std::string> args = {"-c", "exec \"$0\" \"$@\" " + place(c.redirection), LOCATE_SCORE_PATH};
+    std::vector<std::string> args = {"-c", R"(exec "$0" "$@" )" + place(c.redirection), LOCATE_SCORE_PATH};
     for (const std::string& arg : c.args) args.push_back(place(arg));
     const Outcome outcome = RunProcess("/bin/sh", args, "");
     EXPECT_EQ("locate-score: " + place(c.err) + "\n" + kTry, outcome.err);
