@@ -140,7 +140,8 @@ std::optional<std::string_view> LeadingWords(std::string_view text) {
   const std::size_t colon = text.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
   const std::string_view words = Trim(text.substr(0, colon));
-  const bool nameLike = std::ranges::all_of(words, [](char c) { return IsNameChar(c) || IsBlank(c); });
+  const bool nameLike =
+      std::ranges::all_of(words, [](char c) { return IsNameChar(c) || IsBlank(c); });
   if (!nameLike || !std::ranges::any_of(words, IsBlank)) return std::nullopt;
   return words;
 }
@@ -255,7 +256,8 @@ LineResult ParseLine(std::string_view line, const std::string& file, int number)
     rest.remove_prefix(name->size() + 1);
   } else if (const std::optional<std::string_view> words = LeadingWords(rest.substr(0, lastArrow))) {
     std::string what = "'";
-    return what.append(*words).append(R"(' is not a name: a name has no blanks (write a ':' of the input as \x3A))");
+    return what.append(*words).append(
+        R"(' is not a name: a name has no blanks (write a ':' of the input as \x3A))");
   }
   const std::size_t arrow = rest.rfind("=>");
   if (arrow == std::string_view::npos) return "no '=>' between the input and the expected answer";
@@ -277,7 +279,9 @@ LineResult ParseLine(std::string_view line, const std::string& file, int number)
 // A name that an earlier case has too is an error at the later case, unless
 // both names are generated (line-N of two files), which their places tell apart.
 void AddRepeatedNames(CaseFile& all) {
-  const auto generated = [](const TestCase& c) { return c.name == "line-" + std::to_string(c.line); };
+  const auto generated = [](const TestCase& c) {
+    return c.name == "line-" + std::to_string(c.line);
+  };
   std::unordered_map<std::string_view, const TestCase*> first;
   for (const TestCase& c : all.cases) {
     const auto [earlier, isFirst] = first.try_emplace(c.name, &c);

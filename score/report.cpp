@@ -22,6 +22,8 @@ constexpr std::size_t kNameColumns = 40;  // of a name in the matrix; a longer o
 std::string Paint(std::string_view text, std::string_view colour, ReportStyle style);
 std::string Place(const TestCase& testCase);
 std::size_t Columns(std::string_view text);
+// Whether `c` continues a UTF-8 character rather than starting one.
+constexpr bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U; }
 std::string Cut(const std::string& text, std::size_t columns);
 void WriteWrongCases(std::ostream& out, std::span<const TestCase> cases,
                      std::span<const CaseRuns> runs, const Score& score);
@@ -158,7 +160,7 @@ std::string Place(const TestCase& testCase) {
 // The columns `text` takes on a terminal: one a character of its UTF-8.
 std::size_t Columns(std::string_view text) {
   return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U; }));
+      std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuation(c); }));
 }
 
 // `text` in at most `columns` columns, its end cut and an ellipsis shown.
@@ -168,7 +170,7 @@ std::string Cut(const std::string& text, std::size_t columns) {
   for (std::size_t kept = 0; kept < columns - 1; ++kept) {
     do {
       ++end;
-    } while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0U) == 0x80U);
+    } while (end < text.size() && IsContinuation(text[end]));
   }
   return text.substr(0, end) + "\u2026";
 }

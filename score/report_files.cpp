@@ -121,13 +121,15 @@ std::optional<std::string> ReportFile::Write(std::ostream& standardOutput,
   return direct_ >= 0 ? WriteDirectly(write) : WriteAndRename(write);
 }
 
-std::optional<std::string> ReportFile::WriteDirectly(const std::function<void(std::ostream&)>& write) {
+std::optional<std::string> ReportFile::WriteDirectly(
+    const std::function<void(std::ostream&)>& write) {
   int error = WriteWhole(direct_, write);
   if (close(std::exchange(direct_, -1)) != 0 && error == 0) error = errno;
   return error == 0 ? std::nullopt : std::optional(Failure(error));
 }
 
-std::optional<std::string> ReportFile::WriteAndRename(const std::function<void(std::ostream&)>& write) {
+std::optional<std::string> ReportFile::WriteAndRename(
+    const std::function<void(std::ostream&)>& write) {
   const TerminationHeld held;
   std::string temporary;
   const int fd = MakeTemporary(target_, temporary);
