@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -21,6 +20,7 @@
 #include "score/each.h"
 #include "score/in_process_pool.h"
 #include "score/options.h"
+#include "score/report_files.h"
 #include "score/report_formats.h"
 #include "score/results.h"
 #include "score/scoring.h"
@@ -39,7 +39,7 @@ struct Scored {
   std::string summary;
 };
 
-// Writes one report to where it goes, as `write` writes its format.
+// Writes one report on `out`, as `format` writes it.
 using ReportWriter = std::function<void(std::ostream& out, const ReportFormat& format, ReportStyle style)>;
 
 int RunMerge(Options& options, std::ostream& out, std::ostream& err, Terminal terminal);
@@ -48,9 +48,12 @@ Scored ScoreAll(const Options& options, std::istream& in, std::ostream& out, std
 Scored ScoreEach(const Options& options, std::istream& in, std::ostream& out, std::ostream& err,
                  Terminal terminal);
 Results ScoreCases(const Options& options, std::vector<TestCase> cases, std::ostream& err, Terminal terminal);
-bool ReportFilesWritable(const Options& options, std::ostream& err);
-bool WriteReports(const Options& options, const ReportWriter& write, std::ostream& out,
-                  std::ostream& err, Terminal terminal);
+std::vector<ReportFile> ReportFiles(const Options& options);
+bool PrepareReports(std::vector<ReportFile>& files, std::ostream& err);
+bool WriteReports(const Options& options, std::vector<ReportFile>& files, const ReportWriter& write,
+                  const std::string& summary, std::ostream& out, std::ostream& err, Terminal terminal);
+void WriteCaseErrors(const Options& options, std::vector<ReportFile>& files,
+                     const std::vector<CaseError>& errors, std::ostream& out, std::ostream& err);
 std::string EachSummary(std::span<const FileResults> files);
 int UsageError(std::ostream& err, const std::string& what);
 Progress ProgressBar(std::ostream& err);
@@ -75,6 +78,7 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
   if (options.files.empty()) return UsageError(err, "no case file given");
   if (auto what = FitReports(options, options.each)) return UsageError(err, *what);
   if (options.watch && options.shard) return UsageError(err, "--watch scores the whole run, not a --shard");
+  if (auto clash = FindReportClash(ReportFiles(options), options.files)) return UsageError(err, *clash);
   if (options.program && access(options.program->c_str(), X_OK) != 0) {
     err << "locate-score: cannot run " << *options.program << ": " << std::strerror(errno)
         << '\n';
@@ -102,6 +106,8 @@ int RunMerge(Options& options, std::ostream& out, std::ostream& err, Terminal te
   if (options.program || options.each || options.shard || options.watch) {
     return UsageError(err, "merge takes --format, -o, -v and --min-exposed; the parts hold the rest");
   }
+  std::vector<ReportFile> files = ReportFiles(options);
+  if (auto clash = FindReportClash(files, options.files)) return UsageError(err, *clash);
   std::variant<MergedRun, std::string> read = MergeParts(options.files, options.minExposed);
   if (const auto* what = std::get_if<std::string>(&read)) {
     err << "locate-score: merge: " << *what << '\n';
@@ -109,40 +115,44 @@ int RunMerge(Options& options, std::ostream& out, std::ostream& err, Terminal te
   }
   const MergedRun& merged = std::get<MergedRun>(read);
   if (auto what = FitReports(options, merged.each)) return UsageError(err, *what);
-  if (!ReportFilesWritable(options, err)) return 1;
+  if (!PrepareReports(files, err)) return 1;
   if (merged.each) {
     const auto write = [&](std::ostream& to, const ReportFormat& format, ReportStyle style) {
       format.writeEach(to, merged.files, style);
     };
-    return WriteReports(options, write, out, err, terminal) ? WorstStatus(merged.files) : 1;
+    const bool written = WriteReports(options, files, write, EachSummary(merged.files), out, err, terminal);
+    return written ? WorstStatus(merged.files) : 1;
   }
   const auto write = [&](std::ostream& to, const ReportFormat& format, ReportStyle style) {
     format.write(to, merged.results, style);
   };
-  if (!WriteReports(options, write, out, err, terminal)) return 1;
+  if (!WriteReports(options, files, write, SummaryLine(merged.results.score), out, err, terminal)) return 1;
   return ExitStatus(merged.results.score, options.minExposed);
 }
 
 // Scores the cases of all files as one run, or with --shard one part of them.
 Scored ScoreAll(const Options& options, std::istream& in, std::ostream& out, std::ostream& err,
                 Terminal terminal) {
+  std::vector<ReportFile> files = ReportFiles(options);
   CaseFile caseFile = ReadCaseFiles(options.files, in);
   if (!caseFile.errors.empty()) {
     for (const CaseError& error : caseFile.errors) err << Describe(error) << '\n';
     err << "locate-score: nothing run: " << caseFile.errors.size() << " error"
         << (caseFile.errors.size() == 1 ? "" : "s") << " in the case files\n";
+    WriteCaseErrors(options, files, caseFile.errors, out, err);
     return {1, "case-file errors: nothing run"};
   }
   if (caseFile.cases.empty()) err << "locate-score: no case in the case files\n";
-  if (!ReportFilesWritable(options, err)) return {1, "a report cannot be written"};
+  if (!PrepareReports(files, err)) return {1, "a report cannot be written"};
 
   if (!options.shard) {
     const Results results = ScoreCases(options, std::move(caseFile.cases), err, terminal);
     const auto write = [&](std::ostream& to, const ReportFormat& format, ReportStyle style) {
       format.write(to, results, style);
     };
-    if (!WriteReports(options, write, out, err, terminal)) return {1, "a report was not written"};
-    return {ExitStatus(results.score, options.minExposed), SummaryLine(results.score)};
+    const std::string summary = SummaryLine(results.score);
+    if (!WriteReports(options, files, write, summary, out, err, terminal)) return {1, "a report was not written"};
+    return {ExitStatus(results.score, options.minExposed), summary};
   }
   const std::size_t total = caseFile.cases.size();
   const PartOrigin origin{*options.shard, total, Fingerprint(options.files, {&caseFile, 1}), &options};
@@ -153,7 +163,8 @@ Scored ScoreAll(const Options& options, std::istream& in, std::ostream& out, std
   const Results* const parts[] = {&results};
   const Json report = PartReport(JsonReport(results), origin, parts);
   const auto write = [&](std::ostream& to, const ReportFormat&, ReportStyle) { WriteJsonDocument(to, report); };
-  return {WriteReports(options, write, out, err, terminal) ? 0 : 1, SummaryLine(results.score)};
+  const std::string summary = SummaryLine(results.score);
+  return {WriteReports(options, files, write, summary, out, err, terminal) ? 0 : 1, summary};
 }
 
 // Scores each file on its own (a folder's files in name order), or with
@@ -161,11 +172,12 @@ Scored ScoreAll(const Options& options, std::istream& in, std::ostream& out, std
 // others go on.
 Scored ScoreEach(const Options& options, std::istream& in, std::ostream& out, std::ostream& err,
                  Terminal terminal) {
+  std::vector<ReportFile> reports = ReportFiles(options);
   const std::vector<std::string> paths = EachFilePaths(options.files);
   std::vector<CaseFile> caseFiles;
   caseFiles.reserve(paths.size());
   for (const std::string& path : paths) caseFiles.push_back(ReadCaseFiles({&path, 1}, in));
-  if (!ReportFilesWritable(options, err)) return {1, "a report cannot be written"};
+  if (!PrepareReports(reports, err)) return {1, "a report cannot be written"};
 
   const std::string fingerprint = options.shard ? Fingerprint(paths, caseFiles) : "";
   const ItemRange range = options.shard ? PartOf(caseFiles.size(), *options.shard)
@@ -180,12 +192,13 @@ Scored ScoreEach(const Options& options, std::istream& in, std::ostream& out, st
     file.results = ScoreCases(options, std::move(caseFiles[i].cases), err, terminal);
     file.status = ExitStatus(file.results.score, options.minExposed);
   }
+  const std::string summary = EachSummary(files);
   if (!options.shard) {
     const auto write = [&](std::ostream& to, const ReportFormat& format, ReportStyle style) {
       format.writeEach(to, files, style);
     };
-    if (!WriteReports(options, write, out, err, terminal)) return {1, "a report was not written"};
-    return {WorstStatus(files), EachSummary(files)};
+    if (!WriteReports(options, reports, write, summary, out, err, terminal)) return {1, "a report was not written"};
+    return {WorstStatus(files), summary};
   }
   const PartOrigin origin{*options.shard, caseFiles.size(), fingerprint, &options};
   std::vector<const Results*> parts;
@@ -193,7 +206,7 @@ Scored ScoreEach(const Options& options, std::istream& in, std::ostream& out, st
   for (const FileResults& file : files) parts.push_back(&file.results);
   const Json report = PartReport(JsonRows(files), origin, parts);
   const auto write = [&](std::ostream& to, const ReportFormat&, ReportStyle) { WriteJsonDocument(to, report); };
-  return {WriteReports(options, write, out, err, terminal) ? 0 : 1, EachSummary(files)};
+  return {WriteReports(options, reports, write, summary, out, err, terminal) ? 0 : 1, summary};
 }
 
 // Runs `cases` as the options say, timed.
@@ -203,16 +216,22 @@ Results ScoreCases(const Options& options, std::vector<TestCase> cases, std::ost
   std::vector<CaseRuns> runs =
       options.program ? RunProgram(cases, {*options.program, options.timeout}, options.jobs, progress)
                       : RunInProcess(cases, progress, options.jobs);
-  Results results = Collect(std::move(cases), std::move(runs));
+  Results results = Collect(std::move(cases), std::move(runs), options.minExposed);
   results.elapsed = std::chrono::steady_clock::now() - start;
   return results;
 }
 
+std::vector<ReportFile> ReportFiles(const Options& options) {
+  std::vector<ReportFile> files;
+  for (const ReportRequest& report : options.reports) files.emplace_back(report.path);
+  return files;
+}
+
 // A file that cannot be written stops the run before it starts.
-bool ReportFilesWritable(const Options& options, std::ostream& err) {
-  for (const ReportRequest& report : options.reports) {
-    if (report.path && !std::ofstream(*report.path, std::ios::binary | std::ios::app)) {
-      err << "locate-score: cannot write " << *report.path << ": " << std::strerror(errno) << '\n';
+bool PrepareReports(std::vector<ReportFile>& files, std::ostream& err) {
+  for (ReportFile& file : files) {
+    if (auto failure = file.Prepare()) {
+      err << "locate-score: " << *failure << '\n';
       return false;
     }
   }
@@ -220,27 +239,48 @@ bool ReportFilesWritable(const Options& options, std::ostream& err) {
 }
 
 // Writes every report with `write`, colour only in the text report on a
-// terminal; false when one could not be written whole.
-bool WriteReports(const Options& options, const ReportWriter& write, std::ostream& out,
-                  std::ostream& err, Terminal terminal) {
+// terminal; false when one could not be written whole. Unless a text report
+// is on standard output, the `summary` line still is (on standard error when
+// another report is there), so that no run ends silent.
+bool WriteReports(const Options& options, std::vector<ReportFile>& files, const ReportWriter& write,
+                  const std::string& summary, std::ostream& out, std::ostream& err, Terminal terminal) {
   bool written = true;
-  for (const ReportRequest& report : options.reports) {
-    if (!report.path) {
-      write(out, *report.format, {terminal.colour, options.verbose});
-      continue;
-    }
-    std::ofstream file(*report.path, std::ios::binary | std::ios::trunc);
-    write(file, *report.format, {false, options.verbose});
-    file.close();
-    if (!file) {
-      err << "locate-score: cannot write " << *report.path << '\n';
+  bool textOnOutput = false;
+  bool anyOnOutput = false;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const ReportRequest& report = options.reports[i];
+    const bool onOutput = files[i].OnStandardOutput();
+    textOnOutput = textOnOutput || (onOutput && report.format->write == WriteTextReport);
+    anyOnOutput = anyOnOutput || onOutput;
+    const ReportStyle style{onOutput && !report.path && terminal.colour, options.verbose};
+    const auto failure =
+        files[i].Write(out, [&](std::ostream& stream) { write(stream, *report.format, style); });
+    if (failure) {
+      err << "locate-score: " << *failure << '\n';
       written = false;
     }
   }
+  if (!textOnOutput) (anyOnOutput ? err : out) << summary << '\n';
   return written;
 }
 
-// "300 files scored, 1 not for errors".
+// The GitHub reports of a run stopped by malformed lines, which annotate them.
+void WriteCaseErrors(const Options& options, std::vector<ReportFile>& files,
+                     const std::vector<CaseError>& errors, std::ostream& out, std::ostream& err) {
+  Results results;
+  results.errors = errors;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (options.reports[i].format->write != WriteGithubReport) continue;
+    auto failure = files[i].Prepare();
+    if (!failure) {
+      failure = files[i].Write(
+          out, [&](std::ostream& stream) { WriteGithubReport(stream, results, {}); });
+    }
+    if (failure) err << "locate-score: " << *failure << '\n';
+  }
+}
+
+// "300 files, 1 not scored for errors".
 std::string EachSummary(std::span<const FileResults> files) {
   const auto failed = std::count_if(files.begin(), files.end(),
                                     [](const FileResults& file) { return !file.error.empty(); });

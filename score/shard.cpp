@@ -28,7 +28,7 @@ std::variant<Part, std::string> ReadPart(const std::string& path);
 std::string Mismatch(const Part& part, const Part& first);
 std::string CheckCoverage(std::span<const Part> parts);
 MergedRun Assemble(std::span<const Part> parts, int minExposed);
-Results ResultsOf(const Json& report, const Json& raw);
+Results ResultsOf(const Json& report, const Json& raw, int minExposed);
 std::string Hex(const std::string& bytes);
 std::string Unhex(const std::string& hex);
 
@@ -191,7 +191,7 @@ MergedRun Assemble(std::span<const Part> parts, int minExposed) {
     const Json& raw = part.report["shard"]["raw"];
     seconds += part.report["shard"].at("seconds").get<double>();
     if (!merged.each) {
-      Results results = ResultsOf(part.report, raw.at(0));
+      Results results = ResultsOf(part.report, raw.at(0), minExposed);
       std::move(results.cases.begin(), results.cases.end(), std::back_inserter(cases));
       std::move(results.runs.begin(), results.runs.end(), std::back_inserter(runs));
       continue;
@@ -203,7 +203,7 @@ MergedRun Assemble(std::span<const Part> parts, int minExposed) {
       if (error.is_string()) {
         file.error = error.get<std::string>();
       } else {
-        file.results = ResultsOf(part.report.at("reports").at(i), raw.at(i));
+        file.results = ResultsOf(part.report.at("reports").at(i), raw.at(i), minExposed);
         file.status = ExitStatus(file.results.score, minExposed);
       }
       merged.files.push_back(std::move(file));
@@ -214,13 +214,13 @@ MergedRun Assemble(std::span<const Part> parts, int minExposed) {
     throw std::length_error("they hold " + std::to_string(items) + " items, their run " +
                             parts.front().report["shard"]["items"].dump());
   }
-  merged.results = Collect(std::move(cases), std::move(runs));
+  merged.results = Collect(std::move(cases), std::move(runs), minExposed);
   merged.results.elapsed = std::chrono::duration<double>(seconds);
   return merged;
 }
 
 // The cases and runs of one JSON report, with `raw`'s strings put back.
-Results ResultsOf(const Json& report, const Json& raw) {
+Results ResultsOf(const Json& report, const Json& raw, int minExposed) {
   std::vector<TestCase> cases;
   std::vector<CaseRuns> runs;
   for (const Json& entry : report.at("cases")) {
@@ -249,7 +249,7 @@ Results ResultsOf(const Json& report, const Json& raw) {
                                        : runs.at(index).at(impl.get<std::size_t>()).output;
     text = Unhex(entry.at("hex").get<std::string>());
   }
-  return Collect(std::move(cases), std::move(runs));
+  return Collect(std::move(cases), std::move(runs), minExposed);
 }
 
 std::string Hex(const std::string& bytes) {

@@ -53,8 +53,9 @@ std::string Place(const TestCase& testCase) {
 }
 
 std::string WrongCaseLine(const TestCase& testCase, const RunResult& reference) {
-  return testCase.name + " at " + Place(testCase) + ": expected " + std::string(ExpectedAnswer(testCase)) +
-         ", the reference said " + DescribeAnswer(reference);
+  const std::string input = testCase.input.empty() ? "no input" : "input " + EscapeInput(testCase.input);
+  return EscapeInput(testCase.name) + " at " + Place(testCase) + ": " + input + ", expected " +
+         std::string(ExpectedAnswer(testCase)) + ", the reference said " + DescribeAnswer(reference);
 }
 
 std::string SummaryLine(const Score& score) {

@@ -57,7 +57,9 @@ inline constexpr std::string_view kNothing = "nothing";
 // Where a case stands: "file:line".
 [[nodiscard]] std::string Place(const TestCase& testCase);
 
-// "wrong-corner at f.cases:5: expected TOP-LEFT, the reference said TOP-RIGHT".
+// "wrong-corner at f.cases:5: input 0 0 10 5 10 0, expected TOP-LEFT, the
+// reference said TOP-RIGHT", the name and input escaped as a case file
+// writes them.
 [[nodiscard]] std::string WrongCaseLine(const TestCase& testCase, const RunResult& reference);
 
 // "exposed 11 of 13 faulty implementations · 24 cases, 2 wrong".

@@ -73,7 +73,7 @@ TEST(LocateScoreEach, ClassOfThreeHundredInEveryFormat) {
   const Outcome outcome = RunScore({"--each", "-o", dir / "rows.txt", "--format", "csv", "-o", dir / "rows.csv",
                                     "--format", "json", "-o", dir / "rows.json", students.path});
   EXPECT_EQ(1, outcome.status) << outcome.err;
-  EXPECT_EQ("", outcome.out);
+  EXPECT_EQ("300 files, 1 not scored for errors\n", outcome.out) << "the summary line, no report being there";
   EXPECT_EQ("", outcome.err);
 
   const std::string malformed = paths[150] + ":3: no '=>' between the input and the expected answer";
@@ -184,7 +184,7 @@ TEST(LocateScoreGradescope, ResultsForTheAutograder) {
       {"all thirteen score 13", {kAllThirteen}, "", 13, "no case is wrong"},
       {"a wrong case fails the test of no points", {kCareless, "-"}, kWrongLine, 2,
        "1 case wrong (the reference does not give the expected answer):\n"
-       "called-outside at <stdin>:1: expected OUTSIDE, the reference said INSIDE\n"},
+       "called-outside at <stdin>:1: input 0 0 10 5 3 2, expected OUTSIDE, the reference said INSIDE\n"},
   };
   for (const GradeCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -37,14 +38,16 @@ inline void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// The names of the files in `dir`.
-inline std::vector<std::string> Names(const std::string& dir) {
+// The names in `dir`, but "." and "..", sorted.
+inline std::vector<std::string> NamesIn(const std::string& dir) {
   std::vector<std::string> names;
   DIR* listing = opendir(dir.c_str());
   while (const dirent* entry = listing != nullptr ? readdir(listing) : nullptr) {
-    if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
   }
   if (listing != nullptr) closedir(listing);
+  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -56,7 +59,7 @@ struct TempDir {
     path = mkdtemp(dirTemplate);
   }
   ~TempDir() {
-    for (const std::string& name : Names(path)) unlink((path + "/" + name).c_str());
+    for (const std::string& name : NamesIn(path)) unlink((path + "/" + name).c_str());
     rmdir(path.c_str());
   }
   TempDir(const TempDir&) = delete;

@@ -18,15 +18,19 @@ namespace locate_score {
 
 namespace {
 
-// The formats --help lists, in its order.
+// The formats --help lists that this build writes, in its order.
 std::vector<std::string> Formats() {
   std::istringstream help(RunScore({"--help"}).out);
   std::vector<std::string> formats;
   bool listed = false;
   for (std::string line; std::getline(help, line);) {
-    if (listed && !line.starts_with("  ")) break;
-    if (listed) formats.push_back(line.substr(2, line.find(' ', 2) - 2));
-    listed = listed || line == "Formats:";
+    if (!listed) {
+      listed = line == "Formats:";
+      continue;
+    }
+    if (!line.starts_with("  ")) break;
+    const std::string format = line.substr(2, line.find(' ', 2) - 2);
+    if (RunScore({"--format", format, "--version"}).status == 0) formats.push_back(format);
   }
   return formats;
 }
