@@ -147,6 +147,30 @@ const EachStatusCase kEachStatusCases[] = {
 INSTANTIATE_TEST_SUITE_P(Worst, LocateScoreEachStatus, testing::ValuesIn(kEachStatusCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// A field with a comma, a quote or a line end is quoted, its quotes doubled.
+TEST(LocateScoreEach, CsvQuotesWhatNeedsIt) {
+  const TempDir dir;
+  const struct {
+    const char* name;
+    std::string file;  // in `dir`
+    std::string text;
+    std::string row;   // as written
+  } cases[] = {
+      {"a name with a comma and quotes", "smith, \"jo\".cases", ReadFile(kCareless),
+       "\"" + dir.path + "/smith, \"\"jo\"\".cases\"," + Kinds()[1].cells},
+      {"an error with commas", "bad.cases", "1 => top\n",
+       dir.path + "/bad.cases,,,,,,,\"" + dir.path +
+           "/bad.cases:1: 'top' is not a position word (OUTSIDE, INSIDE, TOP-LEFT, TOP-RIGHT, BOTTOM-LEFT, "
+           "BOTTOM-RIGHT, LEFT, RIGHT, TOP, BOTTOM, ERROR) nor empty\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir / c.file, c.text);
+    const Outcome outcome = RunScore({"--each", "--format", "csv", dir / c.file});
+    EXPECT_EQ("file,cases,valid,wrong,exposed,surviving,smallest_set,error\r\n" + c.row + "\r\n", outcome.out);
+  }
+}
+
 // The fields an autograder reads of results.json, of the types it takes.
 void ExpectAutograderResults(const Json& results) {
   std::set<std::string> keys;
