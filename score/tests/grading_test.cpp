@@ -157,7 +157,7 @@ TEST(LocateScoreEach, CsvQuotesWhatNeedsIt) {
     std::string row;   // as written
   } cases[] = {
       {"a name with a comma and quotes", "smith, \"jo\".cases", ReadFile(kCareless),
-       "\"" + dir.path + "/smith, \"\"jo\"\".cases\"," + Kinds()[1].cells},
+       "\"" + dir.path + R"(/smith, ""jo"".cases",)" + Kinds()[1].cells},
       {"an error with commas", "bad.cases", "1 => top\n",
        dir.path + "/bad.cases,,,,,,,\"" + dir.path +
            "/bad.cases:1: 'top' is not a position word (OUTSIDE, INSIDE, TOP-LEFT, TOP-RIGHT, BOTTOM-LEFT, "
