@@ -5,15 +5,19 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "locator/locator.h"
 
 namespace locate_score {
 
 // How a run ended.
-enum class RunEnd {
+enum class RunEnd : std::uint8_t {
   Exited,        // `code` is the exit status
   Signalled,     // `code` is the signal that ended it: a crash
   TimedOut,      // killed at the time limit
@@ -21,15 +25,63 @@ enum class RunEnd {
   NotStarted,    // the process could not be started; `code` is the errno
 };
 
+// The bytes of a run's output that are kept: enough for any report, so that
+// memory does not grow with what runs print.
+inline constexpr std::size_t kKeptOutput = 256;
+
 // One implementation's run of one case.
 struct RunResult {
-  std::string output;  // standard output, at most the cap
+  std::string output;           // the first kKeptOutput bytes of standard output
   RunEnd end = RunEnd::Exited;
   int code = 0;
+  std::size_t droppedBytes = 0;  // written past `output`
+
+  [[nodiscard]] std::size_t OutputLength() const { return output.size() + droppedBytes; }
 };
 
-// What implementations 0 to 13 did with one case, indexed by implementation.
-using CaseRuns = std::array<RunResult, ImplCount>;
+// What implementations 0 to 13 did with one case, indexed by implementation,
+// kept small: a byte for the answer, a byte for the end and two for the code;
+// only output that is not a position word is kept aside.
+class CaseRuns {
+ public:
+  // Every run exited with status 0 and wrote nothing.
+  CaseRuns() = default;
+
+  [[nodiscard]] RunResult operator[](std::size_t impl) const;
+  void Set(std::size_t impl, RunResult run);
+  // A run that exited with status 0 having written the word of `position`, or
+  // nothing for none.
+  void SetPosition(std::size_t impl, std::optional<Position> position);
+  void Fill(const RunResult& run);
+
+  // Whether the run exited with status 0 and wrote exactly `answer`.
+  [[nodiscard]] bool Answered(std::size_t impl, std::string_view answer) const;
+
+ private:
+  struct Kept {
+    std::uint8_t answer = 0;  // a Position, kNoOutput or kOther
+    RunEnd end = RunEnd::Exited;
+    std::int16_t code = 0;  // exit statuses, signal numbers and errnos all fit
+  };
+  struct Other {
+    std::size_t impl = 0;
+    std::string output;
+    std::size_t droppedBytes = 0;
+  };
+  static constexpr std::uint8_t kNoOutput = static_cast<std::uint8_t>(Position::Error) + 1;
+  static constexpr std::uint8_t kOther = kNoOutput + 1;
+
+  [[nodiscard]] const Other* OtherOf(std::size_t impl) const;
+
+  std::array<Kept, ImplCount> runs_{MakeEmpty()};
+  std::vector<Other> others_;
+
+  static constexpr std::array<Kept, ImplCount> MakeEmpty() {
+    std::array<Kept, ImplCount> empty{};
+    for (Kept& kept : empty) kept.answer = kNoOutput;
+    return empty;
+  }
+};
 
 // Called as runs finish with the number done so far and the number in all.
 using Progress = std::function<void(std::size_t done, std::size_t total)>;

@@ -6,26 +6,18 @@
 
 namespace locate_score {
 
-namespace {
-
-bool Answers(const RunResult& run, const std::string& expected) {
-  return run.end == RunEnd::Exited && run.code == 0 && run.output == expected;
-}
-
-}  // namespace
-
 Score ScoreRuns(std::span<const TestCase> cases, std::span<const CaseRuns> runs) {
   Score score;
   score.cases.resize(cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     CaseScore& row = score.cases[i];
-    row.wrong = !Answers(runs[i][0], cases[i].expected);
+    row.wrong = !runs[i].Answered(0, cases[i].expected);
     if (row.wrong) {
       ++score.wrongCount;
       continue;
     }
     for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-      row.exposes[impl] = !Answers(runs[i][impl], cases[i].expected);
+      row.exposes[impl] = !runs[i].Answered(impl, cases[i].expected);
       score.exposed[impl] = score.exposed[impl] || row.exposes[impl];
     }
   }

@@ -105,8 +105,8 @@ TEST(RunChild, StartFeedDrainAndKill) {
                                std::chrono::milliseconds(row.timeoutMs), row.cap};
     const volatile std::sig_atomic_t stop = row.stop ? 1 : 0;
     const RunResult result = RunChild(command, row.impl, row.input, stop);
-    EXPECT_EQ(row.output.size(), result.output.size());
-    EXPECT_TRUE(row.output == result.output) << "the output differs";
+    EXPECT_EQ(row.output.size(), result.OutputLength());
+    EXPECT_TRUE(row.output.substr(0, kKeptOutput) == result.output) << "the output differs";
     EXPECT_EQ(WordingOf(row.end).jsonName, WordingOf(result.end).jsonName);
     EXPECT_EQ(row.code, result.code);
   }
@@ -127,8 +127,10 @@ TEST(RunProgram, FilesEveryResultInItsPlace) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     for (std::size_t impl = 0; impl < ImplCount; ++impl) {
       SCOPED_TRACE("case " + std::to_string(i) + ", implementation " + std::to_string(impl));
-      const RunResult& run = runs[i][impl];
-      EXPECT_TRUE(run.output == cases[i].input + " " + std::to_string(impl)) << run.output.size();
+      const RunResult run = runs[i][impl];
+      const std::string answer = cases[i].input + " " + std::to_string(impl);
+      EXPECT_EQ(answer.size(), run.OutputLength());
+      EXPECT_TRUE(answer.substr(0, kKeptOutput) == run.output) << run.output.size();
       EXPECT_EQ("exited", WordingOf(run.end).jsonName);
       EXPECT_EQ(static_cast<int>(impl), run.code);
     }

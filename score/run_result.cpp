@@ -1,0 +1,66 @@
+// Keeping the runs of a case in a few bytes each.
+#include "score/run_result.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace locate_score {
+
+namespace {
+
+constexpr std::uint8_t kPositions = static_cast<std::uint8_t>(Position::Error) + 1;
+
+// The Position whose word `output` is, as its byte, or `none`.
+std::uint8_t WordCode(std::string_view output, std::uint8_t none) {
+  for (std::uint8_t p = 0; p < kPositions; ++p) {
+    if (PositionWord(static_cast<Position>(p)) == output) return p;
+  }
+  return none;
+}
+
+}  // namespace
+
+RunResult CaseRuns::operator[](std::size_t impl) const {
+  const Kept& kept = runs_.at(impl);
+  RunResult run{{}, kept.end, kept.code, 0};
+  if (kept.answer < kPositions) {
+    run.output = PositionWord(static_cast<Position>(kept.answer));
+  } else if (const Other* other = kept.answer == kOther ? OtherOf(impl) : nullptr) {
+    run.output = other->output;
+    run.droppedBytes = other->droppedBytes;
+  }
+  return run;
+}
+
+void CaseRuns::Set(std::size_t impl, RunResult run) {
+  Kept& kept = runs_.at(impl);
+  kept.end = run.end;
+  kept.code = static_cast<std::int16_t>(run.code);
+  std::erase_if(others_, [impl](const Other& other) { return other.impl == impl; });
+  kept.answer = run.output.empty() && run.droppedBytes == 0 ? kNoOutput
+                : run.droppedBytes == 0                     ? WordCode(run.output, kOther)
+                                                            : kOther;
+  if (kept.answer == kOther) others_.push_back({impl, std::move(run.output), run.droppedBytes});
+}
+
+void CaseRuns::SetPosition(std::size_t impl, std::optional<Position> position) {
+  runs_.at(impl) = {position ? static_cast<std::uint8_t>(*position) : kNoOutput, RunEnd::Exited, 0};
+}
+
+void CaseRuns::Fill(const RunResult& run) {
+  for (std::size_t impl = 0; impl < ImplCount; ++impl) Set(impl, run);
+}
+
+bool CaseRuns::Answered(std::size_t impl, std::string_view answer) const {
+  const Kept& kept = runs_.at(impl);
+  if (kept.end != RunEnd::Exited || kept.code != 0 || kept.answer == kOther) return false;
+  return kept.answer == kNoOutput ? answer.empty() : answer == PositionWord(static_cast<Position>(kept.answer));
+}
+
+const CaseRuns::Other* CaseRuns::OtherOf(std::size_t impl) const {
+  const auto found = std::find_if(others_.begin(), others_.end(),
+                                  [impl](const Other& other) { return other.impl == impl; });
+  return found == others_.end() ? nullptr : &*found;
+}
+
+}  // namespace locate_score
