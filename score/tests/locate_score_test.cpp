@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -161,16 +162,30 @@ TEST(LocateScore, HelpAndVersion) {
   EXPECT_EQ(0, version.status);
 }
 
-// The built program gives the very report the library gives in-process.
+// The built program gives the very report the library gives in-process, in
+// text and in JSON, for the examples and for inputs made to trip a reader:
+// odd bytes, numbers past the range, signs and points, nothing at all.
 TEST(LocateScore, ProgramModeMatchesInProcess) {
-  for (const std::string& file : {kAllThirteen, kCareless}) {
-    SCOPED_TRACE(file);
-    const Outcome inProcess = RunScore({file});
-    const Outcome program = RunScore({"--program", LOCATE_POINT_PATH, "-j", "4", file});
-    EXPECT_EQ(inProcess.out, program.out);
-    EXPECT_EQ(inProcess.status, program.status);
-    EXPECT_EQ("", program.err);
+  const std::string hostile = testing::TempDir() + "hostile.cases";
+  std::ofstream(hostile) << "empty: =>\n"
+                            "overflow: 0 0 99999999999 5 3 2 => ERROR\n"
+                            "bytes: \\xff\\xfe\\x00 0 10 5 3 2 => ERROR\n"
+                            "signs: +0 -0 10 5 +3 2 => INSIDE\n"
+                            "point: 0 0 10.5 5 3 2 => ERROR\n"
+                            "trailing: 0 0 10 5 3 2 junk\\n\\x01 => INSIDE\n"
+                            "spaces: \\t\\n0\\r 0 10 5 3 2 => INSIDE\n";
+  for (const std::string& file : {kAllThirteen, kCareless, std::string(KNOWN_KILLS_PATH), hostile}) {
+    for (const char* format : {"text", "json"}) {
+      SCOPED_TRACE(file + " as " + format);
+      const Outcome inProcess = RunScore({"--format", format, file});
+      const Outcome program =
+          RunScore({"--format", format, "--program", LOCATE_POINT_PATH, "-j", "4", file});
+      EXPECT_EQ(inProcess.out, program.out);
+      EXPECT_EQ(inProcess.status, program.status);
+      EXPECT_EQ("", program.err);
+    }
   }
+  std::remove(hostile.c_str());
 }
 
 // The names of the files in `dir`.
