@@ -5,6 +5,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -186,6 +188,43 @@ TEST(LocateScore, ProgramModeMatchesInProcess) {
     }
   }
   std::remove(hostile.c_str());
+}
+
+// Under a process limit that leaves no thread to be had, the in-process runs
+// are made on the calling thread alone (as nobody, should the test run as
+// root, whom the limit does not bind).
+TEST(LocateScore, InProcessWithoutThreads) {
+  const std::string file = testing::TempDir() + "many.cases";
+  {
+    std::ofstream cases(file);
+    for (int i = 0; i < 2000; ++i) cases << "0 0 10 5 3 2 => INSIDE\n";
+  }
+  chmod(file.c_str(), 0644);
+  int out[2];
+  ASSERT_EQ(0, pipe(out));
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    const rlimit one{1, 1};
+    if ((getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) ||
+        setrlimit(RLIMIT_NPROC, &one) != 0) {
+      _exit(126);
+    }
+    execl(LOCATE_SCORE_PATH, LOCATE_SCORE_PATH, "-j", "8", file.c_str(), nullptr);
+    _exit(127);
+  }
+  close(out[1]);
+  std::string report;
+  char buffer[4096];
+  for (ssize_t n = 0; (n = read(out[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(n));
+  close(out[0]);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  const Outcome unlimited = RunScore({"-j", "8", file});
+  ASSERT_TRUE(WIFEXITED(wstatus));
+  EXPECT_EQ(unlimited.status, WEXITSTATUS(wstatus));
+  EXPECT_EQ(unlimited.out, report);
+  std::remove(file.c_str());
 }
 
 // The names of the files in `dir`.
