@@ -10,6 +10,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -52,7 +53,7 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
     return 1;
   }
 
-  const CaseFile caseFile = ReadCaseFiles(options.files, in);
+  CaseFile caseFile = ReadCaseFiles(options.files, in);
   if (!caseFile.errors.empty()) {
     for (const CaseError& error : caseFile.errors) err << Describe(error) << '\n';
     err << "locate-score: nothing run: " << caseFile.errors.size() << " error"
@@ -73,7 +74,7 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
       options.program
           ? RunProgram(caseFile.cases, {*options.program, options.timeout}, options.jobs, progress)
           : RunInProcess(caseFile.cases, progress, options.jobs);
-  const Results results = Collect(caseFile.cases, std::move(runs));
+  const Results results = Collect(std::move(caseFile.cases), std::move(runs));
   if (!WriteReports(options, results, out, err, terminal)) return 1;
   return ExitStatus(results.score, options.minExposed);
 }
