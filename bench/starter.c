@@ -35,7 +35,7 @@ int main(int argc, char **argv) {
   static char numbers[1 << 20][3], *files[1 << 20];
   char file[4096];
   int count = 0, n = 0;
-  while (count < (1 << 20) && fscanf(list, "%d %4095s", &n, file) == 2) {
+  while (count < (1 << 20) && fscanf(list, "%d %4095s %*s", &n, file) == 2) {
     snprintf(numbers[count], 3, "%d", n);
     files[count++] = strdup(file);
   }

@@ -22,7 +22,7 @@ std::uint8_t WordCode(std::string_view output, std::uint8_t none) {
 
 RunResult CaseRuns::operator[](std::size_t impl) const {
   const Kept& kept = runs_.at(impl);
-  RunResult run{{}, kept.end, kept.code, 0};
+  RunResult run{{}, static_cast<RunEnd>(kept.end), kept.code, 0};
   if (kept.answer < kPositions) {
     run.output = PositionWord(static_cast<Position>(kept.answer));
   } else if (const Other* other = kept.answer == kOther ? OtherOf(impl) : nullptr) {
@@ -34,7 +34,7 @@ RunResult CaseRuns::operator[](std::size_t impl) const {
 
 void CaseRuns::Set(std::size_t impl, RunResult run) {
   Kept& kept = runs_.at(impl);
-  kept.end = run.end;
+  kept.end = static_cast<std::uint8_t>(run.end);
   kept.code = static_cast<std::int16_t>(run.code);
   std::erase_if(others_, [impl](const Other& other) { return other.impl == impl; });
   kept.answer = run.output.empty() && run.droppedBytes == 0 ? kNoOutput
@@ -44,7 +44,7 @@ void CaseRuns::Set(std::size_t impl, RunResult run) {
 }
 
 void CaseRuns::SetPosition(std::size_t impl, std::optional<Position> position) {
-  runs_.at(impl) = {position ? static_cast<std::uint8_t>(*position) : kNoOutput, RunEnd::Exited, 0};
+  runs_.at(impl) = {position ? static_cast<std::uint8_t>(*position) : kNoOutput, 0, 0};
 }
 
 void CaseRuns::Fill(const RunResult& run) {
@@ -53,7 +53,7 @@ void CaseRuns::Fill(const RunResult& run) {
 
 bool CaseRuns::Answered(std::size_t impl, std::string_view answer) const {
   const Kept& kept = runs_.at(impl);
-  if (kept.end != RunEnd::Exited || kept.code != 0 || kept.answer == kOther) return false;
+  if (static_cast<RunEnd>(kept.end) != RunEnd::Exited || kept.code != 0 || kept.answer == kOther) return false;
   return kept.answer == kNoOutput ? answer.empty() : answer == PositionWord(static_cast<Position>(kept.answer));
 }
 

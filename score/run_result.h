@@ -17,7 +17,7 @@
 namespace locate_score {
 
 // How a run ended.
-enum class RunEnd : std::uint8_t {
+enum class RunEnd {
   Exited,        // `code` is the exit status
   Signalled,     // `code` is the signal that ended it: a crash
   TimedOut,      // killed at the time limit
@@ -60,7 +60,7 @@ class CaseRuns {
  private:
   struct Kept {
     std::uint8_t answer = 0;  // a Position, kNoOutput or kOther
-    RunEnd end = RunEnd::Exited;
+    std::uint8_t end = 0;   // a RunEnd
     std::int16_t code = 0;  // exit statuses, signal numbers and errnos all fit
   };
   struct Other {
