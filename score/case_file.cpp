@@ -73,7 +73,13 @@ CaseFile ReadCaseFiles(std::span<const std::string> paths, std::istream& in) {
       }
     }
     CaseFile one = ParseCases(text, name);
-    std::move(one.cases.begin(), one.cases.end(), std::back_inserter(all.cases));
+    // The first file's cases are taken whole: two copies of a long file's
+    // cases at once would be the run's peak of memory.
+    if (all.cases.empty()) {
+      all.cases = std::move(one.cases);
+    } else {
+      std::move(one.cases.begin(), one.cases.end(), std::back_inserter(all.cases));
+    }
     std::move(one.errors.begin(), one.errors.end(), std::back_inserter(all.errors));
   }
   return all;

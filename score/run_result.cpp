@@ -20,6 +20,15 @@ std::uint8_t WordCode(std::string_view output, std::uint8_t none) {
 
 }  // namespace
 
+CaseRuns::CaseRuns(const CaseRuns& other)
+    : runs_(other.runs_),
+      others_(other.others_ ? std::make_unique<std::vector<Other>>(*other.others_) : nullptr) {}
+
+CaseRuns& CaseRuns::operator=(const CaseRuns& other) {
+  if (this != &other) *this = CaseRuns(other);
+  return *this;
+}
+
 RunResult CaseRuns::operator[](std::size_t impl) const {
   const Kept& kept = runs_.at(impl);
   RunResult run{{}, static_cast<RunEnd>(kept.end), kept.code, 0};
@@ -36,11 +45,13 @@ void CaseRuns::Set(std::size_t impl, RunResult run) {
   Kept& kept = runs_.at(impl);
   kept.end = static_cast<std::uint8_t>(run.end);
   kept.code = static_cast<std::int16_t>(run.code);
-  std::erase_if(others_, [impl](const Other& other) { return other.impl == impl; });
+  if (others_) std::erase_if(*others_, [impl](const Other& other) { return other.impl == impl; });
   kept.answer = run.output.empty() && run.droppedBytes == 0 ? kNoOutput
                 : run.droppedBytes == 0                     ? WordCode(run.output, kOther)
                                                             : kOther;
-  if (kept.answer == kOther) others_.push_back({impl, std::move(run.output), run.droppedBytes});
+  if (kept.answer != kOther) return;
+  if (!others_) others_ = std::make_unique<std::vector<Other>>();
+  others_->push_back({impl, std::move(run.output), run.droppedBytes});
 }
 
 void CaseRuns::SetPosition(std::size_t impl, std::optional<Position> position) {
@@ -51,16 +62,23 @@ void CaseRuns::Fill(const RunResult& run) {
   for (std::size_t impl = 0; impl < ImplCount; ++impl) Set(impl, run);
 }
 
-bool CaseRuns::Answered(std::size_t impl, std::string_view answer) const {
-  const Kept& kept = runs_.at(impl);
-  if (static_cast<RunEnd>(kept.end) != RunEnd::Exited || kept.code != 0 || kept.answer == kOther) return false;
-  return kept.answer == kNoOutput ? answer.empty() : answer == PositionWord(static_cast<Position>(kept.answer));
+std::uint16_t CaseRuns::AnsweredMask(std::string_view answer) const {
+  const std::uint8_t code = answer.empty() ? kNoOutput : WordCode(answer, kOther);
+  std::uint16_t mask = 0;
+  for (std::size_t impl = 0; impl < ImplCount; ++impl) {
+    const Kept& kept = runs_[impl];
+    const bool answered = code != kOther && kept.answer == code && kept.code == 0 &&
+                          static_cast<RunEnd>(kept.end) == RunEnd::Exited;
+    mask = static_cast<std::uint16_t>(mask | (answered ? 1U << impl : 0U));
+  }
+  return mask;
 }
 
 const CaseRuns::Other* CaseRuns::OtherOf(std::size_t impl) const {
-  const auto found = std::find_if(others_.begin(), others_.end(),
+  if (!others_) return nullptr;
+  const auto found = std::find_if(others_->begin(), others_->end(),
                                   [impl](const Other& other) { return other.impl == impl; });
-  return found == others_.end() ? nullptr : &*found;
+  return found == others_->end() ? nullptr : &*found;
 }
 
 }  // namespace locate_score

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,11 @@ class CaseRuns {
  public:
   // Every run exited with status 0 and wrote nothing.
   CaseRuns() = default;
+  ~CaseRuns() = default;
+  CaseRuns(const CaseRuns& other);
+  CaseRuns& operator=(const CaseRuns& other);
+  CaseRuns(CaseRuns&&) noexcept = default;
+  CaseRuns& operator=(CaseRuns&&) noexcept = default;
 
   [[nodiscard]] RunResult operator[](std::size_t impl) const;
   void Set(std::size_t impl, RunResult run);
@@ -54,8 +60,9 @@ class CaseRuns {
   void SetPosition(std::size_t impl, std::optional<Position> position);
   void Fill(const RunResult& run);
 
-  // Whether the run exited with status 0 and wrote exactly `answer`.
-  [[nodiscard]] bool Answered(std::size_t impl, std::string_view answer) const;
+  // Which runs exited with status 0 having written exactly `answer`: bit N
+  // for implementation N.
+  [[nodiscard]] std::uint16_t AnsweredMask(std::string_view answer) const;
 
  private:
   struct Kept {
@@ -74,7 +81,7 @@ class CaseRuns {
   [[nodiscard]] const Other* OtherOf(std::size_t impl) const;
 
   std::array<Kept, ImplCount> runs_{MakeEmpty()};
-  std::vector<Other> others_;
+  std::unique_ptr<std::vector<Other>> others_;  // made for the first other output
 
   static constexpr std::array<Kept, ImplCount> MakeEmpty() {
     std::array<Kept, ImplCount> empty{};

@@ -2,6 +2,7 @@
 #include "score/scoring.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace locate_score {
@@ -11,13 +12,14 @@ Score ScoreRuns(std::span<const TestCase> cases, std::span<const CaseRuns> runs)
   score.cases.resize(cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     CaseScore& row = score.cases[i];
-    row.wrong = !runs[i].Answered(0, cases[i].expected);
+    const std::uint16_t answered = runs[i].AnsweredMask(cases[i].expected);
+    row.wrong = (answered & 1U) == 0;
     if (row.wrong) {
       ++score.wrongCount;
       continue;
     }
     for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-      row.exposes[impl] = !runs[i].Answered(impl, cases[i].expected);
+      row.exposes[impl] = (answered & (1U << impl)) == 0;
       score.exposed[impl] = score.exposed[impl] || row.exposes[impl];
     }
   }

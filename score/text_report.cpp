@@ -82,15 +82,20 @@ void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style) {
   out << pad("case", nameWidth) << "  " << pad("place", placeWidth);
   for (int impl = 1; impl < ImplCount; ++impl) out << (impl < 10 ? "  " : " ") << impl;
   out << '\n';
+  // A row is made whole, then written in one go: a stream's every insertion
+  // costs more than the row's bytes.
+  std::string line;
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
     const TestCase& c = results.cases[i];
-    out << pad(c.name, nameWidth) << "  " << pad(Place(c), placeWidth);
+    line = pad(c.name, nameWidth) + "  " + pad(Place(c), placeWidth);
     for (std::size_t impl = 1; impl < ImplCount; ++impl) {
       const char mark = MatrixMark(results.score.cases[i], results.runs[i][impl], impl);
       const std::string_view colour = mark == '-' ? kRed : mark == '.' ? kDim : kGreen;
-      out << "  " << Paint(std::string(1, mark), colour, style);
+      line += "  ";
+      line += style.colour ? Paint(std::string(1, mark), colour, style) : std::string(1, mark);
     }
-    out << '\n';
+    line += '\n';
+    out << line;
   }
 }
 
