@@ -210,6 +210,8 @@ TEST(LocateScore, InProcessWithoutThreads) {
         setrlimit(RLIMIT_NPROC, &one) != 0) {
       _exit(126);
     }
+    // The leak checker of a sanitizer build needs a thread of its own at exit.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     execl(LOCATE_SCORE_PATH, LOCATE_SCORE_PATH, "-j", "8", file.c_str(), nullptr);
     _exit(127);
   }
