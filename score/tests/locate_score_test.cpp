@@ -190,6 +190,19 @@ TEST(LocateScore, ProgramModeMatchesInProcess) {
   std::remove(hostile.c_str());
 }
 
+// A program that leaves a process behind gets its own result at once, not a
+// wait for the time limit while what it left holds its output open.
+TEST(LocateScore, ProgramLeavingAProcessBehind) {
+  const std::string script = testing::TempDir() + "leaves-sleep";
+  std::ofstream(script) << "#!/bin/sh\nsleep 737 &\nexec " << LOCATE_POINT_PATH << " \"$@\"\n";
+  chmod(script.c_str(), 0700);
+  const Outcome program = RunScore({"--program", script, "--timeout-ms", "600000", kAllThirteen});
+  const Outcome inProcess = RunScore({kAllThirteen});
+  EXPECT_EQ(inProcess.out, program.out);
+  EXPECT_EQ(inProcess.status, program.status);
+  std::remove(script.c_str());
+}
+
 // Under a process limit that leaves no thread to be had, the in-process runs
 // are made on the calling thread alone (as nobody, should the test run as
 // root, whom the limit does not bind).
