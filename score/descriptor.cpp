@@ -36,9 +36,9 @@ int OpenPipe(Pipe& pipe) {
 }
 
 int SetNonBlocking(const Descriptor& fd) {
-  const int flags = fcntl(fd.Get(), F_GETFL);
-  if (flags < 0 || fcntl(fd.Get(), F_SETFL, flags | O_NONBLOCK) < 0) return errno;
-  return 0;
+  // F_SETFL changes only the status flags, of which a pipe's end has none
+  // but this one, so they need not be read first.
+  return fcntl(fd.Get(), F_SETFL, O_NONBLOCK) < 0 ? errno : 0;
 }
 
 bool ReadAvailable(Descriptor& fd, std::string& into, std::size_t& dropped, std::size_t keep,

@@ -38,7 +38,8 @@ struct Pipe {
 // Opens a pipe whose ends close on exec; 0, or the errno of the failed call.
 [[nodiscard]] int OpenPipe(Pipe& pipe);
 
-// Makes reads and writes on `fd` return at once; 0, or the errno.
+// Makes reads and writes on `fd`, a fresh pipe's end, return at once; 0, or the
+// errno.
 [[nodiscard]] int SetNonBlocking(const Descriptor& fd);
 
 // Appends what `fd` has to give now to `into`, up to `keep` bytes in all,

@@ -81,7 +81,7 @@ void WriteMatrix(std::ostream& out, const Results& results) {
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
     out << "| " << Cell(results.cases[i].name) << " | " << Cell(Place(results.cases[i])) << " |";
     for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-      const char mark = MatrixMark(results.score.cases[i], results.runs[i][impl], impl);
+      const char mark = MatrixMark(results.score.cases[i], results.runs[i], impl);
       out << ' ' << (mark == '.' ? std::string() : std::string(1, mark)) << (mark == '.' ? "|" : " |");
     }
     out << '\n';

@@ -71,7 +71,8 @@ void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style) {
   std::size_t placeWidth = 5;
   for (const TestCase& c : results.cases) {
     nameWidth = std::max(nameWidth, c.name.size());
-    placeWidth = std::max(placeWidth, Place(c).size());
+    // The width of Place(c), without making it.
+    placeWidth = std::max(placeWidth, c.file.size() + 1 + std::to_string(c.line).size());
   }
   const auto pad = [](std::string text, std::size_t width) {
     text.resize(std::max(width, text.size()), ' ');
@@ -89,7 +90,7 @@ void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style) {
     const TestCase& c = results.cases[i];
     line = pad(c.name, nameWidth) + "  " + pad(Place(c), placeWidth);
     for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-      const char mark = MatrixMark(results.score.cases[i], results.runs[i][impl], impl);
+      const char mark = MatrixMark(results.score.cases[i], results.runs[i], impl);
       const std::string_view colour = mark == '-' ? kRed : mark == '.' ? kDim : kGreen;
       line += "  ";
       line += style.colour ? Paint(std::string(1, mark), colour, style) : std::string(1, mark);

@@ -68,6 +68,11 @@ char MatrixMark(const CaseScore& row, const RunResult& run, std::size_t impl) {
   return WordingOf(run.end).mark;
 }
 
+char MatrixMark(const CaseScore& row, const CaseRuns& runs, std::size_t impl) {
+  const bool told = !row.wrong && row.exposes[impl];
+  return MatrixMark(row, told ? runs[impl] : RunResult{}, impl);
+}
+
 std::string MatrixLegend(std::string_view separator) {
   std::string legend = "x wrong answer";
   for (const EndWording& wording : kEndWordings) {
