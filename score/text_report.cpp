@@ -18,8 +18,14 @@ constexpr std::string_view kRed = "\033[31m";
 constexpr std::string_view kGreen = "\033[32m";
 constexpr std::string_view kDim = "\033[2m";
 constexpr std::string_view kReset = "\033[0m";
+constexpr std::size_t kNameColumns = 40;  // of a name in the matrix; a longer one is cut
 
 std::string Paint(std::string_view text, std::string_view colour, ReportStyle style);
+std::string TerminalPlace(const TestCase& testCase);
+std::size_t Columns(std::string_view text);
+// Whether `c` continues a UTF-8 character rather than starting one.
+constexpr bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U; }
+std::string Cut(const std::string& text, std::size_t columns);
 void WriteWrongCases(std::ostream& out, const Results& results);
 void WriteSurvivors(std::ostream& out, const Score& score);
 void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style);
@@ -36,7 +42,7 @@ void WriteTextReport(std::ostream& out, const Results& results, ReportStyle styl
   if (style.analyses) {
     out << "\nanalyses:\n";
     for (const AnalysisLine& line : AnalysisLines(results.cases, score, results.analysis)) {
-      out << "  " << line.label << ": " << line.text << '\n';
+      out << "  " << line.label << ": " << EscapeInput(line.text) << '\n';
     }
   }
 }
@@ -48,13 +54,38 @@ std::string Paint(std::string_view text, std::string_view colour, ReportStyle st
   return std::string(colour) + std::string(text) + std::string(kReset);
 }
 
+// The file and line, the file's control bytes escaped as a case file writes
+// them, so that no name can move a terminal's cursor.
+std::string TerminalPlace(const TestCase& testCase) {
+  return EscapeInput(testCase.file) + ":" + std::to_string(testCase.line);
+}
+
+// The columns `text` takes on a terminal: one a character of its UTF-8.
+std::size_t Columns(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuation(c); }));
+}
+
+// `text` in at most `columns` columns, its end cut and an ellipsis shown.
+std::string Cut(const std::string& text, std::size_t columns) {
+  if (Columns(text) <= columns) return text;
+  std::size_t end = 0;
+  for (std::size_t kept = 0; kept < columns - 1; ++kept) {
+    do {
+      ++end;
+    } while (end < text.size() && IsContinuation(text[end]));
+  }
+  return text.substr(0, end) + "\u2026";
+}
+
 void WriteWrongCases(std::ostream& out, const Results& results) {
   out << "\nwrong cases (the reference does not give the expected answer):\n";
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
     if (!results.score.cases[i].wrong) continue;
     const TestCase& c = results.cases[i];
-    out << "  " << c.name << " at " << Place(c) << ": expected " << ExpectedAnswer(c)
-        << ", the reference said " << DescribeAnswer(results.runs[i][0]) << '\n';
+    out << "  " << EscapeInput(c.name) << " at " << TerminalPlace(c) << ": "
+        << (c.input.empty() ? "no input" : "input " + EscapeInput(c.input)) << ", expected "
+        << ExpectedAnswer(c) << ", the reference said " << DescribeAnswer(results.runs[i][0]) << '\n';
   }
 }
 
@@ -67,16 +98,15 @@ void WriteSurvivors(std::ostream& out, const Score& score) {
 }
 
 void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style) {
+  const auto name = [](const TestCase& c) { return Cut(EscapeInput(c.name), kNameColumns); };
   std::size_t nameWidth = 4;
   std::size_t placeWidth = 5;
   for (const TestCase& c : results.cases) {
-    nameWidth = std::max(nameWidth, c.name.size());
-    // The width of Place(c), without making it.
-    placeWidth = std::max(placeWidth, c.file.size() + 1 + std::to_string(c.line).size());
+    nameWidth = std::max(nameWidth, Columns(name(c)));
+    placeWidth = std::max(placeWidth, Columns(TerminalPlace(c)));
   }
   const auto pad = [](std::string text, std::size_t width) {
-    text.resize(std::max(width, text.size()), ' ');
-    return text;
+    return text.append(width - std::min(width, Columns(text)), ' ');
   };
 
   out << '\n' << MatrixLegend("  ") << "\n\n";
@@ -88,7 +118,7 @@ void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style) {
   std::string line;
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
     const TestCase& c = results.cases[i];
-    line = pad(c.name, nameWidth) + "  " + pad(Place(c), placeWidth);
+    line = pad(name(c), nameWidth) + "  " + pad(TerminalPlace(c), placeWidth);
     for (std::size_t impl = 1; impl < ImplCount; ++impl) {
       const char mark = MatrixMark(results.score.cases[i], results.runs[i], impl);
       const std::string_view colour = mark == '-' ? kRed : mark == '.' ? kDim : kGreen;
