@@ -95,6 +95,12 @@ CaseFile ReadCaseFiles(std::span<const std::string> paths, std::istream& in) {
 }
 
 std::string EscapeInput(std::string_view bytes) {
+  // Most names and inputs are printable ASCII without a backslash or a blank
+  // at either end: they come back as they are, without a look at each byte.
+  const bool plain = std::all_of(bytes.begin(), bytes.end(),
+                                 [](char c) { return c >= ' ' && c < '\x7f' && c != '\\'; }) &&
+                     !bytes.starts_with(' ') && !bytes.ends_with(' ');
+  if (plain) return std::string(bytes);
   std::string text;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const std::size_t length = Utf8Length(bytes.substr(i));
@@ -290,8 +296,15 @@ void AddRepeatedNames(CaseFile& all) {
   const auto generated = [](const TestCase& c) {
     return c.name == "line-" + std::to_string(c.line);
   };
+  // A name made here, "line-N", can only meet another made one, which is no
+  // error, unless a given name has that form too: only then are the made names
+  // looked up as well, and a long file without names costs no table.
+  const bool givenLikeMade = std::any_of(all.cases.begin(), all.cases.end(), [&](const TestCase& c) {
+    return c.name.starts_with("line-") && !generated(c);
+  });
   std::unordered_map<std::string_view, const TestCase*> first;
   for (const TestCase& c : all.cases) {
+    if (!givenLikeMade && c.name.starts_with("line-")) continue;
     const auto [earlier, isFirst] = first.try_emplace(c.name, &c);
     const TestCase& other = *earlier->second;
     if (isFirst || (generated(c) && generated(other))) continue;
