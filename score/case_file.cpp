@@ -328,7 +328,12 @@ TextOrError ReadFile(const std::string& path) {
 // DescriptorInput does, gives that read's reason.
 TextOrError ReadStream(std::istream& in) {
   try {
-    std::string text{std::istreambuf_iterator<char>(in), {}};
+    // A pipe's worth at a time rather than a byte at a time.
+    std::string text;
+    std::array<char, std::size_t{1} << 16> chunk{};
+    for (std::streamsize n = 0; (n = in.rdbuf()->sgetn(chunk.data(), chunk.size())) > 0;) {
+      text.append(chunk.data(), static_cast<std::size_t>(n));
+    }
     if (in.bad()) return ReadError{"read failed"};
     return text;
   } catch (const std::system_error& error) {
