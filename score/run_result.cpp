@@ -31,10 +31,10 @@ CaseRuns& CaseRuns::operator=(const CaseRuns& other) {
 
 RunResult CaseRuns::operator[](std::size_t impl) const {
   const Kept& kept = runs_.at(impl);
-  RunResult run{{}, static_cast<RunEnd>(kept.end), kept.code, 0};
-  if (kept.answer < kPositions) {
-    run.output = PositionWord(static_cast<Position>(kept.answer));
-  } else if (const Other* other = kept.answer == kOther ? OtherOf(impl) : nullptr) {
+  RunResult run{{}, kept.End(), kept.code, 0};
+  if (kept.Answer() < kPositions) {
+    run.output = PositionWord(static_cast<Position>(kept.Answer()));
+  } else if (const Other* other = kept.Answer() == kOther ? OtherOf(impl) : nullptr) {
     run.output = other->output;
     run.droppedBytes = other->droppedBytes;
   }
@@ -42,20 +42,19 @@ RunResult CaseRuns::operator[](std::size_t impl) const {
 }
 
 void CaseRuns::Set(std::size_t impl, RunResult run) {
-  Kept& kept = runs_.at(impl);
-  kept.end = static_cast<std::uint8_t>(run.end);
-  kept.code = static_cast<std::int16_t>(run.code);
   if (others_) std::erase_if(*others_, [impl](const Other& other) { return other.impl == impl; });
-  kept.answer = run.output.empty() && run.droppedBytes == 0 ? kNoOutput
-                : run.droppedBytes == 0                     ? WordCode(run.output, kOther)
-                                                            : kOther;
-  if (kept.answer != kOther) return;
+  const std::uint8_t answer = run.output.empty() && run.droppedBytes == 0 ? kNoOutput
+                              : run.droppedBytes == 0                     ? WordCode(run.output, kOther)
+                                                                          : kOther;
+  runs_.at(impl) = Kept::Of(answer, run.end, run.code);
+  if (answer != kOther) return;
   if (!others_) others_ = std::make_unique<std::vector<Other>>();
   others_->push_back({impl, std::move(run.output), run.droppedBytes});
 }
 
 void CaseRuns::SetPosition(std::size_t impl, std::optional<Position> position) {
-  runs_.at(impl) = {position ? static_cast<std::uint8_t>(*position) : kNoOutput, 0, 0};
+  runs_.at(impl) =
+      Kept::Of(position ? static_cast<std::uint8_t>(*position) : kNoOutput, RunEnd::Exited, 0);
 }
 
 void CaseRuns::Fill(const RunResult& run) {
@@ -67,8 +66,8 @@ std::uint16_t CaseRuns::AnsweredMask(std::string_view answer) const {
   std::uint16_t mask = 0;
   for (std::size_t impl = 0; impl < ImplCount; ++impl) {
     const Kept& kept = runs_[impl];
-    const bool answered = code != kOther && kept.answer == code && kept.code == 0 &&
-                          static_cast<RunEnd>(kept.end) == RunEnd::Exited;
+    const bool answered =
+        code != kOther && kept.Answer() == code && kept.code == 0 && kept.End() == RunEnd::Exited;
     mask = static_cast<std::uint16_t>(mask | (answered ? 1U << impl : 0U));
   }
   return mask;

@@ -41,8 +41,8 @@ struct RunResult {
 };
 
 // What implementations 0 to 13 did with one case, indexed by implementation,
-// kept small: a byte for the answer, a byte for the end and two for the code;
-// only output that is not a position word is kept aside.
+// kept small: half a byte for the answer, half for the end and one for the
+// code; only output that is not a position word is kept aside.
 class CaseRuns {
  public:
   // Every run exited with status 0 and wrote nothing.
@@ -65,10 +65,17 @@ class CaseRuns {
   [[nodiscard]] std::uint16_t AnsweredMask(std::string_view answer) const;
 
  private:
+  // Two bytes a run.
   struct Kept {
-    std::uint8_t answer = 0;  // a Position, kNoOutput or kOther
-    std::uint8_t end = 0;   // a RunEnd
-    std::int16_t code = 0;  // exit statuses, signal numbers and errnos all fit
+    std::uint8_t state = 0;  // the answer in the low four bits, the RunEnd in the high four
+    std::uint8_t code = 0;   // exit statuses, signal numbers and errnos all fit
+
+    [[nodiscard]] std::uint8_t Answer() const { return state & 0x0FU; }
+    [[nodiscard]] RunEnd End() const { return static_cast<RunEnd>(state >> 4U); }
+    static Kept Of(std::uint8_t answer, RunEnd end, int code) {
+      return {static_cast<std::uint8_t>(answer | (static_cast<unsigned>(end) << 4U)),
+              static_cast<std::uint8_t>(code)};
+    }
   };
   struct Other {
     std::size_t impl = 0;
@@ -85,7 +92,7 @@ class CaseRuns {
 
   static constexpr std::array<Kept, ImplCount> MakeEmpty() {
     std::array<Kept, ImplCount> empty{};
-    for (Kept& kept : empty) kept.answer = kNoOutput;
+    for (Kept& kept : empty) kept.state = kNoOutput;
     return empty;
   }
 };
