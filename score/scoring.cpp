@@ -2,30 +2,24 @@
 #include "score/scoring.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace locate_score {
-
-namespace {
-
-bool Answers(const RunResult& run, const std::string& expected) {
-  return run.end == RunEnd::Exited && run.code == 0 && run.output == expected;
-}
-
-}  // namespace
 
 Score ScoreRuns(std::span<const TestCase> cases, std::span<const CaseRuns> runs) {
   Score score;
   score.cases.resize(cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     CaseScore& row = score.cases[i];
-    row.wrong = !Answers(runs[i][0], cases[i].expected);
+    const std::uint16_t answered = runs[i].AnsweredMask(cases[i].expected);
+    row.wrong = (answered & 1U) == 0;
     if (row.wrong) {
       ++score.wrongCount;
       continue;
     }
     for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-      row.exposes[impl] = !Answers(runs[i][impl], cases[i].expected);
+      row.exposes[impl] = (answered & (1U << impl)) == 0;
       score.exposed[impl] = score.exposed[impl] || row.exposes[impl];
     }
   }

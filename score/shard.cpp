@@ -3,6 +3,7 @@
 #include "score/shard.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -118,8 +119,8 @@ Json RawStrings(const Results& results) {
       raw.push_back({{"case", i}, {"implementation", nullptr}, {"hex", Hex(results.cases[i].input)}});
     }
     for (std::size_t impl = 0; impl < ImplCount; ++impl) {
-      const std::string& output = results.runs[i][impl].output;
-      if (!survives(output)) raw.push_back({{"case", i}, {"implementation", impl}, {"hex", Hex(output)}});
+      const RunResult run = results.runs[i][impl];
+      if (!survives(run.output)) raw.push_back({{"case", i}, {"implementation", impl}, {"hex", Hex(run.output)}});
     }
   }
   return raw;
@@ -222,7 +223,7 @@ MergedRun Assemble(std::span<const Part> parts, int minExposed) {
 // The cases and runs of one JSON report, with `raw`'s strings put back.
 Results ResultsOf(const Json& report, const Json& raw, int minExposed) {
   std::vector<TestCase> cases;
-  std::vector<CaseRuns> runs;
+  std::vector<std::array<RunResult, ImplCount>> read;
   for (const Json& entry : report.at("cases")) {
     TestCase& c = cases.emplace_back();
     c.name = entry.at("name").get<std::string>();
@@ -230,10 +231,11 @@ Results ResultsOf(const Json& report, const Json& raw, int minExposed) {
     c.line = entry.at("line").get<int>();
     c.input = entry.at("input").get<std::string>();
     c.expected = entry.at("expected").get<std::string>();
-    CaseRuns& caseRuns = runs.emplace_back();
+    std::array<RunResult, ImplCount>& caseRuns = read.emplace_back();
     for (const Json& run : entry.at("runs")) {
       RunResult& result = caseRuns.at(run.at("implementation").get<std::size_t>());
       result.output = run.at("output").get<std::string>();
+      result.droppedBytes = run.at("outputBytes").get<std::size_t>();
       const auto name = run.at("end").get<std::string>();
       const auto* wording = std::find_if(std::begin(kEndWordings), std::end(kEndWordings),
                                          [&](const EndWording& w) { return w.jsonName == name; });
@@ -246,8 +248,17 @@ Results ResultsOf(const Json& report, const Json& raw, int minExposed) {
     const auto index = entry.at("case").get<std::size_t>();
     const Json& impl = entry.at("implementation");
     std::string& text = impl.is_null() ? cases.at(index).input
-                                       : runs.at(index).at(impl.get<std::size_t>()).output;
+                                       : read.at(index).at(impl.get<std::size_t>()).output;
     text = Unhex(entry.at("hex").get<std::string>());
+  }
+  std::vector<CaseRuns> runs(read.size());
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    for (std::size_t impl = 0; impl < ImplCount; ++impl) {
+      RunResult& run = read[i][impl];
+      // droppedBytes holds outputBytes so far: every byte written, `output` the first of them.
+      run.droppedBytes = run.droppedBytes >= run.output.size() ? run.droppedBytes - run.output.size() : 0;
+      runs[i].Set(impl, std::move(run));
+    }
   }
   return Collect(std::move(cases), std::move(runs), minExposed);
 }

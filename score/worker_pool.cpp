@@ -57,6 +57,7 @@ struct ResultHeader {
   std::int32_t end = 0;
   std::int32_t code = 0;
   std::uint64_t size = 0;
+  std::uint64_t dropped = 0;
 };
 
 // Set in a worker when it is told to stop; its run is then killed.
@@ -80,7 +81,7 @@ std::vector<CaseRuns> RunProgram(std::span<const TestCase> cases, const ChildCom
                                  unsigned jobs, const Progress& progress) {
   // A run that never finishes, should the run be stopped, stays marked so.
   CaseRuns unfinished;
-  unfinished.fill({{}, RunEnd::NotStarted, ECANCELED});
+  unfinished.Fill({{}, RunEnd::NotStarted, ECANCELED});
   std::vector<CaseRuns> runs(cases.size(), unfinished);
   if (cases.empty()) return runs;
 
@@ -171,12 +172,13 @@ void Work(std::span<const TestCase> cases, const ChildCommand& command, RunCount
           const Descriptor& results, pid_t collector) {
   if (!ListenForStop(collector)) _exit(1);
   const std::size_t total = cases.size() * ImplCount;
+  const Launcher launcher(command);
   std::string batch;
   Clock::time_point sent = Clock::now();
   while (gStopping == 0) {
     const std::size_t run = next.fetch_add(1);
     if (run >= total) break;
-    AppendFrame(batch, run, RunChild(command, run % ImplCount, cases[run / ImplCount].input, gStopping));
+    AppendFrame(batch, run, RunChild(launcher, run % ImplCount, cases[run / ImplCount].input, gStopping));
     if (batch.size() >= kBatchBytes || Clock::now() - sent >= kBatchTime) {
       // A worker whose collector is gone has no one to work for.
       if (!WriteAll(results, batch)) _exit(1);
@@ -203,7 +205,7 @@ bool ListenForStop(pid_t collector) {
 
 void AppendFrame(std::string& batch, std::size_t run, const RunResult& result) {
   const ResultHeader header{run, static_cast<std::int32_t>(result.end), result.code,
-                            result.output.size()};
+                            result.output.size(), result.droppedBytes};
   char bytes[sizeof header];
   std::memcpy(bytes, &header, sizeof header);
   batch.append(bytes, sizeof header);
@@ -212,7 +214,9 @@ void AppendFrame(std::string& batch, std::size_t run, const RunResult& result) {
 
 // Reads what the worker has sent and files each whole result; the number filed.
 std::size_t Receive(Worker& worker, std::vector<CaseRuns>& runs) {
-  static_cast<void>(ReadAvailable(worker.results, worker.received, std::string::npos));  // no cap
+  std::size_t none = 0;
+  static_cast<void>(ReadAvailable(worker.results, worker.received, none, std::string::npos,
+                                  std::string::npos));  // all of it, no cap
   std::size_t filed = 0;
   std::string& received = worker.received;
   std::size_t at = 0;
@@ -220,10 +224,9 @@ std::size_t Receive(Worker& worker, std::vector<CaseRuns>& runs) {
   while (received.size() - at >= sizeof header) {
     std::memcpy(&header, received.data() + at, sizeof header);
     if (received.size() - at - sizeof header < header.size) break;
-    RunResult& result = runs[header.run / ImplCount][header.run % ImplCount];
-    result.output = received.substr(at + sizeof header, header.size);
-    result.end = static_cast<RunEnd>(header.end);
-    result.code = header.code;
+    runs[header.run / ImplCount].Set(header.run % ImplCount,
+                                     {received.substr(at + sizeof header, header.size),
+                                      static_cast<RunEnd>(header.end), header.code, header.dropped});
     at += sizeof header + header.size;
     ++filed;
   }
@@ -245,7 +248,7 @@ void StopWorkers(std::vector<Worker>& workers) {
 }
 
 void MarkNotStarted(std::vector<CaseRuns>& runs, int error) {
-  for (CaseRuns& caseRuns : runs) caseRuns.fill({{}, RunEnd::NotStarted, error});
+  for (CaseRuns& caseRuns : runs) caseRuns.Fill({{}, RunEnd::NotStarted, error});
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace {
 // Every implementation answering `word` with exit status 0.
 CaseRuns AllAnswer(const std::string& word) {
   CaseRuns runs;
-  for (RunResult& run : runs) run = {word, RunEnd::Exited, 0};
+  runs.Fill({word, RunEnd::Exited, 0});
   return runs;
 }
 
@@ -50,13 +50,13 @@ TEST(ScoreRuns, WhatExposesAnImplementation) {
     const std::vector<TestCase> cases = {{"c", "f", 1, "", row.expected}};
     std::vector<CaseRuns> runs = {AllAnswer(row.expected)};
     const RunResult run{row.output, row.end, row.code};
-    runs[0][7] = run;
+    runs[0].Set(7, run);
     const Score asFaulty = ScoreRuns(cases, runs);
     EXPECT_EQ(row.exposes, asFaulty.cases[0].exposes[7]);
     EXPECT_EQ(row.exposes ? 1 : 0, asFaulty.exposedCount);
 
     // The same run from the reference makes the case wrong, exposing nothing.
-    runs[0][0] = run;
+    runs[0].Set(0, run);
     const Score asReference = ScoreRuns(cases, runs);
     EXPECT_EQ(row.exposes, asReference.cases[0].wrong);
     EXPECT_EQ(0, asReference.exposedCount);
@@ -106,11 +106,11 @@ struct Fixture {
                                 AllAnswer("")};
 
   Fixture() {
-    runs[0][1].output = "LEFT";
-    runs[0][13] = {"", RunEnd::TimedOut, 0};
-    runs[2][6] = {"", RunEnd::Signalled, 11};
-    runs[2][9] = {"RIGHT", RunEnd::Exited, 1};
-    runs[3][0] = {"ERROR\n", RunEnd::Exited, 1};
+    runs[0].Set(1, {"LEFT", RunEnd::Exited, 0});
+    runs[0].Set(13, {"", RunEnd::TimedOut, 0});
+    runs[2].Set(6, {"", RunEnd::Signalled, 11});
+    runs[2].Set(9, {"RIGHT", RunEnd::Exited, 1});
+    runs[3].Set(0, {"ERROR\n", RunEnd::Exited, 1});
   }
 };
 
@@ -150,7 +150,7 @@ TEST(WriteTextReport, ColourOnlyAddsEscapes) {
 TEST(WriteTextReport, EverythingExposedHasNoSurvivorLine) {
   std::vector<TestCase> cases = {{"all", "f", 1, "", "ERROR"}};
   std::vector<CaseRuns> runs = {AllAnswer("")};
-  runs[0][0].output = "ERROR";
+  runs[0].Set(0, {"ERROR", RunEnd::Exited, 0});
   std::ostringstream out;
   WriteTextReport(out, Collect(cases, runs), {false});
   EXPECT_EQ(0U, out.str().find("exposed 13 of 13 faulty implementations · 1 case, 0 wrong\n\nx "));
@@ -189,7 +189,7 @@ TEST(WriteTextReport, NamesAndFilesAreSafeOnATerminal) {
       {"wrong", "tab\there\xFF", 3, " 0\x7f", "TOP"},
   };
   std::vector<CaseRuns> runs = {AllAnswer("TOP"), AllAnswer("TOP"), AllAnswer("LEFT")};
-  runs[0][4].output = "";
+  runs[0].Set(4, {"", RunEnd::Exited, 0});
   std::ostringstream out;
   WriteTextReport(out, Collect(cases, runs), {false});
   EXPECT_EQ(
