@@ -61,6 +61,8 @@ struct MergeCase {
   std::string (*cases)();           // the texts of the case files, between form feeds
   bool each;                        // files with --each, else all as one run
   std::vector<unsigned> partCounts;  // each merged on its own
+  std::vector<std::string> options{};      // of the run and of each part
+  std::vector<std::string> environment{};  // of the run and of each part
 };
 
 void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
@@ -83,8 +85,9 @@ TEST_P(LocateScoreMerge, GivesTheSingleRunsReports) {
   }
   std::vector<std::string> args = EveryReport(dir, "single.", formats);
   if (c.each) args.emplace_back("--each");
+  args.insert(args.end(), c.options.begin(), c.options.end());
   args.insert(args.end(), files.begin(), files.end());
-  const Outcome single = RunScore(args);
+  const Outcome single = RunScore(args, "", c.environment);
 
   for (const unsigned count : c.partCounts) {
     SCOPED_TRACE(std::to_string(count) + " parts");
@@ -95,9 +98,10 @@ TEST_P(LocateScoreMerge, GivesTheSingleRunsReports) {
       std::vector<std::string> shard = {"--shard", std::to_string(part) + "/" + std::to_string(count), "-o",
                                         dir / ("part-" + std::to_string(part) + ".json")};
       if (c.each) shard.emplace_back("--each");
+      shard.insert(shard.end(), c.options.begin(), c.options.end());
       shard.insert(shard.end(), files.begin(), files.end());
       merge.push_back(shard[3]);
-      parts.push_back(std::async(std::launch::async, [shard] { return RunScore(shard); }));
+      parts.push_back(std::async(std::launch::async, [shard, &c] { return RunScore(shard, "", c.environment); }));
     }
     for (std::future<Outcome>& part : parts) {
       const Outcome written = part.get();
@@ -139,6 +143,12 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"InputsThatAreNotUtf8",
                   [] { return std::string("odd: \\xff\\xfe => ERROR\n0 0 10 5 \\xc3 => ERROR\n"); }, false, {2}},
         MergeCase{"NoCaseAtAll", [] { return std::string("# nothing\n"); }, false, {3}},
+        MergeCase{"RunsThatHangCrashFloodAndFail",
+                  [] { return std::string("a: 0 0 10 5 3 2 => INSIDE\nwrong: 0 0 10 5 0 0 => TOP\n"); },
+                  false,
+                  {2},
+                  {"--program", FAKE_LOCATE_POINT_PATH, "--timeout-ms", "300"},
+                  {"FAKE_LOCATE_POINT=hang=3,crash=6,flood=8,fail=11"}},
         MergeCase{"EachOfTwelveFiles", TwelveFiles, true, {1, 3, 7, 15}}),
     [](const auto& row) { return std::string(row.param.name); });
 
