@@ -19,17 +19,24 @@ namespace locate_score {
 
 namespace {
 
+// A part as read: what it was cut from, and its cases and runs (or with
+// --each its files), the rest of its JSON let go.
 struct Part {
   std::string path;
-  Json report;
+  Json program;  // the report's "program"
+  Json shard;    // its "shard", the raw strings aside
+  std::vector<TestCase> cases;
+  std::vector<CaseRuns> runs;
+  std::vector<FileResults> files;
 };
 
 Json RawStrings(const Results& results);
-std::variant<Part, std::string> ReadPart(const std::string& path);
+std::variant<Part, std::string> ReadPart(const std::string& path, int minExposed);
 std::string Mismatch(const Part& part, const Part& first);
 std::string CheckCoverage(std::span<const Part> parts);
-MergedRun Assemble(std::span<const Part> parts, int minExposed);
-Results ResultsOf(const Json& report, const Json& raw, int minExposed);
+void TakeContent(const Json& report, Part& part, int minExposed);
+MergedRun Assemble(std::span<Part> parts, int minExposed);
+void ReadRuns(const Json& report, const Json& raw, std::vector<TestCase>& cases, std::vector<CaseRuns>& runs);
 std::string Hex(const std::string& bytes);
 std::string Unhex(const std::string& hex);
 
@@ -85,7 +92,7 @@ Json PartReport(Json report, const PartOrigin& origin, std::span<const Results* 
 std::variant<MergedRun, std::string> MergeParts(std::span<const std::string> paths, int minExposed) {
   std::vector<Part> parts;
   for (const std::string& path : paths) {
-    std::variant<Part, std::string> part = ReadPart(path);
+    std::variant<Part, std::string> part = ReadPart(path, minExposed);
     if (auto* what = std::get_if<std::string>(&part)) return std::move(*what);
     parts.push_back(std::get<Part>(std::move(part)));
   }
@@ -93,14 +100,16 @@ std::variant<MergedRun, std::string> MergeParts(std::span<const std::string> pat
     if (std::string what = Mismatch(part, parts.front()); !what.empty()) return what;
   }
   std::stable_sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) {
-    return a.report["shard"]["part"].get<unsigned>() < b.report["shard"]["part"].get<unsigned>();
+    return a.shard["part"].get<unsigned>() < b.shard["part"].get<unsigned>();
   });
   if (std::string what = CheckCoverage(parts); !what.empty()) return what;
-  try {
-    return Assemble(parts, minExposed);
-  } catch (const std::exception& e) {
-    return "the parts do not fit together: " + std::string(e.what());
+  const std::size_t items = parts.front().shard["items"].get<std::size_t>();
+  MergedRun merged = Assemble(parts, minExposed);
+  const std::size_t held = merged.each ? merged.files.size() : merged.results.cases.size();
+  if (held != items) {
+    return "the parts hold " + std::to_string(held) + " items, their run " + std::to_string(items);
   }
+  return merged;
 }
 
 namespace {
@@ -127,26 +136,58 @@ Json RawStrings(const Results& results) {
 }
 
 // The part at `path`, its "shard" member of the right types; or why not.
-std::variant<Part, std::string> ReadPart(const std::string& path) {
+std::variant<Part, std::string> ReadPart(const std::string& path, int minExposed) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return "cannot read " + path + ": " + std::strerror(errno);
-  Part part{path, Json::parse(file, nullptr, false)};
-  const Json& shard = part.report.is_object() ? part.report.value("shard", Json()) : Json();
+  Json report = Json::parse(file, nullptr, false);
+  const Json& shard = report.is_object() ? report.value("shard", Json()) : Json();
   const bool typed = shard.is_object() && shard.value("part", Json()).is_number_unsigned() &&
                      shard.value("parts", Json()).is_number_unsigned() &&
                      shard.value("items", Json()).is_number_unsigned() &&
-                     shard.value("raw", Json()).is_array() && part.report.contains("program");
+                     shard.value("each", Json()).is_boolean() && shard.value("seconds", Json()).is_number() &&
+                     shard.value("raw", Json()).is_array() && report.contains("program");
   if (!typed) return path + " is not a part of a run: write parts with --shard K/N";
+  Part part{path, report["program"], shard, {}, {}, {}};
+  part.shard.erase("raw");
+  try {
+    TakeContent(report, part, minExposed);
+  } catch (const std::exception& e) {
+    return path + " is not a whole part: " + e.what();
+  }
   return part;
+}
+
+// The cases and runs of `report`, a part's JSON, into `part`, or with --each
+// its files, each file's status by `minExposed`.
+void TakeContent(const Json& report, Part& part, int minExposed) {
+  const Json& raw = report["shard"]["raw"];
+  if (!part.shard["each"].get<bool>()) {
+    ReadRuns(report, raw.at(0), part.cases, part.runs);
+    return;
+  }
+  const Json& rows = report.at("files");
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    FileResults& file = part.files.emplace_back(FileResults{rows[i].at("file").get<std::string>(), "", {}, 1});
+    const Json& error = rows[i].at("error");
+    if (error.is_string()) {
+      file.error = error.get<std::string>();
+      continue;
+    }
+    std::vector<TestCase> cases;
+    std::vector<CaseRuns> runs;
+    ReadRuns(report.at("reports").at(i), raw.at(i), cases, runs);
+    file.results = Collect(std::move(cases), std::move(runs), minExposed);
+    file.status = ExitStatus(file.results.score, minExposed);
+  }
 }
 
 // Why `part` is not of the same run as `first`, or "".
 std::string Mismatch(const Part& part, const Part& first) {
-  const Json& mine = part.report["shard"];
-  const Json& theirs = first.report["shard"];
+  const Json& mine = part.shard;
+  const Json& theirs = first.shard;
   const auto same = [&](const char* key) { return mine.value(key, Json()) == theirs.value(key, Json()); };
   const std::string versus = part.path + " and " + first.path;
-  if (part.report["program"] != first.report["program"]) {
+  if (part.program != first.program) {
     return versus + " were written by different versions of locate-score";
   }
   if (!same("each") || !same("program") || !same("timeoutMs")) {
@@ -165,11 +206,11 @@ std::string Mismatch(const Part& part, const Part& first) {
 // Each part 1 to N once, of `parts` sorted by part; else what is missing or
 // given twice.
 std::string CheckCoverage(std::span<const Part> parts) {
-  const auto count = parts.front().report["shard"]["parts"].get<unsigned>();
+  const auto count = parts.front().shard["parts"].get<unsigned>();
   const std::string of = " of " + std::to_string(count);
   unsigned expected = 1;
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    const auto number = parts[i].report["shard"]["part"].get<unsigned>();
+    const auto number = parts[i].shard["part"].get<unsigned>();
     if (number == 0 || number > count) return parts[i].path + " holds no part" + of;
     if (number < expected) {
       return "part " + std::to_string(number) + of + " given twice: " + parts[i - 1].path + " and " +
@@ -182,47 +223,28 @@ std::string CheckCoverage(std::span<const Part> parts) {
   return "";
 }
 
-MergedRun Assemble(std::span<const Part> parts, int minExposed) {
+// The parts' cases and runs, or files, one after the other.
+MergedRun Assemble(std::span<Part> parts, int minExposed) {
   MergedRun merged;
-  merged.each = parts.front().report["shard"].at("each").get<bool>();
+  merged.each = parts.front().shard["each"].get<bool>();
   std::vector<TestCase> cases;
   std::vector<CaseRuns> runs;
   double seconds = 0;
-  for (const Part& part : parts) {
-    const Json& raw = part.report["shard"]["raw"];
-    seconds += part.report["shard"].at("seconds").get<double>();
-    if (!merged.each) {
-      Results results = ResultsOf(part.report, raw.at(0), minExposed);
-      std::move(results.cases.begin(), results.cases.end(), std::back_inserter(cases));
-      std::move(results.runs.begin(), results.runs.end(), std::back_inserter(runs));
-      continue;
-    }
-    const Json& rows = part.report.at("files");
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      FileResults file{rows[i].at("file").get<std::string>(), "", {}, 1};
-      const Json& error = rows[i].at("error");
-      if (error.is_string()) {
-        file.error = error.get<std::string>();
-      } else {
-        file.results = ResultsOf(part.report.at("reports").at(i), raw.at(i), minExposed);
-        file.status = ExitStatus(file.results.score, minExposed);
-      }
-      merged.files.push_back(std::move(file));
-    }
-  }
-  const std::size_t items = merged.each ? merged.files.size() : cases.size();
-  if (items != parts.front().report["shard"]["items"].get<std::size_t>()) {
-    throw std::length_error("they hold " + std::to_string(items) + " items, their run " +
-                            parts.front().report["shard"]["items"].dump());
+  for (Part& part : parts) {
+    seconds += part.shard["seconds"].get<double>();
+    std::move(part.cases.begin(), part.cases.end(), std::back_inserter(cases));
+    std::move(part.runs.begin(), part.runs.end(), std::back_inserter(runs));
+    std::move(part.files.begin(), part.files.end(), std::back_inserter(merged.files));
   }
   merged.results = Collect(std::move(cases), std::move(runs), minExposed);
   merged.results.elapsed = std::chrono::duration<double>(seconds);
   return merged;
 }
 
-// The cases and runs of one JSON report, with `raw`'s strings put back.
-Results ResultsOf(const Json& report, const Json& raw, int minExposed) {
-  std::vector<TestCase> cases;
+// Appends the cases and runs of one JSON report, with `raw`'s strings put
+// back, to `cases` and `runs`.
+void ReadRuns(const Json& report, const Json& raw, std::vector<TestCase>& cases, std::vector<CaseRuns>& runs) {
+  const std::size_t first = cases.size();
   std::vector<std::array<RunResult, ImplCount>> read;
   for (const Json& entry : report.at("cases")) {
     TestCase& c = cases.emplace_back();
@@ -247,20 +269,19 @@ Results ResultsOf(const Json& report, const Json& raw, int minExposed) {
   for (const Json& entry : raw) {
     const auto index = entry.at("case").get<std::size_t>();
     const Json& impl = entry.at("implementation");
-    std::string& text = impl.is_null() ? cases.at(index).input
+    std::string& text = impl.is_null() ? cases.at(first + index).input
                                        : read.at(index).at(impl.get<std::size_t>()).output;
     text = Unhex(entry.at("hex").get<std::string>());
   }
-  std::vector<CaseRuns> runs(read.size());
-  for (std::size_t i = 0; i < read.size(); ++i) {
+  for (std::array<RunResult, ImplCount>& caseRuns : read) {
+    CaseRuns& kept = runs.emplace_back();
     for (std::size_t impl = 0; impl < ImplCount; ++impl) {
-      RunResult& run = read[i][impl];
+      RunResult& run = caseRuns.at(impl);
       // droppedBytes holds outputBytes so far: every byte written, `output` the first of them.
       run.droppedBytes = run.droppedBytes >= run.output.size() ? run.droppedBytes - run.output.size() : 0;
-      runs[i].Set(impl, std::move(run));
+      kept.Set(impl, std::move(run));
     }
   }
-  return Collect(std::move(cases), std::move(runs), minExposed);
 }
 
 std::string Hex(const std::string& bytes) {
