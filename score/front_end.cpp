@@ -93,7 +93,7 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
     err << "locate-score: --watch " << why << '\n';
     return 1;
   }
-  return Watch(options.files, out, [&] {
+  return Watch(options.files, out, err, [&] {
     const Scored scored = scoreOnce();
     return WatchRound{scored.status, scored.summary};
   });

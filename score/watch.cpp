@@ -66,13 +66,14 @@ std::string WhyNotWatch(std::span<const std::string> files) {
   return "";
 }
 
-int Watch(std::span<const std::string> files, std::ostream& out, const std::function<WatchRound()>& round) {
+int Watch(std::span<const std::string> files, std::ostream& out, std::ostream& err,
+          const std::function<WatchRound()>& round) {
   const Descriptor inotify(inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
   Watched watched;
   const std::string what = inotify.Get() < 0 ? std::string("inotify: ") + std::strerror(errno)
                                               : WatchFolders(inotify.Get(), files, watched);
   if (!what.empty()) {
-    out << "locate-score: --watch: " << what << '\n' << std::flush;
+    err << "locate-score: --watch: " << what << '\n';
     return 1;
   }
   const KeysMode keys;

@@ -25,8 +25,9 @@ struct WatchRound {
 // file of `files` is saved (its folder watched, so that a save by rename
 // counts; saves within 100 ms are one) or Enter is pressed, until q, Ctrl-C,
 // Ctrl-D or the end of standard input. Returns the last round's status, or 1
-// when the folders cannot be watched.
-int Watch(std::span<const std::string> files, std::ostream& out, const std::function<WatchRound()>& round);
+// when the folders cannot be watched (said on `err`).
+int Watch(std::span<const std::string> files, std::ostream& out, std::ostream& err,
+          const std::function<WatchRound()>& round);
 
 }  // namespace locate_score
 
