@@ -1,10 +1,9 @@
 // The run of locate-score: case files, runs, reports and the exit status.
 #include "score/front_end.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "score/case_file.h"
 #include "score/in_process_pool.h"
 #include "score/options.h"
+#include "score/program_check.h"
 #include "score/report_formats.h"
 #include "score/results.h"
 #include "score/scoring.h"
@@ -28,6 +28,7 @@ namespace {
 bool WriteReports(const Options& options, const Results& results, std::ostream& out,
                   std::ostream& err, Terminal terminal);
 int UsageError(std::ostream& err, const std::string& what);
+int CannotRun(std::ostream& err, const std::string& program, const std::string& why);
 Progress ProgressBar(std::ostream& err);
 
 }  // namespace
@@ -46,11 +47,9 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
     return 0;
   }
   if (options.files.empty()) return UsageError(err, "no case file given");
-  if (options.program && access(options.program->c_str(), X_OK) != 0) {
-    err << "locate-score: cannot run " << *options.program << ": " << std::strerror(errno)
-        << '\n';
-    return 1;
-  }
+  const FoundProgram program =
+      options.program ? FindProgram(*options.program, std::getenv("PATH")) : FoundProgram();
+  if (!program.error.empty()) return CannotRun(err, *options.program, program.error);
 
   const CaseFile caseFile = ReadCaseFiles(options.files, in);
   if (!caseFile.errors.empty()) {
@@ -58,6 +57,12 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
     err << "locate-score: nothing run: " << caseFile.errors.size() << " error"
         << (caseFile.errors.size() == 1 ? "" : "s") << " in the case files\n";
     return 1;
+  }
+  const ChildCommand command{program.path, options.timeout};
+  if (options.program) {
+    const std::string why =
+        WhyNotRunnable(command, caseFile.cases.empty() ? "" : caseFile.cases.front().input);
+    if (!why.empty()) return CannotRun(err, *options.program, why);
   }
   if (caseFile.cases.empty()) err << "locate-score: no case in the case files\n";
   // A file that cannot be written stops the run before it starts.
@@ -71,7 +76,7 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
   const Progress progress = terminal.progress ? ProgressBar(err) : Progress();
   std::vector<CaseRuns> runs =
       options.program
-          ? RunProgram(caseFile.cases, {*options.program, options.timeout}, options.jobs, progress)
+          ? RunProgram(caseFile.cases, command, options.jobs, progress)
           : RunInProcess(caseFile.cases, progress, options.jobs);
   const Results results = Collect(caseFile.cases, std::move(runs));
   if (!WriteReports(options, results, out, err, terminal)) return 1;
@@ -104,6 +109,11 @@ bool WriteReports(const Options& options, const Results& results, std::ostream& 
 
 int UsageError(std::ostream& err, const std::string& what) {
   err << "locate-score: " << what << "\nTry 'locate-score --help' for more information.\n";
+  return 1;
+}
+
+int CannotRun(std::ostream& err, const std::string& program, const std::string& why) {
+  err << "locate-score: cannot run " << program << ": " << why << '\n';
   return 1;
 }
 

@@ -14,6 +14,7 @@ namespace {
 // Text safe in a table cell: Markdown's marks escaped, line breaks as blanks.
 std::string Cell(std::string_view text);
 void WriteFigures(std::ostream& out, const Score& score);
+void WriteNotMade(std::ostream& out, const Results& results);
 void WriteWrongCases(std::ostream& out, const Results& results);
 void WriteMatrix(std::ostream& out, const Results& results);
 
@@ -22,6 +23,7 @@ void WriteMatrix(std::ostream& out, const Results& results);
 void WriteMarkdownReport(std::ostream& out, const Results& results, ReportStyle /*style*/) {
   out << "### locate-score: " << Cell(SummaryLine(results.score)) << "\n\n";
   WriteFigures(out, results.score);
+  if (results.score.notMadeCount > 0) WriteNotMade(out, results);
   if (results.score.wrongCount > 0) WriteWrongCases(out, results);
   if (!results.cases.empty()) WriteMatrix(out, results);
   out << "\n#### Analyses\n\n";
@@ -56,6 +58,18 @@ void WriteFigures(std::ostream& out, const Score& score) {
       << "| " << score.cases.size() << " | " << score.cases.size() - score.wrongCount << " | "
       << score.wrongCount << " | " << score.exposedCount << " of " << FaultyCount << " | "
       << (surviving.empty() ? "none" : surviving) << " |\n";
+}
+
+void WriteNotMade(std::ostream& out, const Results& results) {
+  out << "\n#### Runs not made\n\n**" << Cell(kIncomplete) << ".**\n\n"
+         "| case | place | not made |\n"
+         "|---|---|---|\n";
+  for (std::size_t i = 0; i < results.cases.size(); ++i) {
+    const std::string notMade = DescribeNotMade(results.score.cases[i], results.runs[i]);
+    if (notMade.empty()) continue;
+    const TestCase& c = results.cases[i];
+    out << "| " << Cell(c.name) << " | " << Cell(Place(c)) << " | " << Cell(notMade) << " |\n";
+  }
 }
 
 void WriteWrongCases(std::ostream& out, const Results& results) {

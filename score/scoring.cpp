@@ -12,6 +12,8 @@ bool Answers(const RunResult& run, const std::string& expected) {
   return run.end == RunEnd::Exited && run.code == 0 && run.output == expected;
 }
 
+bool Made(const RunResult& run) { return run.end != RunEnd::NotStarted; }
+
 }  // namespace
 
 Score ScoreRuns(std::span<const TestCase> cases, std::span<const CaseRuns> runs) {
@@ -19,13 +21,16 @@ Score ScoreRuns(std::span<const TestCase> cases, std::span<const CaseRuns> runs)
   score.cases.resize(cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     CaseScore& row = score.cases[i];
-    row.wrong = !Answers(runs[i][0], cases[i].expected);
+    row.unscored = !Made(runs[i][0]);
+    row.wrong = !row.unscored && !Answers(runs[i][0], cases[i].expected);
     if (row.wrong) {
       ++score.wrongCount;
       continue;
     }
-    for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-      row.exposes[impl] = !Answers(runs[i][impl], cases[i].expected);
+    for (std::size_t impl = 0; impl < ImplCount; ++impl) {
+      const RunResult& run = runs[i][impl];
+      score.notMadeCount += !Made(run);
+      row.exposes[impl] = impl != 0 && !row.unscored && Made(run) && !Answers(run, cases[i].expected);
       score.exposed[impl] = score.exposed[impl] || row.exposes[impl];
     }
   }
@@ -34,6 +39,7 @@ Score ScoreRuns(std::span<const TestCase> cases, std::span<const CaseRuns> runs)
 }
 
 int ExitStatus(const Score& score, int minExposed) {
+  if (score.notMadeCount > 0) return 4;
   if (score.wrongCount > 0) return 3;
   if (score.cases.empty() || score.exposedCount < minExposed) return 2;
   return 0;

@@ -26,6 +26,15 @@ void WriteTapReport(std::ostream& out, const Results& results, ReportStyle /*sty
     const TestCase& c = results.cases[i];
     const CaseScore& row = results.score.cases[i];
     const std::string what = c.name + " at " + Place(c);
+    const std::string notMade = DescribeNotMade(row, results.runs[i]);
+    if (!notMade.empty()) {
+      out << "not ok " << i + 1 << " - " << Description(what + " has runs not made") << "\n"
+          << "  ---\n"
+          << "  message: " << JsonString(std::string(kIncomplete)) << '\n'
+          << "  notMade: " << JsonString(notMade) << '\n'
+          << "  ...\n";
+      continue;
+    }
     if (!row.wrong) {
       out << "ok " << i + 1 << " - " << Description(what + " exposes " + Implementations(row)) << '\n';
       continue;

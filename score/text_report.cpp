@@ -19,7 +19,11 @@ constexpr std::string_view kGreen = "\033[32m";
 constexpr std::string_view kDim = "\033[2m";
 constexpr std::string_view kReset = "\033[0m";
 
+// Cases listed with their runs not made; the rest are counted.
+constexpr std::size_t kNotMadeShown = 10;
+
 std::string Paint(std::string_view text, std::string_view colour, ReportStyle style);
+void WriteNotMade(std::ostream& out, const Results& results);
 void WriteWrongCases(std::ostream& out, const Results& results);
 void WriteSurvivors(std::ostream& out, const Score& score);
 void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style);
@@ -28,8 +32,11 @@ void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style);
 
 void WriteTextReport(std::ostream& out, const Results& results, ReportStyle style) {
   const Score& score = results.score;
-  const bool perfect = score.exposedCount == FaultyCount && score.wrongCount == 0;
-  out << Paint(SummaryLine(score), perfect ? kGreen : kBold, style) << '\n';
+  const bool perfect =
+      score.exposedCount == FaultyCount && score.wrongCount == 0 && score.notMadeCount == 0;
+  const std::string_view colour = score.notMadeCount > 0 ? kRed : perfect ? kGreen : kBold;
+  out << Paint(SummaryLine(score), colour, style) << '\n';
+  if (score.notMadeCount > 0) WriteNotMade(out, results);
   if (score.wrongCount > 0) WriteWrongCases(out, results);
   if (score.exposedCount < FaultyCount) WriteSurvivors(out, score);
   if (!results.cases.empty()) WriteMatrix(out, results, style);
@@ -46,6 +53,19 @@ namespace {
 std::string Paint(std::string_view text, std::string_view colour, ReportStyle style) {
   if (!style.colour) return std::string(text);
   return std::string(colour) + std::string(text) + std::string(kReset);
+}
+
+void WriteNotMade(std::ostream& out, const Results& results) {
+  out << "\nruns not made (" << kIncomplete << "):\n";
+  std::size_t listed = 0;
+  for (std::size_t i = 0; i < results.cases.size(); ++i) {
+    const std::string notMade = DescribeNotMade(results.score.cases[i], results.runs[i]);
+    if (notMade.empty()) continue;
+    if (++listed > kNotMadeShown) continue;
+    const TestCase& c = results.cases[i];
+    out << "  " << c.name << " at " << Place(c) << ": " << notMade << '\n';
+  }
+  if (listed > kNotMadeShown) out << "  and " << listed - kNotMadeShown << " cases more\n";
 }
 
 void WriteWrongCases(std::ostream& out, const Results& results) {

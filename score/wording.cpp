@@ -54,13 +54,46 @@ std::string Place(const TestCase& testCase) {
 
 std::string SummaryLine(const Score& score) {
   const std::size_t count = score.cases.size();
-  return "exposed " + std::to_string(score.exposedCount) + " of " + std::to_string(FaultyCount) +
-         " faulty implementations · " + std::to_string(count) + (count == 1 ? " case, " : " cases, ") +
-         std::to_string(score.wrongCount) + " wrong";
+  std::string line = "exposed " + std::to_string(score.exposedCount) + " of " +
+                     std::to_string(FaultyCount) + " faulty implementations · " +
+                     std::to_string(count) + (count == 1 ? " case, " : " cases, ") +
+                     std::to_string(score.wrongCount) + " wrong";
+  if (score.notMadeCount == 0) return line;
+  return line + " · incomplete: " + std::to_string(score.notMadeCount) +
+         (score.notMadeCount == 1 ? " run" : " runs") + " not made";
+}
+
+std::string DescribeNotMade(const CaseScore& row, const CaseRuns& runs) {
+  struct Reason {
+    std::string words;
+    std::vector<std::size_t> impls;
+  };
+  std::vector<Reason> reasons;
+  for (std::size_t impl = 0; impl < ImplCount && !row.wrong; ++impl) {
+    if (runs[impl].end != RunEnd::NotStarted) continue;
+    const std::string words = DescribeEnd(runs[impl]);
+    auto reason = std::find_if(reasons.begin(), reasons.end(),
+                               [&](const Reason& r) { return r.words == words; });
+    if (reason == reasons.end()) reason = reasons.insert(reasons.end(), {words, {}});
+    reason->impls.push_back(impl);
+  }
+  std::string text;
+  for (const Reason& reason : reasons) {
+    if (!text.empty()) text += "; ";
+    text += reason.impls.size() == 1 ? "implementation" : "implementations";
+    for (const std::size_t impl : reason.impls) {
+      text += ' ';
+      text += std::to_string(impl);
+    }
+    text += ": ";
+    text += reason.words;
+  }
+  return text;
 }
 
 char MatrixMark(const CaseScore& row, const RunResult& run, std::size_t impl) {
   if (row.wrong) return '-';
+  if (row.unscored || run.end == RunEnd::NotStarted) return 'N';
   if (!row.exposes[impl]) return '.';
   if (run.end == RunEnd::Exited && run.code == 0) return 'x';
   return WordingOf(run.end).mark;

@@ -57,10 +57,21 @@ inline constexpr std::string_view kNothing = "nothing";
 // Where a case stands: "file:line".
 [[nodiscard]] std::string Place(const TestCase& testCase);
 
-// "exposed 11 of 13 faulty implementations · 24 cases, 2 wrong".
+// "exposed 11 of 13 faulty implementations · 24 cases, 2 wrong", and
+// " · incomplete: 3 runs not made" after it when the score is incomplete.
 [[nodiscard]] std::string SummaryLine(const Score& score);
 
-// The matrix's mark for one run: '-' across a wrong case, '.' where the case
+// What an incomplete score is, for people.
+inline constexpr std::string_view kIncomplete =
+    "the score is incomplete: it counts only the runs that were made";
+
+// The runs of a case that the score needed but were not made, for people:
+// "implementations 5 6: not started: Resource temporarily unavailable", one
+// part a reason, joined by "; "; empty when there are none.
+[[nodiscard]] std::string DescribeNotMade(const CaseScore& row, const CaseRuns& runs);
+
+// The matrix's mark for one run: '-' across a wrong case, 'N' for a run not
+// made and across a case whose reference run was not made, '.' where the case
 // does not expose the implementation, 'x' for a wrong answer, otherwise the
 // mark of how the run ended.
 [[nodiscard]] char MatrixMark(const CaseScore& row, const RunResult& run, std::size_t impl);

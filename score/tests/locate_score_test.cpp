@@ -228,7 +228,7 @@ TEST(LocateScore, TerminatedRunKillsItsRuns) {
   const std::string pidDir = mkdtemp(dirTemplate);
   const pid_t pid = fork();
   if (pid == 0) {
-    std::string fake = "FAKE_LOCATE_POINT=hang=0,hang=1";
+    std::string fake = "FAKE_LOCATE_POINT=hang=1,hang=2";
     std::string dir = "FAKE_PID_DIR=" + pidDir;
     char* const envp[] = {fake.data(), dir.data(), nullptr};
     const int null = open("/dev/null", O_RDWR);
