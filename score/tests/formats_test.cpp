@@ -273,9 +273,9 @@ TEST(EveryFormat, TellsOfAnIncompleteScore) {
       {"text", {summary + "\n\nruns not made (the score is incomplete: it counts only the runs "
                           "that were made):\n  c at f:1: " + notMade + "\n",
                 "\nc     f:1    .  .  .  .  N  .  .  .  .  x  .  .  .\n"}},
-      {"json", {summary, "\"complete\": false", "\"notMade\": 1", "\"end\": \"not-started\""}},
+      {"json", {summary, R"("complete": false)", R"("notMade": 1)", R"("end": "not-started")"}},
       {"mutation-report",
-       {"\"status\": \"Pending\",\n", "\"statusReason\": \"undecided: 1 run of it not made\""}},
+       {"\"status\": \"Pending\",\n", R"("statusReason": "undecided: 1 run of it not made")"}},
       {"markdown", {"### locate-score: " + summary + "\n",
                     "\n#### Runs not made\n\n**the score is incomplete: it counts only the runs that "
                     "were made.**\n\n| case | place | not made |\n|---|---|---|\n| c | f:1 | " +

@@ -24,12 +24,12 @@ CaseRuns AllAnswer(const std::string& word) {
 }
 
 struct ExposureRow {
-  const char* name;
-  const char* output;
-  RunEnd end;
-  int code;
-  const char* expected;
-  bool exposes;
+  const char* name = "";
+  const char* output = "";
+  RunEnd end = RunEnd::Exited;
+  int code = 0;
+  const char* expected = "";
+  bool exposes = false;
   bool made = true;
 };
 
@@ -83,12 +83,12 @@ TEST(ScoreRuns, RunsOfAWrongCaseNeedNotBeMade) {
 }
 
 struct StatusRow {
-  const char* name;
-  std::size_t cases;
-  std::size_t wrong;
-  int exposed;
-  int minExposed;
-  int status;
+  const char* name = "";
+  std::size_t cases = 0;
+  std::size_t wrong = 0;
+  int exposed = 0;
+  int minExposed = 0;
+  int status = 0;
   std::size_t notMade = 0;
 };
 
