@@ -60,7 +60,8 @@ std::string WhyNotRunnable(const ChildCommand& command, std::string_view input) 
   const RunResult probe = Probe(probeCommand, input, stop);
   // The probe is over and the signals as they were: end as the signal says.
   if (stop != 0) static_cast<void>(raise(stop));
-  if (probe.end != RunEnd::NotStarted) return {};
+  // A want that passes is no fault of the program's: the runs try again.
+  if (probe.end != RunEnd::NotStarted || WorthRetrying(probe)) return {};
   return WhyNotStarted(command.path, probe.code);
 }
 

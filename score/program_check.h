@@ -26,8 +26,10 @@ struct FoundProgram {
 // Empty when `command` starts as implementation 0 on `input`, however that run
 // ends; else why it does not, in words: a folder, a file that is neither a
 // program nor a script starting with #!, a script whose interpreter is
-// missing, or the start's error. A start that fails for want of processes is
-// retried; a stop signal meanwhile ends this process as the signal says.
+// missing, or the start's error. A start that fails for a passing want (see
+// WorthRetrying) is tried again, and still failing is no reason: the runs
+// will try again. A stop signal meanwhile ends this process as the signal
+// says.
 [[nodiscard]] std::string WhyNotRunnable(const ChildCommand& command, std::string_view input);
 
 }  // namespace locate_score

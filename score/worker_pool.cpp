@@ -110,7 +110,7 @@ void MarkNotStarted(std::vector<CaseRuns>& runs, RoundRuns round, int error);
 
 std::vector<CaseRuns> RunProgram(std::span<const TestCase> cases, const ChildCommand& command,
                                  unsigned jobs, const Progress& progress) {
-  // A run that never finishes, should the run be stopped, stays marked so.
+  // A run never filed, its worker lost or the run stopped, stays marked so.
   CaseRuns unfinished;
   unfinished.fill({{}, RunEnd::NotStarted, ECANCELED});
   std::vector<CaseRuns> runs(cases.size(), unfinished);
@@ -128,6 +128,8 @@ std::vector<CaseRuns> RunProgram(std::span<const TestCase> cases, const ChildCom
   static_cast<void>(munmap(shared, sizeof(RunCounter)));
   // The runs are gone and the signals as they were: end as the signal says.
   if (stop != 0) static_cast<void>(raise(stop));
+  // Every run that could be made is in, though some may not have been.
+  if (progress) progress(cases.size() * ImplCount, cases.size() * ImplCount);
   return runs;
 }
 

@@ -351,8 +351,9 @@ const ProcessLimitCase kProcessLimitCases[] = {
     {"NoRoomToRunACaseThatWouldBeWrong", 2, {"-"}, kWrongCase,
      "exposed 0 of 13 faulty implementations · 1 case, 0 wrong · incomplete: 14 runs not made", "",
      4},
-    {"NoRoomEvenToTryTheProgram", 1, {"-"}, kInside, "",
-     "locate-score: cannot run " LOCATE_POINT_PATH ": Resource temporarily unavailable\n", 1},
+    {"NoRoomEvenToTryTheProgram", 1, {"-"}, kInside,
+     "exposed 0 of 13 faulty implementations · 1 case, 0 wrong · incomplete: 14 runs not made", "",
+     4},
 };
 INSTANTIATE_TEST_SUITE_P(Runs, LocateScoreUnderAProcessLimit, testing::ValuesIn(kProcessLimitCases),
                          [](const auto& row) { return std::string(row.param.name); });
