@@ -1,20 +1,25 @@
 // Reading case files: lines into cases, or into errors that name the line.
 #include "score/case_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
-#include <fstream>
 #include <istream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <unordered_map>
 #include <variant>
 
 #include "locator/locator.h"
+#include "score/descriptor_streams.h"
 
 namespace locate_score {
 
@@ -26,16 +31,29 @@ constexpr std::array kPositions = {
     Position::Top,        Position::Bottom,      Position::Error,
 };
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // What one line holds: nothing to run, a case, or what is wrong with it.
 using LineResult = std::variant<std::monostate, TestCase, std::string>;
 
+// Why a case file could not be read: strerror's words.
+struct ReadError {
+  std::string reason;
+};
+using TextOrError = std::variant<std::string, ReadError>;
+
 LineResult ParseLine(std::string_view line, const std::string& file, int number);
-std::string ReadAll(std::istream& in);
+void AddRepeatedNames(CaseFile& all);
+std::size_t Utf8Length(std::string_view bytes);
+std::string ByteEscape(unsigned char byte);
+TextOrError ReadFile(const std::string& path);
+TextOrError ReadStream(std::istream& in);
 
 }  // namespace
 
 CaseFile ParseCases(std::string_view text, const std::string& file) {
   CaseFile result;
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   int number = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -55,28 +73,39 @@ CaseFile ParseCases(std::string_view text, const std::string& file) {
 CaseFile ReadCaseFiles(std::span<const std::string> paths, std::istream& in) {
   CaseFile all;
   for (const std::string& path : paths) {
-    std::string text;
-    std::string name = path;
-    if (path == "-") {
-      name = "<stdin>";
-      text = ReadAll(in);
-    } else {
-      std::ifstream file(path, std::ios::binary);
-      if (!file) {
-        all.errors.push_back({path, 0, std::string("cannot open: ") + std::strerror(errno)});
-        continue;
-      }
-      text = ReadAll(file);
-      if (file.bad()) {
-        all.errors.push_back({path, 0, "cannot read"});
-        continue;
-      }
+    const bool standardInput = path == "-";
+    const std::string name = standardInput ? "<stdin>" : path;
+    const TextOrError read = standardInput ? ReadStream(in) : ReadFile(path);
+    if (const auto* reason = std::get_if<ReadError>(&read)) {
+      all.errors.push_back({name, 0, "cannot read: " + reason->reason});
+      continue;
     }
-    CaseFile one = ParseCases(text, name);
+    CaseFile one = ParseCases(std::get<std::string>(read), name);
     std::move(one.cases.begin(), one.cases.end(), std::back_inserter(all.cases));
     std::move(one.errors.begin(), one.errors.end(), std::back_inserter(all.errors));
   }
+  AddRepeatedNames(all);
   return all;
+}
+
+std::string EscapeInput(std::string_view bytes) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::size_t length = Utf8Length(bytes.substr(i));
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    const bool atAnEnd = i == 0 || i + 1 == bytes.size();
+    if (byte == ' ' && atAnEnd) {
+      text += "\\s";
+    } else if (length > 1) {
+      text.append(bytes.substr(i, length));
+      i += length - 1;
+    } else if (length == 1) {
+      text += byte == '\\' ? "\\\\" : std::string(1, bytes[i]);
+    } else {
+      text += ByteEscape(byte);
+    }
+  }
+  return text;
 }
 
 std::string Describe(const CaseError& error) {
@@ -107,6 +136,18 @@ std::optional<std::string_view> LeadingName(std::string_view text) {
   return text.substr(0, length);
 }
 
+// The "d e" of "d e: ..." at the start of `text`: name characters and blanks
+// with a blank between them, up to a colon, or nothing.
+std::optional<std::string_view> LeadingWords(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view words = Trim(text.substr(0, colon));
+  const bool nameLike =
+      std::ranges::all_of(words, [](char c) { return IsNameChar(c) || IsBlank(c); });
+  if (!nameLike || !std::ranges::any_of(words, IsBlank)) return std::nullopt;
+  return words;
+}
+
 bool IsPositionWord(std::string_view word) {
   return std::ranges::any_of(kPositions,
                              [word](Position position) { return PositionWord(position) == word; });
@@ -119,6 +160,41 @@ std::string PositionWordList() {
     list += PositionWord(position);
   }
   return list;
+}
+
+// The length of the UTF-8 sequence of a printable character that starts
+// `bytes`, or 0 for a control byte, a C1 control or bytes that are not UTF-8.
+std::size_t Utf8Length(std::string_view bytes) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (byte(0) < 0x80) return byte(0) >= 0x20 && byte(0) != 0x7f ? 1 : 0;
+  const std::size_t length = byte(0) >= 0xF0 && byte(0) <= 0xF4 ? 4
+                             : byte(0) >= 0xE0                  ? 3
+                             : byte(0) >= 0xC2 && byte(0) < 0xE0 ? 2
+                                                                 : 0;
+  if (length == 0 || length > bytes.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+  }
+  const unsigned second = byte(1);
+  const bool overlong = (byte(0) == 0xE0 && second < 0xA0) || (byte(0) == 0xF0 && second < 0x90);
+  const bool surrogate = byte(0) == 0xED && second >= 0xA0;
+  const bool beyondUnicode = byte(0) == 0xF4 && second >= 0x90;
+  const bool c1Control = byte(0) == 0xC2 && second < 0xA0;
+  return overlong || surrogate || beyondUnicode || c1Control ? 0 : length;
+}
+
+// "\n" and the like for the bytes with a letter, "\xHH" for the others.
+std::string ByteEscape(unsigned char byte) {
+  switch (byte) {
+    case '\n': return "\\n";
+    case '\t': return "\\t";
+    case '\r': return "\\r";
+    case '\v': return "\\v";
+    case '\f': return "\\f";
+    default: break;
+  }
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  return {'\\', 'x', kHex[byte >> 4U], kHex[byte & 0xFU]};
 }
 
 std::optional<int> HexDigit(char c) {
@@ -176,9 +252,14 @@ LineResult ParseLine(std::string_view line, const std::string& file, int number)
   if (rest.empty() || rest.front() == '#') return std::monostate{};
 
   TestCase testCase{"line-" + std::to_string(number), file, number, {}, {}};
+  const std::size_t lastArrow = rest.rfind("=>");
   if (const std::optional<std::string_view> name = LeadingName(rest)) {
     testCase.name = *name;
     rest.remove_prefix(name->size() + 1);
+  } else if (const std::optional<std::string_view> words = LeadingWords(rest.substr(0, lastArrow))) {
+    std::string what = "'";
+    return what.append(*words).append(
+        R"(' is not a name: a name has no blanks (write a ':' of the input as \x3A))");
   }
   const std::size_t arrow = rest.rfind("=>");
   if (arrow == std::string_view::npos) return "no '=>' between the input and the expected answer";
@@ -197,7 +278,44 @@ LineResult ParseLine(std::string_view line, const std::string& file, int number)
   return testCase;
 }
 
-std::string ReadAll(std::istream& in) { return {std::istreambuf_iterator<char>(in), {}}; }
+// A name that an earlier case has too is an error at the later case, unless
+// both names are generated (line-N of two files), which their places tell apart.
+void AddRepeatedNames(CaseFile& all) {
+  const auto generated = [](const TestCase& c) {
+    return c.name == "line-" + std::to_string(c.line);
+  };
+  std::unordered_map<std::string_view, const TestCase*> first;
+  for (const TestCase& c : all.cases) {
+    const auto [earlier, isFirst] = first.try_emplace(c.name, &c);
+    const TestCase& other = *earlier->second;
+    if (isFirst || (generated(c) && generated(other))) continue;
+    all.errors.push_back({c.file, c.line,
+                          "'" + c.name + "' already names the case at " + other.file + ":" +
+                              std::to_string(other.line)});
+  }
+}
+
+TextOrError ReadFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return ReadError{std::strerror(errno)};
+  DescriptorInput buffer(fd);
+  std::istream file(&buffer);
+  TextOrError read = ReadStream(file);
+  close(fd);
+  return read;
+}
+
+// All of `in`; a stream buffer that throws on a failed read, as
+// DescriptorInput does, gives that read's reason.
+TextOrError ReadStream(std::istream& in) {
+  try {
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    if (in.bad()) return ReadError{"read failed"};
+    return text;
+  } catch (const std::system_error& error) {
+    return ReadError{error.code().message()};
+  }
+}
 
 }  // namespace
 

@@ -34,13 +34,22 @@ struct CaseFile {
   std::vector<CaseError> errors;
 };
 
-// Reads the text of one case file called `file`. Blank lines and lines whose
-// first non-blank character is '#' are skipped; a trailing "\r" is dropped.
+// Reads the text of one case file called `file`. A UTF-8 byte order mark at
+// its start, blank lines and lines whose first non-blank character is '#' are
+// skipped; a trailing "\r" is dropped.
 [[nodiscard]] CaseFile ParseCases(std::string_view text, const std::string& file);
 
-// Reads each of `paths` in turn, "-" meaning `in`; a file that cannot be read
-// is an error at line 0.
+// Reads each of `paths` in turn, "-" meaning `in`; a file that cannot be opened
+// or read, a folder included, is the error "cannot read: REASON" at line 0. A
+// name that two cases have is an error at the later one, unless both are
+// generated (line-N of two files).
 [[nodiscard]] CaseFile ReadCaseFiles(std::span<const std::string> paths, std::istream& in);
+
+// The bytes of an input as a case file writes them, so that the line
+// "NAME: " + EscapeInput(bytes) + " => WORD" reads back as `bytes`: a
+// backslash, control bytes and bytes that are not UTF-8 as escapes, a blank
+// at either end as \s; any other UTF-8 character as it is.
+[[nodiscard]] std::string EscapeInput(std::string_view bytes);
 
 // "file:line: what", or "file: what" for line 0.
 [[nodiscard]] std::string Describe(const CaseError& error);

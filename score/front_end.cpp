@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -16,17 +15,22 @@
 #include "score/in_process_pool.h"
 #include "score/options.h"
 #include "score/program_check.h"
+#include "score/report_files.h"
 #include "score/report_formats.h"
 #include "score/results.h"
 #include "score/scoring.h"
+#include "score/wording.h"
 #include "score/worker_pool.h"
 
 namespace locate_score {
 
 namespace {
 
-bool WriteReports(const Options& options, const Results& results, std::ostream& out,
-                  std::ostream& err, Terminal terminal);
+std::vector<ReportFile> ReportFiles(const Options& options);
+bool WriteReports(const Options& options, std::vector<ReportFile>& files, const Results& results,
+                  std::ostream& out, std::ostream& err, Terminal terminal);
+void WriteCaseErrors(const Options& options, std::vector<ReportFile>& files,
+                     const std::vector<CaseError>& errors, std::ostream& out, std::ostream& err);
 int UsageError(std::ostream& err, const std::string& what);
 int CannotRun(std::ostream& err, const std::string& program, const std::string& why);
 Progress ProgressBar(std::ostream& err);
@@ -47,6 +51,8 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
     return 0;
   }
   if (options.files.empty()) return UsageError(err, "no case file given");
+  std::vector<ReportFile> files = ReportFiles(options);
+  if (auto clash = FindReportClash(files, options.files)) return UsageError(err, *clash);
   const FoundProgram program =
       options.program ? FindProgram(*options.program, std::getenv("PATH")) : FoundProgram();
   if (!program.error.empty()) return CannotRun(err, *options.program, program.error);
@@ -56,6 +62,7 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
     for (const CaseError& error : caseFile.errors) err << Describe(error) << '\n';
     err << "locate-score: nothing run: " << caseFile.errors.size() << " error"
         << (caseFile.errors.size() == 1 ? "" : "s") << " in the case files\n";
+    WriteCaseErrors(options, files, caseFile.errors, out, err);
     return 1;
   }
   const ChildCommand command{program.path, options.timeout};
@@ -66,9 +73,9 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
   }
   if (caseFile.cases.empty()) err << "locate-score: no case in the case files\n";
   // A file that cannot be written stops the run before it starts.
-  for (const ReportRequest& report : options.reports) {
-    if (report.path && !std::ofstream(*report.path, std::ios::binary | std::ios::app)) {
-      err << "locate-score: cannot write " << *report.path << ": " << std::strerror(errno) << '\n';
+  for (ReportFile& file : files) {
+    if (auto failure = file.Prepare()) {
+      err << "locate-score: " << *failure << '\n';
       return 1;
     }
   }
@@ -78,34 +85,60 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
       options.program
           ? RunProgram(caseFile.cases, command, options.jobs, progress)
           : RunInProcess(caseFile.cases, progress, options.jobs);
-  const Results results = Collect(caseFile.cases, std::move(runs));
-  if (!WriteReports(options, results, out, err, terminal)) return 1;
+  const Results results = Collect(caseFile.cases, std::move(runs), options.minExposed);
+  if (!WriteReports(options, files, results, out, err, terminal)) return 1;
   return ExitStatus(results.score, options.minExposed);
 }
 
 namespace {
 
+std::vector<ReportFile> ReportFiles(const Options& options) {
+  std::vector<ReportFile> files;
+  for (const ReportRequest& report : options.reports) files.emplace_back(report.path);
+  return files;
+}
+
 // Writes every report, colour only in the text report on a terminal; false
-// when one could not be written whole.
-bool WriteReports(const Options& options, const Results& results, std::ostream& out,
-                  std::ostream& err, Terminal terminal) {
+// when one could not be written whole. Unless a text report is on standard
+// output, the summary line still is (on standard error when another report
+// is there), so that no run ends silent.
+bool WriteReports(const Options& options, std::vector<ReportFile>& files, const Results& results,
+                  std::ostream& out, std::ostream& err, Terminal terminal) {
   bool written = true;
-  for (const ReportRequest& report : options.reports) {
-    if (!report.path) {
-      report.format->write(out, results, {terminal.colour, options.verbose});
-      continue;
-    }
-    std::ofstream file(*report.path, std::ios::binary | std::ios::trunc);
-    report.format->write(file, results, {false, options.verbose});
-    file.close();
-    if (!file) {
-      err << "locate-score: cannot write " << *report.path << '\n';
+  bool textOnOutput = false;
+  bool anyOnOutput = false;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const ReportRequest& report = options.reports[i];
+    const bool onOutput = files[i].OnStandardOutput();
+    textOnOutput = textOnOutput || (onOutput && report.format->write == WriteTextReport);
+    anyOnOutput = anyOnOutput || onOutput;
+    const ReportStyle style{onOutput && !report.path && terminal.colour, options.verbose};
+    const auto failure = files[i].Write(
+        out, [&](std::ostream& stream) { report.format->write(stream, results, style); });
+    if (failure) {
+      err << "locate-score: " << *failure << '\n';
       written = false;
     }
   }
+  if (!textOnOutput) (anyOnOutput ? err : out) << SummaryLine(results.score) << '\n';
   return written;
 }
 
+// The GitHub reports of a run stopped by malformed lines, which annotate them.
+void WriteCaseErrors(const Options& options, std::vector<ReportFile>& files,
+                     const std::vector<CaseError>& errors, std::ostream& out, std::ostream& err) {
+  Results results;
+  results.errors = errors;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (options.reports[i].format->write != WriteGithubReport) continue;
+    auto failure = files[i].Prepare();
+    if (!failure) {
+      failure = files[i].Write(
+          out, [&](std::ostream& stream) { WriteGithubReport(stream, results, {}); });
+    }
+    if (failure) err << "locate-score: " << *failure << '\n';
+  }
+}
 
 int UsageError(std::ostream& err, const std::string& what) {
   err << "locate-score: " << what << "\nTry 'locate-score --help' for more information.\n";

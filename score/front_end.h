@@ -10,7 +10,7 @@ namespace locate_score {
 
 // What the streams are connected to, as main finds out.
 struct Terminal {
-  bool colour = false;    // standard output is a terminal and NO_COLOR is unset
+  bool colour = false;    // standard output is a terminal, NO_COLOR is unset and TERM is not dumb
   bool progress = false;  // standard error is a terminal
 };
 

@@ -26,6 +26,10 @@ std::string_view CheckName(int impl) {
   return kCheckNames[static_cast<std::size_t>(impl)];
 }
 
+std::string ImplementationName(int impl) {
+  return "implementation " + std::to_string(impl) + " (" + std::string(CheckName(impl)) + ")";
+}
+
 std::optional<CheckPlace> FindCheck(std::string_view source, int impl) {
   const std::string call = "Makes(impl, " + std::to_string(impl) + ")";
   const std::size_t at = source.find(call);

@@ -4,6 +4,7 @@
 #define SCORE_LOCATOR_CHECKS_H
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace locate_score {
@@ -11,6 +12,9 @@ namespace locate_score {
 // The check that faulty implementation `impl` (1 to 13) switches off, as
 // "top-left corner"; empty for another number.
 [[nodiscard]] std::string_view CheckName(int impl);
+
+// "implementation 1 (top-left corner)", for test names.
+[[nodiscard]] std::string ImplementationName(int impl);
 
 // The place of check `impl`'s test, `Makes(impl, N)`, in the locator's source:
 // 1-based line and columns, `end` just past the closing parenthesis.

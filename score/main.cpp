@@ -9,17 +9,26 @@
 #include <cstdlib>
 #include <iostream>
 #include <span>
+#include <string_view>
 
+#include "score/descriptor_streams.h"
 #include "score/front_end.h"
 
 int main(int argc, char* argv[]) {
   const std::span<const char* const> args =
       argc > 1 ? std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1))
                : std::span<const char* const>();
-  // NO_COLOR turns colour off whatever its value, the empty string included.
-  const locate_score::Terminal terminal{isatty(STDOUT_FILENO) == 1 && std::getenv("NO_COLOR") == nullptr,
-                          isatty(STDERR_FILENO) == 1};
-  const int status = locate_score::RunLocateScore(args, std::cin, std::cout, std::cerr, terminal);
+  // NO_COLOR turns colour off whatever its value, the empty string included;
+  // so does a terminal that says it has none.
+  const char* term = std::getenv("TERM");
+  const bool dumb = term != nullptr && std::string_view(term) == "dumb";
+  const locate_score::Terminal terminal{
+      isatty(STDOUT_FILENO) == 1 && std::getenv("NO_COLOR") == nullptr && !dumb,
+      isatty(STDERR_FILENO) == 1};
+  // std::cin takes a failed read for the end of the file.
+  locate_score::DescriptorInput standardInput(STDIN_FILENO);
+  std::istream in(&standardInput);
+  const int status = locate_score::RunLocateScore(args, in, std::cout, std::cerr, terminal);
   std::cout.flush();
   if (!std::cout) {
     std::cerr << "locate-score: cannot write the report\n";

@@ -16,7 +16,6 @@ namespace {
 
 Json TestFiles(const Results& results);
 Json Mutant(const Results& results, int impl);
-std::size_t RunsNotMade(const Results& results, int impl);
 
 }  // namespace
 
@@ -66,10 +65,7 @@ Json Mutant(const Results& results, int impl) {
 
   std::string reason = coveredBy.empty() ? "no valid case" : "no valid case exposes it";
   const std::size_t notMade = RunsNotMade(results, impl);
-  if (killers.empty() && notMade > 0) {
-    reason = "undecided: " + std::to_string(notMade) + (notMade == 1 ? " run" : " runs") +
-             " of it not made";
-  }
+  if (killers.empty() && notMade > 0) reason = UndecidedWords(notMade);
   if (!killers.empty()) {
     const TestCase& first = results.cases[killers.front()];
     const RunResult& run = results.runs[killers.front()][static_cast<std::size_t>(impl)];
@@ -95,18 +91,6 @@ Json Mutant(const Results& results, int impl) {
       {"coveredBy", coveredBy},
       {"testsCompleted", coveredBy.size()},
   };
-}
-
-// The runs of `impl` that the score needed but were not made: those of every
-// case not wrong, all of them in a case whose reference run was not made.
-std::size_t RunsNotMade(const Results& results, int impl) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < results.cases.size(); ++i) {
-    const CaseScore& row = results.score.cases[i];
-    const RunResult& run = results.runs[i][static_cast<std::size_t>(impl)];
-    count += !row.wrong && (row.unscored || run.end == RunEnd::NotStarted);
-  }
-  return count;
 }
 
 }  // namespace

@@ -186,6 +186,10 @@ std::string Apply(Options& options, OptionId id, std::string_view value) {
     case kFormat: {
       const ReportFormat* format = FindFormat(value);
       if (format == nullptr) return "--format takes " + FormatNames() + ", not '" + std::string(value) + "'";
+      if (format->write == WriteHtmlReport && !HasReportViewer()) {
+        return "--format html needs the report viewer, which this locate-score was built without "
+               "(run npm ci in score/viewer/ and build again)";
+      }
       options.reports.push_back({format, std::nullopt, false});
       return "";
     }

@@ -35,9 +35,28 @@ void WriteMutationReport(std::ostream& out, const Results& results, ReportStyle 
 // a CI job summary.
 void WriteMarkdownReport(std::ostream& out, const Results& results, ReportStyle style);
 
-// TAP version 14: one test point per case, "not ok" for a wrong case, the
+// TAP version 13, which TAP 14 readers take too: one test point per case,
+// "not ok" for a wrong case, then one per implementation 1 to 13, "not ok"
+// when it survives (with a TODO directive where the run still succeeds); the
 // summary and the analyses as comments.
 void WriteTapReport(std::ostream& out, const Results& results, ReportStyle style);
+
+// JUnit XML: a test suite per case file, a test case per case, and a suite of
+// the implementations, each failing when it survives (skipped where the run
+// still succeeds).
+void WriteJunitReport(std::ostream& out, const Results& results, ReportStyle style);
+
+// GitHub Actions workflow commands: an error for each wrong case and each
+// malformed line in file and line order, a warning for each surviving
+// implementation, and a closing notice with the summary.
+void WriteGithubReport(std::ostream& out, const Results& results, ReportStyle style);
+
+// One self-contained HTML page: the report viewer's script and the mutation
+// report, drawn offline. Needs a build with the viewer (HasReportViewer()).
+void WriteHtmlReport(std::ostream& out, const Results& results, ReportStyle style);
+
+// Whether this build carries the report viewer that --format html embeds.
+[[nodiscard]] bool HasReportViewer();
 
 struct ReportFormat {
   std::string_view name;     // the word --format takes
@@ -52,7 +71,10 @@ inline constexpr ReportFormat kReportFormats[] = {
     {"mutation-report", "the mutation testing report, a mutant a faulty implementation",
      WriteMutationReport},
     {"markdown", "summary and matrix as tables, for a CI job summary", WriteMarkdownReport},
-    {"tap", "TAP version 14, a test point a case", WriteTapReport},
+    {"tap", "TAP version 13, a test point a case and one an implementation", WriteTapReport},
+    {"junit", "JUnit XML, for the test reports of CI systems", WriteJunitReport},
+    {"github", "GitHub Actions workflow commands, annotating wrong cases", WriteGithubReport},
+    {"html", "one page drawn by the report viewer, readable offline", WriteHtmlReport},
 };
 
 // The format `word` names, or nullptr for a word that names none.

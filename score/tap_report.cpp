@@ -1,10 +1,13 @@
-// The TAP report: version 14, a test point per case.
+// The TAP report: version 13, which TAP 14 readers take too; a test point per
+// case, then one per faulty implementation.
 #include <cstddef>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "score/json_text.h"
+#include "score/locator_checks.h"
 #include "score/report_formats.h"
 #include "score/wording.h"
 
@@ -17,11 +20,12 @@ std::string OneLine(std::string_view text);
 // A point's description: one line, '#' and '\' escaped.
 std::string Description(std::string_view text);
 std::string Implementations(const CaseScore& row);
+void WriteImplementationPoint(std::ostream& out, const Results& results, int impl);
 
 }  // namespace
 
 void WriteTapReport(std::ostream& out, const Results& results, ReportStyle /*style*/) {
-  out << "TAP version 14\n1.." << results.cases.size() << '\n';
+  out << "TAP version 13\n1.." << results.cases.size() + FaultyCount << '\n';
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
     const TestCase& c = results.cases[i];
     const CaseScore& row = results.score.cases[i];
@@ -47,6 +51,7 @@ void WriteTapReport(std::ostream& out, const Results& results, ReportStyle /*sty
         << "  reference: " << JsonString(DescribeAnswer(results.runs[i][0])) << '\n'
         << "  ...\n";
   }
+  for (int impl = 1; impl < ImplCount; ++impl) WriteImplementationPoint(out, results, impl);
   out << "# " << SummaryLine(results.score) << '\n';
   for (const AnalysisLine& line : AnalysisLines(results.cases, results.score, results.analysis)) {
     out << "# " << OneLine(line.label + ": " + line.text) << '\n';
@@ -70,6 +75,29 @@ std::string Description(std::string_view text) {
     description += c;
   }
   return description;
+}
+
+// Point cases + impl: "ok" when exposed, else "not ok", marked TODO when the
+// run tolerates survivors so that the stream fails exactly when the run does;
+// an implementation undecided for runs not made is never a TODO.
+void WriteImplementationPoint(std::ostream& out, const Results& results, int impl) {
+  const std::size_t point = results.cases.size() + static_cast<std::size_t>(impl);
+  const std::string what = ImplementationName(impl);
+  const std::vector<std::size_t> killers = CasesExposing(results.score, impl);
+  if (!killers.empty()) {
+    const TestCase& first = results.cases[killers.front()];
+    out << "ok " << point << " - " << Description(what + " is exposed by " + first.name) << '\n';
+    return;
+  }
+  if (const std::size_t notMade = RunsNotMade(results, impl); notMade > 0) {
+    out << "not ok " << point << " - " << Description(what + " is " + UndecidedWords(notMade)) << '\n';
+    return;
+  }
+  out << "not ok " << point << " - " << Description(what + " survives");
+  if (SurvivorsTolerated(results)) {
+    out << " # TODO --min-exposed " << results.minExposed << " is met";
+  }
+  out << '\n';
 }
 
 std::string Implementations(const CaseScore& row) {

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "score/report_formats.h"
 #include "score/wording.h"
@@ -18,12 +19,15 @@ constexpr std::string_view kRed = "\033[31m";
 constexpr std::string_view kGreen = "\033[32m";
 constexpr std::string_view kDim = "\033[2m";
 constexpr std::string_view kReset = "\033[0m";
-
-// Cases listed with their runs not made; the rest are counted.
-constexpr std::size_t kNotMadeShown = 10;
+constexpr std::size_t kNameColumns = 40;  // of a name in the matrix; a longer one is cut
 
 std::string Paint(std::string_view text, std::string_view colour, ReportStyle style);
 void WriteNotMade(std::ostream& out, const Results& results);
+std::string TerminalPlace(const TestCase& testCase);
+std::size_t Columns(std::string_view text);
+// Whether `c` continues a UTF-8 character rather than starting one.
+constexpr bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U; }
+std::string Cut(const std::string& text, std::size_t columns);
 void WriteWrongCases(std::ostream& out, const Results& results);
 void WriteSurvivors(std::ostream& out, const Score& score);
 void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style);
@@ -43,7 +47,7 @@ void WriteTextReport(std::ostream& out, const Results& results, ReportStyle styl
   if (style.analyses) {
     out << "\nanalyses:\n";
     for (const AnalysisLine& line : AnalysisLines(results.cases, score, results.analysis)) {
-      out << "  " << line.label << ": " << line.text << '\n';
+      out << "  " << line.label << ": " << EscapeInput(line.text) << '\n';
     }
   }
 }
@@ -55,17 +59,39 @@ std::string Paint(std::string_view text, std::string_view colour, ReportStyle st
   return std::string(colour) + std::string(text) + std::string(kReset);
 }
 
+// The file and line, the file's control bytes escaped as a case file writes
+// them, so that no name can move a terminal's cursor.
+std::string TerminalPlace(const TestCase& testCase) {
+  return EscapeInput(testCase.file) + ":" + std::to_string(testCase.line);
+}
+
+// The columns `text` takes on a terminal: one a character of its UTF-8.
+std::size_t Columns(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuation(c); }));
+}
+
+// `text` in at most `columns` columns, its end cut and an ellipsis shown.
+std::string Cut(const std::string& text, std::size_t columns) {
+  if (Columns(text) <= columns) return text;
+  std::size_t end = 0;
+  for (std::size_t kept = 0; kept < columns - 1; ++kept) {
+    do {
+      ++end;
+    } while (end < text.size() && IsContinuation(text[end]));
+  }
+  return text.substr(0, end) + "\u2026";
+}
+
 void WriteNotMade(std::ostream& out, const Results& results) {
   out << "\nruns not made (" << kIncomplete << "):\n";
-  std::size_t listed = 0;
-  for (std::size_t i = 0; i < results.cases.size(); ++i) {
-    const std::string notMade = DescribeNotMade(results.score.cases[i], results.runs[i]);
-    if (notMade.empty()) continue;
-    if (++listed > kNotMadeShown) continue;
-    const TestCase& c = results.cases[i];
-    out << "  " << c.name << " at " << Place(c) << ": " << notMade << '\n';
+  const std::vector<std::size_t> cases = CasesWithRunsNotMade(results);
+  for (std::size_t k = 0; k < std::min(cases.size(), kNotMadeListed); ++k) {
+    const TestCase& c = results.cases[cases[k]];
+    out << "  " << EscapeInput(c.name) << " at " << TerminalPlace(c) << ": "
+        << DescribeNotMade(results.score.cases[cases[k]], results.runs[cases[k]]) << '\n';
   }
-  if (listed > kNotMadeShown) out << "  and " << listed - kNotMadeShown << " cases more\n";
+  if (cases.size() > kNotMadeListed) out << "  and " << cases.size() - kNotMadeListed << " cases more\n";
 }
 
 void WriteWrongCases(std::ostream& out, const Results& results) {
@@ -73,8 +99,9 @@ void WriteWrongCases(std::ostream& out, const Results& results) {
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
     if (!results.score.cases[i].wrong) continue;
     const TestCase& c = results.cases[i];
-    out << "  " << c.name << " at " << Place(c) << ": expected " << ExpectedAnswer(c)
-        << ", the reference said " << DescribeAnswer(results.runs[i][0]) << '\n';
+    out << "  " << EscapeInput(c.name) << " at " << TerminalPlace(c) << ": "
+        << (c.input.empty() ? "no input" : "input " + EscapeInput(c.input)) << ", expected "
+        << ExpectedAnswer(c) << ", the reference said " << DescribeAnswer(results.runs[i][0]) << '\n';
   }
 }
 
@@ -87,15 +114,15 @@ void WriteSurvivors(std::ostream& out, const Score& score) {
 }
 
 void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style) {
+  const auto name = [](const TestCase& c) { return Cut(EscapeInput(c.name), kNameColumns); };
   std::size_t nameWidth = 4;
   std::size_t placeWidth = 5;
   for (const TestCase& c : results.cases) {
-    nameWidth = std::max(nameWidth, c.name.size());
-    placeWidth = std::max(placeWidth, Place(c).size());
+    nameWidth = std::max(nameWidth, Columns(name(c)));
+    placeWidth = std::max(placeWidth, Columns(TerminalPlace(c)));
   }
   const auto pad = [](std::string text, std::size_t width) {
-    text.resize(std::max(width, text.size()), ' ');
-    return text;
+    return text.append(width - std::min(width, Columns(text)), ' ');
   };
 
   out << '\n' << MatrixLegend("  ") << "\n\n";
@@ -104,7 +131,7 @@ void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style) {
   out << '\n';
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
     const TestCase& c = results.cases[i];
-    out << pad(c.name, nameWidth) << "  " << pad(Place(c), placeWidth);
+    out << pad(name(c), nameWidth) << "  " << pad(TerminalPlace(c), placeWidth);
     for (std::size_t impl = 1; impl < ImplCount; ++impl) {
       const char mark = MatrixMark(results.score.cases[i], results.runs[i][impl], impl);
       const std::string_view colour = mark == '-' ? kRed : mark == '.' ? kDim : kGreen;

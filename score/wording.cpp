@@ -58,8 +58,13 @@ std::string SummaryLine(const Score& score) {
                      std::to_string(FaultyCount) + " faulty implementations · " +
                      std::to_string(count) + (count == 1 ? " case, " : " cases, ") +
                      std::to_string(score.wrongCount) + " wrong";
-  if (score.notMadeCount == 0) return line;
-  return line + " · incomplete: " + std::to_string(score.notMadeCount) +
+  const std::string incomplete = IncompleteWords(score);
+  return incomplete.empty() ? line : line + " · " + incomplete;
+}
+
+std::string IncompleteWords(const Score& score) {
+  if (score.notMadeCount == 0) return {};
+  return "incomplete: " + std::to_string(score.notMadeCount) +
          (score.notMadeCount == 1 ? " run" : " runs") + " not made";
 }
 
@@ -89,6 +94,10 @@ std::string DescribeNotMade(const CaseScore& row, const CaseRuns& runs) {
     text += reason.words;
   }
   return text;
+}
+
+std::string UndecidedWords(std::size_t notMade) {
+  return "undecided: " + std::to_string(notMade) + (notMade == 1 ? " run" : " runs") + " of it not made";
 }
 
 char MatrixMark(const CaseScore& row, const RunResult& run, std::size_t impl) {

@@ -61,14 +61,24 @@ inline constexpr std::string_view kNothing = "nothing";
 // " · incomplete: 3 runs not made" after it when the score is incomplete.
 [[nodiscard]] std::string SummaryLine(const Score& score);
 
+// "incomplete: 3 runs not made", or empty for a complete score.
+[[nodiscard]] std::string IncompleteWords(const Score& score);
+
 // What an incomplete score is, for people.
 inline constexpr std::string_view kIncomplete =
     "the score is incomplete: it counts only the runs that were made";
+
+// Cases a report for people lists with their runs not made; the rest it counts.
+inline constexpr std::size_t kNotMadeListed = 10;
 
 // The runs of a case that the score needed but were not made, for people:
 // "implementations 5 6: not started: Resource temporarily unavailable", one
 // part a reason, joined by "; "; empty when there are none.
 [[nodiscard]] std::string DescribeNotMade(const CaseScore& row, const CaseRuns& runs);
+
+// "undecided: 2 runs of it not made": an implementation no case exposes
+// while `notMade` of the runs it needed were not made.
+[[nodiscard]] std::string UndecidedWords(std::size_t notMade);
 
 // The matrix's mark for one run: '-' across a wrong case, 'N' for a run not
 // made and across a case whose reference run was not made, '.' where the case

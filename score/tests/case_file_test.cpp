@@ -28,7 +28,11 @@ TEST(ParseCases, GoodLines) {
       {"  \tpadded:\t 1 2  =>  BOTTOM-RIGHT \t", "padded", "1 2", "BOTTOM-RIGHT"},
       {"A.b_9-x: 1 => LEFT", "A.b_9-x", "1", "LEFT"},
       {"a => b: 1 => RIGHT", "line-1", "a => b: 1", "RIGHT"},
-      {"not a name: 1 => TOP", "line-1", "not a name: 1", "TOP"},
+      {"n: not a name: 1 => TOP", "n", "not a name: 1", "TOP"},
+      {R"(\x64 e: 1 => TOP)", "line-1", "d e: 1", "TOP"},
+      {R"(d e\x3A 1 => TOP)", "line-1", "d e: 1", "TOP"},
+      {"\xEF\xBB\xBF" "bom: 1 => TOP", "bom", "1", "TOP"},
+      {"\xEF\xBB\xBF" "1 => TOP", "line-1", "1", "TOP"},
       {":1 => TOP", "line-1", ":1", "TOP"},
       {"n:1=>TOP", "n", "1", "TOP"},
       {"crlf: 1 2 => OUTSIDE\r", "crlf", "1 2", "OUTSIDE"},
@@ -58,8 +62,13 @@ TEST(ParseCases, BadLines) {
       "(OUTSIDE, INSIDE, TOP-LEFT, TOP-RIGHT, BOTTOM-LEFT, BOTTOM-RIGHT, LEFT, RIGHT, TOP, "
       "BOTTOM, ERROR) nor empty";
   const std::string known = R"((known: \n \t \r \v \f \s \\ \xHH))";
+  const std::string noBlanks = R"(a name has no blanks (write a ':' of the input as \x3A))";
   const BadLine lines[] = {
       {"0 0 10 5 5 0 TOP", "f:1: no '=>' between the input and the expected answer"},
+      {"d e: 0 0 10 5 5 0 => TOP", "f:1: 'd e' is not a name: " + noBlanks},
+      {"not a name: 1 => TOP", "f:1: 'not a name' is not a name: " + noBlanks},
+      {" 1\t2 : 3 => ERROR", "f:1: '1\t2' is not a name: " + noBlanks},
+      {"\xEF\xBB\xBF" "d e: 1 => TOP", "f:1: 'd e' is not a name: " + noBlanks},
       {"name: 0 0 10 5 5 0", "f:1: no '=>' between the input and the expected answer"},
       {"0 0 10 5 5 0 = > TOP", "f:1: no '=>' between the input and the expected answer"},
       {"0 0 10 5 5 0 => top", "f:1: 'top' is not a position word " + words},
@@ -110,16 +119,88 @@ TEST(ParseCases, WholeFileKeepsLineNumbers) {
   EXPECT_EQ(8, parsed.errors[1].line);
 }
 
-TEST(ReadCaseFiles, StandardInputAndMissingFiles) {
+TEST(ReadCaseFiles, StandardInputAndUnreadableFiles) {
   std::istringstream in("a: 1 => ERROR\nb: 2 => ERROR\n");
-  const std::vector<std::string> paths = {"-", "/nonexistent/cases.txt", "-"};
+  const std::vector<std::string> paths = {"-", "/nonexistent/cases.txt", "/", "-"};
   const CaseFile read = ReadCaseFiles(paths, in);
   ASSERT_EQ(2U, read.cases.size());
   EXPECT_EQ("<stdin>", read.cases[1].file);
   EXPECT_EQ(2, read.cases[1].line);
-  ASSERT_EQ(1U, read.errors.size());
-  EXPECT_EQ("/nonexistent/cases.txt: cannot open: No such file or directory",
+  ASSERT_EQ(2U, read.errors.size());
+  EXPECT_EQ("/nonexistent/cases.txt: cannot read: No such file or directory",
             Describe(read.errors[0]));
+  EXPECT_EQ("/: cannot read: Is a directory", Describe(read.errors[1]));
+}
+
+// Names key the cases in the reports, so a name two cases share is an error
+// at the later one; generated names of two files do not clash.
+TEST(ReadCaseFiles, RepeatedNames) {
+  const std::string allThirteen = std::string(EXAMPLES_DIR) + "/all-thirteen.cases";
+  const std::string careless = std::string(EXAMPLES_DIR) + "/careless.cases";
+  const struct {
+    const char* name;
+    std::string file;  // read before standard input
+    std::string input;
+    std::vector<std::string> errors;
+  } cases[] = {
+      {"twice in one file", careless, "a: 1 => ERROR\nb: 2 => ERROR\na: 3 => ERROR\n",
+       {"<stdin>:3: 'a' already names the case at <stdin>:1"}},
+      {"in two files", allThirteen, "\ntop-left: 0 0 10 5 0 0 => TOP-LEFT\n",
+       {"<stdin>:2: 'top-left' already names the case at " + allThirteen + ":6"}},
+      {"a written name that another line has", careless, "line-4: 1 => ERROR\n",
+       {"<stdin>:1: 'line-4' already names the case at " + careless + ":4"}},
+      {"generated names of two files", careless, "\n\n1 => ERROR\n2 => ERROR\n", {}},
+      {"three times", allThirteen, "x: 1 => ERROR\nx: 2 => ERROR\nx: 3 => ERROR\n",
+       {"<stdin>:2: 'x' already names the case at <stdin>:1",
+        "<stdin>:3: 'x' already names the case at <stdin>:1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::istringstream in(c.input);
+    const std::vector<std::string> paths = {c.file, "-"};
+    std::vector<std::string> errors;
+    for (const CaseError& error : ReadCaseFiles(paths, in).errors) errors.push_back(Describe(error));
+    EXPECT_EQ(c.errors, errors);
+  }
+}
+
+TEST(EscapeInput, WritesWhatTheReaderTakesBack) {
+  const struct {
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"0 0 10 5 3 2", "0 0 10 5 3 2"},
+      {"", ""},
+      {" 1 2 ", R"(\s1 2\s)"},
+      {"  ", R"(\s\s)"},
+      {"1\n2\t3\r\v\f", R"(1\n2\t3\r\v\f)"},
+      {"a\\b", R"(a\\b)"},
+      {"\x1b[2J\x7f", R"(\x1B[2J\x7F)"},
+      {std::string("\0", 1), R"(\x00)"},
+      {"caf\xC3\xA9 \xE2\x80\xA6", "caf\xC3\xA9 \xE2\x80\xA6"},
+      {"\xC2\x9B" "1", R"(\xC2\x9B1)"},
+      {"\xFF\xC3", R"(\xFF\xC3)"},
+      {"\xED\xA0\x80", R"(\xED\xA0\x80)"},
+      {"\xC0\xAF", R"(\xC0\xAF)"},
+      {"a => b: c", "a => b: c"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.text, EscapeInput(c.bytes));
+  }
+}
+
+// Every byte, and every pair of bytes, reads back as itself once escaped.
+TEST(EscapeInput, EveryPairOfBytesReadsBack) {
+  for (int first = 0; first < 256; ++first) {
+    for (int second = -1; second < 256; ++second) {
+      std::string bytes(1, static_cast<char>(first));
+      if (second >= 0) bytes += static_cast<char>(second);
+      const CaseFile parsed = ParseCases("n: " + EscapeInput(bytes) + " => ERROR", "f");
+      ASSERT_EQ(1U, parsed.cases.size()) << first << ' ' << second;
+      ASSERT_EQ(bytes, parsed.cases[0].input) << first << ' ' << second;
+    }
+  }
 }
 
 }  // namespace

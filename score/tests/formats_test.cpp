@@ -2,6 +2,7 @@
 // parsed back, the mutation report's mutants and tests, the TAP stream and the
 // Markdown as written.
 #include "score/report_formats.h"
+#include "score/xml_text.h"
 
 #include <gtest/gtest.h>
 
@@ -179,8 +180,8 @@ TEST(FindCheck, PlacesTheCallOfEachCheck) {
 
 TEST(TapReport, VersionPlanAndPoints) {
   EXPECT_EQ(
-      "TAP version 14\n"
-      "1..5\n"
+      "TAP version 13\n"
+      "1..18\n"
       "ok 1 - corner at f:1 exposes 1, 13\n"
       "not ok 2 - line-2 at f:2 is wrong\n"
       "  ---\n"
@@ -191,6 +192,19 @@ TEST(TapReport, VersionPlanAndPoints) {
       "ok 3 - edge at g:10 exposes 6, 9\n"
       "ok 4 - same at g:11 exposes 4, 6, 9\n"
       "ok 5 - quiet at g:12 exposes nothing\n"
+      "ok 6 - implementation 1 (top-left corner) is exposed by corner\n"
+      "not ok 7 - implementation 2 (bottom-left corner) survives\n"
+      "not ok 8 - implementation 3 (left edge) survives\n"
+      "ok 9 - implementation 4 (top edge) is exposed by same\n"
+      "not ok 10 - implementation 5 (top-right corner) survives\n"
+      "ok 11 - implementation 6 (right edge) is exposed by edge\n"
+      "not ok 12 - implementation 7 (bottom-right corner) survives\n"
+      "not ok 13 - implementation 8 (bottom edge) survives\n"
+      "ok 14 - implementation 9 (outside) is exposed by edge\n"
+      "not ok 15 - implementation 10 (inside) survives\n"
+      "not ok 16 - implementation 11 (width <= 0) survives\n"
+      "not ok 17 - implementation 12 (height <= 0) survives\n"
+      "ok 18 - implementation 13 (failed reading) is exposed by corner\n"
       "# exposed 5 of 13 faulty implementations · 5 cases, 1 wrong\n"
       "# cases that expose nothing: quiet\n"
       "# redundant cases: edge (within same)\n"
@@ -205,6 +219,206 @@ TEST(TapReport, DescriptionsEscapeHashAndBackslash) {
   std::ostringstream out;
   WriteTapReport(out, results, {});
   EXPECT_NE(std::string::npos, out.str().find("\nok 1 - c at a\\#b\\\\c d:3 exposes nothing\n"));
+}
+
+// A survivor fails the stream unless --min-exposed is met by valid cases,
+// where it is a TODO; the fixture exposes 5.
+TEST(TapReport, SurvivorsAreTodoOnceTheBarIsMet) {
+  const struct {
+    int minExposed;
+    bool allValidWrong;
+    const char* survivor;
+  } rows[] = {
+      {13, false, "not ok 7 - implementation 2 (bottom-left corner) survives\n"},
+      {6, false, "not ok 7 - implementation 2 (bottom-left corner) survives\n"},
+      {5, false, "not ok 7 - implementation 2 (bottom-left corner) survives # TODO --min-exposed 5 is met\n"},
+      {0, false, "not ok 7 - implementation 2 (bottom-left corner) survives # TODO --min-exposed 0 is met\n"},
+      {0, true, "not ok 2 - implementation 1 (top-left corner) survives\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.minExposed);
+    Results results = Fixture();
+    if (row.allValidWrong) results = Collect({results.cases[1]}, {results.runs[1]});
+    results.minExposed = row.minExposed;
+    std::ostringstream out;
+    WriteTapReport(out, results, {});
+    EXPECT_NE(std::string::npos, out.str().find(row.survivor)) << out.str();
+  }
+}
+
+// The cases in a suite per file, the wrong one failing with both answers,
+// and the implementations each at its check; a survivor is skipped instead of
+// failing once --min-exposed is met.
+TEST(JunitReport, SuitesCasesAndImplementations) {
+  const std::string place = R"(file="locator/locator.cpp" line=")" +
+                            std::to_string(FindCheck(LocatorSource(), 2)->line) + "\"";
+  const std::string failing =
+      "<testsuites name=\"locate-score\" tests=\"18\" failures=\"9\" errors=\"0\" skipped=\"0\">\n"
+      "  <testsuite name=\"f\" tests=\"2\" failures=\"1\" errors=\"0\" skipped=\"0\">\n"
+      "    <testcase classname=\"f\" name=\"corner\" file=\"f\" line=\"1\"/>\n"
+      "    <testcase classname=\"f\" name=\"line-2\" file=\"f\" line=\"2\">\n"
+      "      <failure message=\"expected OUTSIDE, the reference said INSIDE\" type=\"wrong case\">"
+      "the reference does not give the expected answer&#10;expected: OUTSIDE&#10;"
+      "the reference said: INSIDE&#10;</failure>\n"
+      "    </testcase>\n"
+      "  </testsuite>\n"
+      "  <testsuite name=\"g\" tests=\"3\" failures=\"0\" errors=\"0\" skipped=\"0\">\n"
+      "    <testcase classname=\"g\" name=\"edge\" file=\"g\" line=\"10\"/>\n";
+  const std::string survivor =
+      "  <testsuite name=\"locate-point implementations\" tests=\"13\" failures=\"8\" errors=\"0\" "
+      "skipped=\"0\">\n"
+      "    <testcase classname=\"locate-point implementations\" name=\"implementation 1 (top-left "
+      "corner)\" file=\"locator/locator.cpp\" line=\"" + std::to_string(FindCheck(LocatorSource(), 1)->line) +
+      "\"/>\n"
+      "    <testcase classname=\"locate-point implementations\" name=\"implementation 2 (bottom-left "
+      "corner)\" " + place + ">\n"
+      "      <failure message=\"no valid case exposes implementation 2 (bottom-left corner)\" "
+      "type=\"survived\">";
+  const std::string junit = Written("junit");
+  EXPECT_TRUE(junit.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + failing)) << junit;
+  EXPECT_NE(std::string::npos, junit.find(survivor)) << junit;
+  EXPECT_TRUE(junit.ends_with("  </testsuite>\n</testsuites>\n"));
+
+  Results met = Fixture();
+  met.minExposed = 5;
+  std::ostringstream out;
+  WriteJunitReport(out, met, {});
+  EXPECT_NE(std::string::npos, out.str().find("tests=\"18\" failures=\"1\" errors=\"0\" skipped=\"8\""));
+  EXPECT_NE(std::string::npos,
+            out.str().find("corner)\" " + place + ">\n      <skipped message=\"no valid case exposes "
+                           "implementation 2 (bottom-left corner); --min-exposed 5 is met\"/>\n"))
+      << out.str();
+}
+
+// Readers keep one test of a name in a class: a name met twice in a file
+// takes its line.
+TEST(JunitReport, RepeatedNamesTakeTheirLines) {
+  Results results = Collect({{"c", "f", 3, "", "TOP"}, {"c", "f", 5, "", "TOP"}, {"c", "g", 1, "", "TOP"}},
+                            {AllAnswer("TOP"), AllAnswer("TOP"), AllAnswer("TOP")});
+  std::ostringstream out;
+  WriteJunitReport(out, results, {});
+  for (const char* test : {"classname=\"f\" name=\"c (line 3)\"", "classname=\"f\" name=\"c (line 5)\"",
+                           R"(classname="g" name="c" )"}) {
+    EXPECT_NE(std::string::npos, out.str().find(test)) << test;
+  }
+}
+
+TEST(XmlText, EscapesMarkupAndReplacesWhatXmlForbids) {
+  const struct {
+    const char* text;
+    const char* xml;
+  } rows[] = {
+      {"a<b>&\"c'", "a&lt;b&gt;&amp;&quot;c&apos;"},
+      {"line\nbreak\ttab\r", "line&#10;break&#9;tab&#13;"},
+      {"bell\a", "bell\xEF\xBF\xBD"},
+      {"caf\xC3\xA9 \xE2\x80\xA2 \xF0\x9F\x99\x82", "caf\xC3\xA9 \xE2\x80\xA2 \xF0\x9F\x99\x82"},
+      {"odd \xFF", "odd \xEF\xBF\xBD"},
+      {"cut \xE2\x80", "cut \xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"overlong \xC0\xAF", "overlong \xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"surrogate \xED\xA0\x80", "surrogate \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"not a character \xEF\xBF\xBE", "not a character \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(row.xml, XmlText(row.text));
+  }
+}
+
+// Errors in file and line order, the malformed lines among them; properties
+// and messages escaped as the Actions toolkit does.
+TEST(GithubReport, ErrorsWarningsAndNotice) {
+  const std::string warnings =
+      "::warning title=implementation 2 survives::no valid case exposes implementation 2: the "
+      "bottom-left corner check switched off, as if it had failed, gives the expected answer to every "
+      "valid case\n";
+  const std::string github = Written("github");
+  EXPECT_TRUE(github.starts_with(
+      "::error file=f,line=2,title=wrong case line-2::expected OUTSIDE, the reference said INSIDE\n" +
+      warnings))
+      << github;
+  EXPECT_TRUE(github.ends_with(
+      "::notice title=locate-score::exposed 5 of 13 faulty implementations · 5 cases, 1 wrong\n"));
+  EXPECT_EQ(1 + 8 + 1, std::count(github.begin(), github.end(), '\n'));
+
+  Results stopped;
+  stopped.errors = {{"b.cases", 7, "no '=>'"}, {"a,b:c%.cases", 2, "50% off\r\nnext"}, {"b.cases", 3, "x"},
+                    {"gone.cases", 0, "cannot open"}};
+  std::ostringstream out;
+  WriteGithubReport(out, stopped, {});
+  EXPECT_EQ(
+      "::error file=a%2Cb%3Ac%25.cases,line=2,title=malformed case::50%25 off%0D%0Anext\n"
+      "::error file=b.cases,line=3,title=malformed case::x\n"
+      "::error file=b.cases,line=7,title=malformed case::no '=>'\n"
+      "::error file=gone.cases,title=unreadable case file::cannot open\n"
+      "::notice title=locate-score::nothing run: 4 errors in the case files\n",
+      out.str());
+}
+
+// The viewer's script and the mutation report in one page; no '<' of the
+// report can end its script.
+TEST(HtmlReport, ViewerAndReportInOnePage) {
+  if (!HasReportViewer()) GTEST_SKIP() << "built without the report viewer";
+  Results results = Collect({{"c", "x</script><!--.cases", 3, "", "TOP"}}, {AllAnswer("TOP")});
+  std::ostringstream out;
+  WriteHtmlReport(out, results, {});
+  const std::string page = out.str();
+  EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"));
+  EXPECT_NE(std::string::npos, page.find("<title>locate-score: x&lt;/script&gt;&lt;!--.cases</title>"));
+  const std::string set = "document.querySelector(\"mutation-test-report-app\").report = ";
+  const std::size_t start = page.find(set);
+  ASSERT_NE(std::string::npos, start);
+  const std::size_t end = page.find(";\n</script>\n</body>\n</html>\n", start);
+  ASSERT_NE(std::string::npos, end);
+  const std::string value = page.substr(start + set.size(), end - start - set.size());
+  EXPECT_EQ(std::string::npos, value.find('<'));
+  const Json report = Json::parse(value);
+  EXPECT_EQ("2", report["schemaVersion"]);
+  EXPECT_EQ(Json::parse(R"({"x</script><!--.cases": {"tests": [{"id": "0", "name": "c"}]}})"), report["testFiles"]);
+  // Two scripts, each closed once: the viewer's and the one that sets the report.
+  std::size_t closings = 0;
+  for (std::size_t at = page.find("</script"); at != std::string::npos; at = page.find("</script", at + 1)) ++closings;
+  EXPECT_EQ(2U, closings);
+}
+
+// Over GitHub's 1,024 KiB for a step summary the matrix keeps the cases that
+// expose something, as many as fit, and says how many rows it left out; the
+// wrong cases keep what fits in half the room.
+TEST(MarkdownReport, StaysWithinTheSummaryLimit) {
+  constexpr std::size_t kCases = 30'000;
+  const struct {
+    const char* name;
+    bool wrong;  // else every third case exposes 4, the others nothing
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  } rows[] = {
+      {"quiet cases",
+       false,
+       {"| case-0 | many.cases:1 |", "| case-3 | many.cases:4 |",
+        " rows left out to keep within the summary's size limit (20000 of cases that expose nothing, ",
+        " … (cut; the JSON report has it whole)\n- **only case to expose:** none\n"},
+       {"| case-1 | many.cases:2 |", "#### Wrong cases"}},
+      {"wrong cases",
+       true,
+       {"| case-0 | many.cases:1 | TOP | INSIDE |\n", " more wrong cases left out to keep within the summary's",
+        " rows left out to keep within the summary's size limit (0 of cases that expose nothing, "},
+       {"| case-29999 | many.cases:30000 | TOP | INSIDE |"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<TestCase> cases;
+    std::vector<CaseRuns> runs;
+    for (std::size_t i = 0; i < kCases; ++i) {
+      cases.push_back({"case-" + std::to_string(i), "many.cases", static_cast<int>(i + 1), "", "TOP"});
+      runs.push_back(AllAnswer(row.wrong ? "INSIDE" : "TOP"));
+      if (!row.wrong && i % 3 == 0) runs.back()[4].output = "";
+    }
+    std::ostringstream out;
+    WriteMarkdownReport(out, Collect(std::move(cases), std::move(runs)), {});
+    const std::string markdown = out.str();
+    EXPECT_LE(markdown.size(), std::size_t{1024} * 1024);
+    for (const std::string& text : row.present) EXPECT_NE(std::string::npos, markdown.find(text)) << text;
+    for (const std::string& text : row.absent) EXPECT_EQ(std::string::npos, markdown.find(text)) << text;
+  }
 }
 
 TEST(MarkdownReport, SummaryMatrixAndAnalyses) {
@@ -281,6 +495,18 @@ TEST(EveryFormat, TellsOfAnIncompleteScore) {
                     "were made.**\n\n| case | place | not made |\n|---|---|---|\n| c | f:1 | " +
                         notMade + " |\n",
                     "| c | f:1 | | | | | N | | | | | x | | | |\n"}},
+      {"junit", {R"(<testsuites name="locate-score" tests="14" failures="11" errors="2" skipped="0">)",
+                 R"(<testsuite name="f" tests="1" failures="0" errors="1" skipped="0">)",
+                 "<error message=\"runs not made: " + notMade + R"(" type="runs not made">)",
+                 R"(<testsuite name="locate-point implementations" tests="13" failures="11" errors="1")",
+                 R"(<error message="undecided: 1 run of it not made" type="runs not made">)"}},
+      {"github", {"::error file=f,line=1,title=runs not made for c::" + notMade +
+                      "; the score is incomplete: it counts only the runs that were made\n",
+                  "::warning title=implementation 5 undecided::implementation 5: undecided: 1 run "
+                  "of it not made\n",
+                  "::error title=locate-score::" + summary + "\n"}},
+      {"html", {"<title>locate-score: f (incomplete: 1 run not made)</title>",
+                R"("status":"Pending","statusReason":"undecided: 1 run of it not made")"}},
       {"tap", {"not ok 1 - c at f:1 has runs not made\n  ---\n"
                "  message: \"the score is incomplete: it counts only the runs that were made\"\n"
                "  notMade: \"" + notMade + "\"\n  ...\n",

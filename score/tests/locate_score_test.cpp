@@ -6,9 +6,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include <sstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -86,6 +90,8 @@ const StatusCase kStatusCases[] = {
      "exposed 2 of 13 faulty implementations · 8 cases, 0 wrong"},
     {"UniqueLongPrefixes", {"--min=2", "--jo", "3", kCareless}, "", 0,
      "exposed 2 of 13 faulty implementations · 8 cases, 0 wrong"},
+    {"ByteOrderMarkSkipped", {"-"}, "\xEF\xBB\xBFtop-edge: 0 0 10 5 5 0 => TOP\r\n", 2,
+     "exposed 1 of 13 faulty implementations · 1 case, 0 wrong"},
     {"ProgramNameLookedUpInPath", {"--program", "locate-point", kCareless}, "", 2,
      "exposed 2 of 13 faulty implementations · 8 cases, 0 wrong",
      {"PATH=/nonexistent::" + FolderOf(LOCATE_POINT_PATH)}},
@@ -140,10 +146,11 @@ TEST(LocateScore, UsageAndCaseFileErrorsRunNothing) {
       {"program name and no PATH", {"--program", "locate-point", "-"}, "1 => ERROR\n",
        "locate-score: cannot run locate-point: not found in PATH\n"},
       {"missing file", {"/nonexistent/x.cases"}, "",
-       "/nonexistent/x.cases: cannot open: No such file or directory\n"
+       "/nonexistent/x.cases: cannot read: No such file or directory\n"
        "locate-score: nothing run: 1 error in the case files\n"},
       {"unknown format", {"--format", "xml", "-"}, "",
-       "locate-score: --format takes text, json, mutation-report, markdown or tap, not 'xml'\n" +
+       "locate-score: --format takes text, json, mutation-report, markdown, tap, junit, github or "
+       "html, not 'xml'\n" +
            kTry},
       {"two reports on standard output", {"--format", "json", "--format=tap", "-"}, "",
        "locate-score: only one report can go to standard output: give -o FILE after all other "
@@ -162,11 +169,46 @@ TEST(LocateScore, UsageAndCaseFileErrorsRunNothing) {
        "<stdin>:3: 'top' is not a position word (OUTSIDE, INSIDE, TOP-LEFT, TOP-RIGHT, "
        "BOTTOM-LEFT, BOTTOM-RIGHT, LEFT, RIGHT, TOP, BOTTOM, ERROR) nor empty\n"
        "locate-score: nothing run: 2 errors in the case files\n"},
+      {"a name with a blank, and a name twice", {"-"},
+       "d e: 0 0 10 5 5 0 => TOP\nedge: 1 => ERROR\nedge: 2 => ERROR\n",
+       R"(<stdin>:1: 'd e' is not a name: a name has no blanks (write a ':' of the input as \x3A))"
+       "\n<stdin>:3: 'edge' already names the case at <stdin>:2\n"
+       "locate-score: nothing run: 2 errors in the case files\n"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
     const Outcome outcome = RunScore(c.args, c.input, c.environment);
     EXPECT_EQ(c.err, outcome.err);
+    EXPECT_EQ("", outcome.out);
+    EXPECT_EQ(1, outcome.status);
+  }
+}
+
+// A case file that opens but cannot be read, standard input included, is an
+// error like a missing file: status 1 and nothing run.
+TEST(LocateScore, UnreadableCaseFilesRunNothing) {
+  const struct {
+    const char* name;
+    std::string command;  // run by sh, locate-score as "$SCORE"
+    std::string file;     // as the error names it
+    std::string reason;
+  } cases[] = {
+      {"a folder", R"("$SCORE" .)", ".", "Is a directory"},
+      {"a folder as /dev/stdin", R"("$SCORE" /dev/stdin < .)", "/dev/stdin", "Is a directory"},
+      {"memory that is not mapped", R"("$SCORE" /proc/self/mem)", "/proc/self/mem",
+       "Input/output error"},
+      {"standard input closed", R"("$SCORE" - <&-)", "<stdin>", "Bad file descriptor"},
+      {"standard input a folder", R"("$SCORE" - < .)", "<stdin>", "Is a directory"},
+      {"standard input open for writing only", R"("$SCORE" - 0>>/dev/null)", "<stdin>",
+       "Bad file descriptor"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = RunProcess("/bin/sh", {"-c", c.command}, "",
+                                       {.environment = {std::string("SCORE=") + LOCATE_SCORE_PATH}});
+    EXPECT_EQ(c.file + ": cannot read: " + c.reason +
+                  "\nlocate-score: nothing run: 1 error in the case files\n",
+              outcome.err);
     EXPECT_EQ("", outcome.out);
     EXPECT_EQ(1, outcome.status);
   }
@@ -196,20 +238,22 @@ TEST(LocateScore, ProgramModeMatchesInProcess) {
   }
 }
 
-// The names of the files in `dir`.
-std::vector<std::string> Names(const std::string& dir) {
+// The names in `dir`, but "." and "..", sorted.
+std::vector<std::string> NamesIn(const std::string& dir) {
   std::vector<std::string> names;
   DIR* listing = opendir(dir.c_str());
   while (const dirent* entry = listing != nullptr ? readdir(listing) : nullptr) {
-    if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
   }
   if (listing != nullptr) closedir(listing);
+  std::sort(names.begin(), names.end());
   return names;
 }
 
 std::vector<pid_t> PidsIn(const std::string& dir) {
   std::vector<pid_t> pids;
-  for (const std::string& name : Names(dir)) pids.push_back(std::atoi(name.c_str()));
+  for (const std::string& name : NamesIn(dir)) pids.push_back(std::atoi(name.c_str()));
   return pids;
 }
 
@@ -245,10 +289,14 @@ TEST(LocateScore, MisbehavingProgram) {
 }
 
 // Runs sit in process groups of their own, out of reach of a terminal's
-// signals, so a stopped locate-score kills them itself before it ends.
+// signals, so a stopped locate-score kills them itself before it ends; an
+// earlier report stays as it was, and no temporary file is left.
 TEST(LocateScore, TerminatedRunKillsItsRuns) {
   char dirTemplate[] = "/tmp/locate-score-pids-XXXXXX";
   const std::string pidDir = mkdtemp(dirTemplate);
+  char reportTemplate[] = "/tmp/locate-score-report-XXXXXX";
+  const std::string report = std::string(mkdtemp(reportTemplate)) + "/r.txt";
+  std::ofstream(report) << "the old report\n";
   const pid_t pid = fork();
   if (pid == 0) {
     std::string fake = "FAKE_LOCATE_POINT=hang=1,hang=2";
@@ -258,7 +306,7 @@ TEST(LocateScore, TerminatedRunKillsItsRuns) {
     dup2(null, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
     execle(LOCATE_SCORE_PATH, LOCATE_SCORE_PATH, "--program", FAKE_LOCATE_POINT_PATH, "-j", "2",
-           "--timeout-ms", "600000", kAllThirteen.c_str(), nullptr, envp);
+           "--timeout-ms", "600000", "-o", report.c_str(), kAllThirteen.c_str(), nullptr, envp);
     _exit(127);
   }
   // Both hanging runs have started once both have written their pids.
@@ -275,6 +323,12 @@ TEST(LocateScore, TerminatedRunKillsItsRuns) {
     unlink((pidDir + "/" + std::to_string(run)).c_str());
   }
   rmdir(pidDir.c_str());
+  const std::string reportDir = report.substr(0, report.rfind('/'));
+  EXPECT_EQ(std::vector<std::string>{"r.txt"}, NamesIn(reportDir));
+  std::ifstream old(report);
+  EXPECT_EQ("the old report\n", std::string(std::istreambuf_iterator<char>(old), {}));
+  unlink(report.c_str());
+  rmdir(reportDir.c_str());
 }
 
 // A worker killed in the middle of a run loses it, and the results it had not
@@ -297,7 +351,7 @@ TEST(LocateScore, RunsOfALostWorkerAreMadeAgain) {
       "inside  <stdin>:1  .  .  .  .  .  .  .  .  .  x  .  .  .\n",
       outcome.out);
   EXPECT_EQ(2, outcome.status);
-  EXPECT_EQ(std::vector<std::string>{"lost-5"}, Names(markDir)) << "no worker was lost";
+  EXPECT_EQ(std::vector<std::string>{"lost-5"}, NamesIn(markDir)) << "no worker was lost";
   unlink((markDir + "/lost-5").c_str());
   rmdir(markDir.c_str());
 }
@@ -362,12 +416,12 @@ TEST(LocateScore, CrashingReferenceMakesTheCaseWrong) {
   const Outcome outcome = RunScore({"--program", FAKE_LOCATE_POINT_PATH, "-"},
                                    "inside: 0 0 10 5 3 2 => INSIDE\n", {"FAKE_LOCATE_POINT=crash=0"});
   EXPECT_NE(std::string::npos,
-            outcome.out.find("  inside at <stdin>:1: expected INSIDE, the reference said nothing, "
+            outcome.out.find("  inside at <stdin>:1: input 0 0 10 5 3 2, expected INSIDE, the reference said nothing, "
                              "killed by signal 6 (Aborted)\n"));
   EXPECT_EQ(3, outcome.status);
 }
 
-TEST(LocateScore, ColourOnlyOnATerminalWithoutNoColor) {
+TEST(LocateScore, ColourOnlyOnATerminalWithoutNoColorOrDumbTerm) {
   const struct {
     const char* name;
     std::vector<std::string> environment;
@@ -376,6 +430,8 @@ TEST(LocateScore, ColourOnlyOnATerminalWithoutNoColor) {
       {"a terminal", {}, true},
       {"NO_COLOR=1", {"NO_COLOR=1"}, false},
       {"NO_COLOR set to nothing", {"NO_COLOR="}, false},
+      {"TERM=dumb", {"TERM=dumb"}, false},
+      {"another TERM", {"TERM=xterm-256color"}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -394,6 +450,10 @@ std::string ReadFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(file), {}};
 }
 
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
 // A temporary directory, removed with what is in it.
 struct TempDir {
   std::string path;
@@ -402,7 +462,7 @@ struct TempDir {
     path = mkdtemp(dirTemplate);
   }
   ~TempDir() {
-    for (const std::string& name : Names(path)) unlink((path + "/" + name).c_str());
+    for (const std::string& name : NamesIn(path)) unlink((path + "/" + name).c_str());
     rmdir(path.c_str());
   }
   TempDir(const TempDir&) = delete;
@@ -414,15 +474,16 @@ struct TempDir {
 
 // Checks a TAP stream strictly: the version line, the plan, then the points
 // numbered 1 to the plan with diagnostics only after a failing point and
-// comments only after the last point. Returns the points that fail.
+// comments only after the last point. Returns the points that fail, a TODO
+// point not among them.
 std::vector<int> FailingPoints(const std::string& tap) {
   std::istringstream lines(tap);
   std::string line;
-  EXPECT_TRUE(std::getline(lines, line) && line == "TAP version 14") << line;
+  EXPECT_TRUE(std::getline(lines, line) && line == "TAP version 13") << line;
   EXPECT_TRUE(std::getline(lines, line) && std::regex_match(line, std::regex("1\\.\\.[0-9]+")))
       << line;
   const int plan = std::stoi(line.substr(3));
-  const std::regex point("(not )?ok ([0-9]+) - [^#]*");
+  const std::regex point(R"((not )?ok ([0-9]+) - (?:[^#\\]|\\.)*( # TODO [^#]*)?)");
   std::vector<int> failing;
   int points = 0;
   bool inDiagnostics = false;
@@ -440,7 +501,7 @@ std::vector<int> FailingPoints(const std::string& tap) {
     } else if (std::regex_match(line, match, point)) {
       EXPECT_FALSE(inComments) << "a point after the comments: " << line;
       EXPECT_EQ(++points, std::stoi(match[2])) << line;
-      if (match[1].matched) failing.push_back(points);
+      if (match[1].matched && !match[3].matched) failing.push_back(points);
     } else {
       ADD_FAILURE() << "not TAP: " << line;
     }
@@ -450,19 +511,20 @@ std::vector<int> FailingPoints(const std::string& tap) {
   return failing;
 }
 
-// One run writes all five reports, each to its own file, and nothing to
-// standard output; the status stays that of the score.
+// One run writes all the reports, each to its own file, and only the summary
+// line to standard output; the status stays that of the score.
 TEST(LocateScoreFormats, OneRunWritesEveryReport) {
   const TempDir dir;
   const Outcome outcome = RunScore({"--format", "text", "-o", dir / "r.txt", "--format", "json",
                                     "-o", dir / "r.json", "--format", "mutation-report", "-o",
                                     dir / "r.mutation.json", "--format", "markdown", "-o",
                                     dir / "r.md", "--format", "tap", "-o", dir / "r.tap",
-                                    KNOWN_KILLS_PATH});
-  EXPECT_EQ(3, outcome.status) << outcome.err;
-  EXPECT_EQ("", outcome.out);
-  EXPECT_EQ("", outcome.err);
+                                    "--format", "junit", "-o", dir / "r.xml", "--format", "github",
+                                    "-o", dir / "r.github", KNOWN_KILLS_PATH});
   const std::string summary = "exposed 4 of 13 faulty implementations · 7 cases, 1 wrong";
+  EXPECT_EQ(3, outcome.status) << outcome.err;
+  EXPECT_EQ(summary + "\n", outcome.out);
+  EXPECT_EQ("", outcome.err);
   EXPECT_EQ(summary, FirstLine(ReadFile(dir / "r.txt")));
   EXPECT_EQ("### locate-score: " + summary, FirstLine(ReadFile(dir / "r.md")));
 
@@ -473,7 +535,100 @@ TEST(LocateScoreFormats, OneRunWritesEveryReport) {
   EXPECT_EQ(nlohmann::json::parse(R"([{"case": 1, "within": 0}])"), json["analyses"]["redundant"]);
   EXPECT_EQ(nlohmann::json::parse("[0, 3, 4, 5]"), json["analyses"]["smallestSet"]);
 
-  EXPECT_EQ(std::vector<int>{3}, FailingPoints(ReadFile(dir / "r.tap")));
+  // The wrong case, then the nine survivors, implementation N at point 7 + N.
+  EXPECT_EQ((std::vector<int>{3, 9, 10, 11, 12, 14, 15, 17, 18, 19}), FailingPoints(ReadFile(dir / "r.tap")));
+  EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", FirstLine(ReadFile(dir / "r.xml")));
+  EXPECT_EQ("::notice title=locate-score::" + summary + "\n", [&] {
+    const std::string github = ReadFile(dir / "r.github");
+    return github.substr(github.rfind("::notice"));
+  }());
+}
+
+struct VerdictCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  int status;
+  std::vector<int> failing;  // the TAP points that fail the stream
+};
+
+// The TAP stream fails exactly when the run does: a survivor is a TODO once
+// --min-exposed is met, and a failing point otherwise.
+TEST(LocateScoreFormats, TapFailsWhenTheRunFails) {
+  const std::vector<int> careless = {9, 10, 11, 12, 13, 14, 15, 16, 19, 20, 21};
+  const VerdictCase cases[] = {
+      {"all thirteen exposed", {kAllThirteen}, "", 0, {}},
+      {"survivors under the bar", {kCareless}, "", 2, careless},
+      {"survivors at the bar", {"--min-exposed", "2", kCareless}, "", 0, {}},
+      {"survivors one below the bar", {"--min-exposed", "3", kCareless}, "", 2, careless},
+      {"a wrong case at the bar", {"--min-exposed", "0", "-"}, kWrongCase, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
+      {"no case at all", {"--min-exposed", "0", "-"}, "", 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+  };
+  for (const VerdictCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"--format", "tap"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome outcome = RunScore(args, c.input);
+    EXPECT_EQ(c.status, outcome.status) << outcome.err;
+    EXPECT_EQ(c.failing, FailingPoints(outcome.out));
+  }
+}
+
+// Malformed lines run nothing, and the GitHub report annotates each; the
+// other reports are not written.
+TEST(LocateScoreFormats, GithubAnnotatesMalformedLines) {
+  const TempDir dir;
+  const Outcome outcome = RunScore({"--format", "json", "-o", dir / "r.json", "--format", "github", "-"},
+                                   "ok: 1 => ERROR\n0 0 10 5 5 0 TOP\n");
+  EXPECT_EQ(1, outcome.status);
+  EXPECT_EQ(
+      "::error file=<stdin>,line=2,title=malformed case::no '=>' between the input and the expected "
+      "answer\n"
+      "::notice title=locate-score::nothing run: 1 error in the case files\n",
+      outcome.out);
+  EXPECT_EQ("", ReadFile(dir / "r.json"));
+}
+
+// A case file named by an absolute path is annotated relative to the working
+// directory, where GitHub looks for it.
+TEST(LocateScoreFormats, GithubPathsAreRelative) {
+  const TempDir dir;
+  const std::string file = dir / "r.tap";  // a name the directory cleans up
+  std::ofstream(file) << "wrong: 0 0 10 5 3 2 => OUTSIDE\n";
+  const Outcome outcome = RunProcess("/bin/sh", {"-c", R"(cd "$1" && exec "$2" --format github "$3")", "sh",
+                                                 dir.path, LOCATE_SCORE_PATH, file},
+                                     "", {});
+  EXPECT_EQ(3, outcome.status) << outcome.err;
+  EXPECT_EQ("::error file=r.tap,line=1,title=wrong case wrong::expected OUTSIDE, the reference said INSIDE",
+            FirstLine(outcome.out));
+}
+
+// Twenty thousand cases would pass GitHub's 1,024 KiB for a step summary:
+// the matrix leaves rows out and says so.
+TEST(LocateScoreFormats, MarkdownWithinTheSummaryLimit) {
+  std::string input;
+  for (int i = 0; i < 20'000; ++i) input += "0 0 10 5 3 2 => INSIDE\n";
+  const Outcome outcome = RunScore({"--format", "markdown", "-"}, input);
+  EXPECT_EQ(2, outcome.status) << outcome.err;
+  EXPECT_LE(outcome.out.size(), std::size_t{1024} * 1024);
+  EXPECT_NE(std::string::npos, outcome.out.find(R"(| line-1 | \<stdin\>:1 |)"));
+  EXPECT_NE(std::string::npos, outcome.out.find(" rows left out to keep within the summary's size limit (0 of "
+                                                "cases that expose nothing, "));
+}
+
+// The page, or in a build without the viewer a refusal that says why.
+TEST(LocateScoreFormats, HtmlPageOrRefusal) {
+  const Outcome outcome = RunScore({"--format", "html", kCareless});
+  if (outcome.status == 1) {
+    EXPECT_EQ("locate-score: --format html needs the report viewer, which this locate-score was built "
+              "without (run npm ci in score/viewer/ and build again)\n" + kTry,
+              outcome.err);
+    return;
+  }
+  EXPECT_EQ(2, outcome.status) << outcome.err;
+  EXPECT_EQ("<!DOCTYPE html>", FirstLine(outcome.out));
+  EXPECT_NE(std::string::npos, outcome.out.find("<title>locate-score: " + kCareless + "</title>"));
+  EXPECT_NE(std::string::npos, outcome.out.find("<mutation-test-report-app title-postfix="));
 }
 
 // Each mutant sits on the `Makes(impl, N)` test of the check it switches off
@@ -516,10 +671,10 @@ TEST(LocateScoreFormats, EachOutputTakesTheLatestFormat) {
       {"-o before any --format is the text report", {"-o", "A", "--format", "json"}, "{",
        "exposed 2 of 13 faulty implementations · 8 cases, 0 wrong", ""},
       {"-o - is standard output", {"--format", "tap", "-o", "-", "--format", "markdown", "-oA"},
-       "TAP version 14", "### locate-score: exposed 2 of 13 faulty implementations · 8 cases, 0 wrong", ""},
+       "TAP version 13", "### locate-score: exposed 2 of 13 faulty implementations · 8 cases, 0 wrong", ""},
       {"a --format without -o goes to standard output",
        {"--format", "json", "-o", "A", "--format", "tap", "--format=mutation-report", "--output", "B"},
-       "TAP version 14", "{", "{"},
+       "TAP version 13", "{", "{"},
   };
   for (const PairingCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -536,6 +691,50 @@ TEST(LocateScoreFormats, EachOutputTakesTheLatestFormat) {
     EXPECT_EQ(c.out, FirstLine(outcome.out));
     EXPECT_EQ(c.a, FirstLine(ReadFile(dir / "a")));
     EXPECT_EQ(c.b, FirstLine(ReadFile(dir / "b")));
+  }
+}
+
+// A file name's control bytes reach the terminal escaped.
+TEST(LocateScoreFormats, FileNamesEscapedInText) {
+  const TempDir dir;
+  const std::string file = dir / "a\x1b[2J\n.cases";
+  WriteFile(file, "top: 0 0 10 5 5 0 => LEFT\n");
+  const Outcome outcome = RunScore({file});
+  EXPECT_EQ(3, outcome.status);
+  EXPECT_NE(std::string::npos, outcome.out.find(
+      "  top at " + dir.path + R"(/a\x1B[2J\n.cases:1: input 0 0 10 5 5 0, expected LEFT, the reference said TOP)"));
+  EXPECT_EQ(std::string::npos, outcome.out.find('\x1b'));
+}
+
+// The summary line reaches the user however the reports go: on standard
+// output when no report is there, on standard error when another report is.
+TEST(LocateScoreFormats, SummaryLineIsNeverMissing) {
+  const std::string summary = "exposed 2 of 13 faulty implementations · 8 cases, 0 wrong";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;  // "A" stands for a file in a fresh directory
+    std::string out;                // the first line of standard output
+    std::string err;
+  } cases[] = {
+      {"the text report on standard output", {}, summary, ""},
+      {"the text report in a file", {"-o", "A"}, summary, ""},
+      {"every report in a file", {"-o", "A", "--format", "json", "-o", "/dev/null"}, summary, ""},
+      {"JSON on standard output", {"--format", "json"}, "{", summary + "\n"},
+      {"JSON on standard output by its name", {"--format", "json", "-o", "/dev/stdout"}, "{",
+       summary + "\n"},
+      {"the text report on standard output by its name", {"-o", "/dev/stdout"}, summary, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) args.push_back(arg == "A" ? dir / "a" : arg);
+    args.push_back(kCareless);
+    const Outcome outcome = RunScore(args);
+    EXPECT_EQ(2, outcome.status);
+    EXPECT_EQ(c.out, FirstLine(outcome.out));
+    EXPECT_EQ(c.err, outcome.err);
+    EXPECT_EQ(std::string::npos, outcome.out.find("\n" + summary + "\n")) << "the summary line twice";
   }
 }
 
@@ -560,6 +759,126 @@ TEST(LocateScoreFormats, ExamplesInEveryFormat) {
   EXPECT_EQ(13, nlohmann::json::parse(json.out)["summary"]["exposed"]);
   const Outcome markdown = RunScore({"--format", "markdown", kAllThirteen});
   EXPECT_NE(std::string::npos, markdown.out.find("| top-left | "));
+}
+
+// A report over a case file, or two reports to one file, however spelled, is
+// a usage error, and nothing is run or written.
+TEST(LocateScoreReportFiles, OverInputsOrEachOther) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;  // "D/" starts a path in a fresh directory holding mine.cases
+    std::string err;                // "D/" as in args
+    std::string redirection{};      // a shell's, for standard input or output
+  } cases[] = {
+      {"the report over its case file", {"-o", "D/mine.cases", "D/mine.cases"},
+       "the report 'D/mine.cases' would write over the case file 'D/mine.cases'"},
+      {"through a link", {"--format", "json", "-o", "D/link", "D/mine.cases"},
+       "the report 'D/link' would write over the case file 'D/mine.cases'"},
+      {"over the second case file, spelled otherwise",
+       {"--format", "tap", "-o", "D/./mine.cases", kCareless, "D/mine.cases"},
+       "the report 'D/./mine.cases' would write over the case file 'D/mine.cases'"},
+      {"a new file spelled twice", {"-o", "D/r.txt", "--format", "json", "-o", "D/./r.txt", "D/mine.cases"},
+       "two reports to one file: 'D/r.txt' and 'D/./r.txt'"},
+      {"a new file by its folder's parent",
+       {"-o", "D/r.txt", "--format", "json", "-o", "D/../DIR/r.txt", "D/mine.cases"},
+       "two reports to one file: 'D/r.txt' and 'D/../DIR/r.txt'"},
+      {"a file and standard output", {"--format", "json", "-o", "/dev/stdout", "--format", "tap", "D/mine.cases"},
+       "two reports to one file: '/dev/stdout' and standard output"},
+      {"the report over standard input", {"-o", "D/mine.cases", "-"},
+       "the report 'D/mine.cases' would write over the case file '-'", "< D/mine.cases"},
+      {"standard output added to the case file", {"D/mine.cases"},
+       "the report standard output would write over the case file 'D/mine.cases'", ">> D/mine.cases"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    const std::string dirName = dir.path.substr(dir.path.rfind('/') + 1);
+    const auto place = [&](std::string text) {
+      for (std::size_t at = 0; (at = text.find("D/", at)) != std::string::npos;) {
+        text.replace(at, 2, dir.path + "/");
+        at += dir.path.size() + 1;
+      }
+      for (std::size_t at = 0; (at = text.find("DIR", at)) != std::string::npos;) text.replace(at, 3, dirName);
+      return text;
+    };
+    const std::string written = ReadFile(kCareless);
+    WriteFile(dir / "mine.cases", written);
+    symlink("mine.cases", (dir / "link").c_str());
+    std::vector<std::string> args = {"-c", R"(exec "$0" "$@" )" + place(c.redirection), LOCATE_SCORE_PATH};
+    for (const std::string& arg : c.args) args.push_back(place(arg));
+    const Outcome outcome = RunProcess("/bin/sh", args, "");
+    EXPECT_EQ("locate-score: " + place(c.err) + "\n" + kTry, outcome.err);
+    EXPECT_EQ("", outcome.out);
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_EQ(written, ReadFile(dir / "mine.cases"));
+    EXPECT_EQ((std::vector<std::string>{"link", "mine.cases"}), NamesIn(dir.path));
+  }
+}
+
+// Any number of reports may go to a character device.
+TEST(LocateScoreReportFiles, DevicesTakeManyReports) {
+  const Outcome outcome =
+      RunScore({"--format", "json", "-o", "/dev/null", "--format", "tap", "-o", "/dev/./null", kCareless});
+  EXPECT_EQ("", outcome.err);
+  EXPECT_EQ(2, outcome.status);
+}
+
+// A report that cannot be written whole, here past the file size limit,
+// leaves the earlier report as it was and no temporary file, and says why.
+TEST(LocateScoreReportFiles, FailedWriteLeavesTheOldReport) {
+  const TempDir dir;
+  WriteFile(dir / "r.txt", "the old report\n");
+  const Outcome outcome = RunProcess(
+      "/bin/sh", {"-c", R"(ulimit -f 1; trap '' XFSZ; exec "$SCORE" -v -o "$REPORT" "$CASES")"}, "",
+      {.environment = {std::string("SCORE=") + LOCATE_SCORE_PATH, "REPORT=" + (dir / "r.txt"),
+                       "CASES=" + kAllThirteen}});
+  EXPECT_EQ("locate-score: cannot write " + (dir / "r.txt") + ": File too large\n", outcome.err);
+  EXPECT_EQ(1, outcome.status);
+  EXPECT_EQ("the old report\n", ReadFile(dir / "r.txt"));
+  EXPECT_EQ(std::vector<std::string>{"r.txt"}, NamesIn(dir.path));
+}
+
+// A report replaces a file whole and keeps its permissions and any link to it.
+TEST(LocateScoreReportFiles, ReplacedReportKeepsModeAndLink) {
+  const TempDir dir;
+  WriteFile(dir / "r.txt", "the old report\n");
+  chmod((dir / "r.txt").c_str(), 0640);
+  symlink("r.txt", (dir / "link").c_str());
+  const Outcome outcome = RunScore({"-o", dir / "link", kCareless});
+  EXPECT_EQ(2, outcome.status) << outcome.err;
+  EXPECT_EQ(FirstLine(outcome.out), FirstLine(ReadFile(dir / "r.txt")));
+  struct stat status {};
+  ASSERT_EQ(0, lstat((dir / "link").c_str(), &status));
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  ASSERT_EQ(0, stat((dir / "r.txt").c_str(), &status));
+  EXPECT_EQ(0640U, status.st_mode & 07777U);
+  EXPECT_EQ((std::vector<std::string>{"link", "r.txt"}), NamesIn(dir.path));
+}
+
+// A FIFO is opened once, so its reader gets the whole report.
+TEST(LocateScoreReportFiles, FifoGetsTheReport) {
+  const TempDir dir;
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  std::atomic<bool> done = false;
+  std::string got;
+  std::thread reader([&] {
+    const int fd = open(fifo.c_str(), O_RDONLY);
+    char buffer[4096];
+    for (ssize_t n = 0; (n = read(fd, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    // Lets a writer that opens the FIFO again go on rather than wait for ever.
+    while (!done) {
+      close(open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+      usleep(10'000);
+    }
+  });
+  const Outcome outcome = RunScore({"--format", "tap", "-o", fifo, kCareless});
+  done = true;
+  reader.join();
+  EXPECT_EQ(2, outcome.status) << outcome.err;
+  EXPECT_EQ("TAP version 13", FirstLine(got));
+  EXPECT_EQ(RunScore({"--format", "tap", kCareless}).out, got);
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ struct Fixture {
       {"corner", "f", 1, "0 0 10 5 0 0", "TOP-LEFT"},
       {"line-2", "f", 2, "0 0 10 5 3 2", "OUTSIDE"},
       {"edge", "g", 10, "0 0 10 5 10 3", "RIGHT"},
-      {"refused", "g", 11, "x", ""},
+      {"refused", "g", 11, "x\ty", ""},
   };
   std::vector<CaseRuns> runs = {AllAnswer("TOP-LEFT"), AllAnswer("INSIDE"), AllAnswer("RIGHT"),
                                 AllAnswer("")};
@@ -142,8 +142,8 @@ const std::string kFixtureReport =
     "exposed 4 of 13 faulty implementations · 4 cases, 2 wrong\n"
     "\n"
     "wrong cases (the reference does not give the expected answer):\n"
-    "  line-2 at f:2: expected OUTSIDE, the reference said INSIDE\n"
-    "  refused at g:11: expected nothing, the reference said \"ERROR\\n\", exit status 1\n"
+    "  line-2 at f:2: input 0 0 10 5 3 2, expected OUTSIDE, the reference said INSIDE\n"
+    "  refused at g:11: input x\\ty, expected nothing, the reference said \"ERROR\\n\", exit status 1\n"
     "\n"
     "not exposed by any case: 2 3 4 5 7 8 10 11 12\n"
     "\n"
@@ -190,8 +190,8 @@ TEST(WriteTextReport, RunsNotMadeMakeTheScoreIncomplete) {
       "implementation 12: not started: Too many open files\n"
       "\n"
       "wrong cases (the reference does not give the expected answer):\n"
-      "  line-2 at f:2: expected OUTSIDE, the reference said INSIDE\n"
-      "  refused at g:11: expected nothing, the reference said \"ERROR\\n\", exit status 1\n"
+      "  line-2 at f:2: input 0 0 10 5 3 2, expected OUTSIDE, the reference said INSIDE\n"
+      "  refused at g:11: input x\\ty, expected nothing, the reference said \"ERROR\\n\", exit status 1\n"
       "\n"
       "not exposed by any case: 2 3 4 5 6 7 8 9 10 11 12\n"
       "\n"
@@ -253,6 +253,37 @@ TEST(DescribeAnswer, WordsNothingAndOddOutput) {
     SCOPED_TRACE(row.text);
     EXPECT_EQ(row.text, DescribeAnswer({row.output, row.end, row.code}));
   }
+}
+
+// File names are escaped and names longer than 40 columns cut in the
+// matrix, so that neither can move a terminal's cursor or widen the matrix.
+TEST(WriteTextReport, NamesAndFilesAreSafeOnATerminal) {
+  const std::string longName = "a-name-of-forty-five-characters-to-be-cut-xyz";
+  std::vector<TestCase> cases = {
+      {"top", "f\x1b[31m.cases", 1, "0 0 10 5 5 0", "TOP"},
+      {longName, "caf\xC3\xA9.cases", 2, "0 0 10 5 5 0", "TOP"},
+      {"wrong", "tab\there\xFF", 3, " 0\x7f", "TOP"},
+  };
+  std::vector<CaseRuns> runs = {AllAnswer("TOP"), AllAnswer("TOP"), AllAnswer("LEFT")};
+  runs[0][4].output = "";
+  std::ostringstream out;
+  WriteTextReport(out, Collect(cases, runs), {false});
+  EXPECT_EQ(
+      "exposed 1 of 13 faulty implementations · 3 cases, 1 wrong\n"
+      "\n"
+      "wrong cases (the reference does not give the expected answer):\n"
+      R"(  wrong at tab\there\xFF:3: input \s0\x7F, expected TOP, the reference said LEFT)" "\n"
+      "\n"
+      "not exposed by any case: 1 2 3 5 6 7 8 9 10 11 12 13\n"
+      "\n"
+      "x wrong answer  C crash  T time-out  E exit status not 0  O output over the cap"
+      "  N not started  - wrong case\n"
+      "\n"
+      "case                                      place              1  2  3  4  5  6  7  8  9 10 11 12 13\n"
+      R"(top                                       f\x1B[31m.cases:1  .  .  .  x  .  .  .  .  .  .  .  .  .)" "\n"
+      "a-name-of-forty-five-characters-to-be-c\u2026  caf\u00E9.cases:2       .  .  .  .  .  .  .  .  .  .  .  .  .\n"
+      R"(wrong                                     tab\there\xFF:3    -  -  -  -  -  -  -  -  -  -  -  -  -)" "\n",
+      out.str());
 }
 
 }  // namespace

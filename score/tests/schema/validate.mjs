@@ -53,11 +53,13 @@ for (const arg of values.tap ?? []) {
     parser.on("extra", (line) => fail(file, `not TAP: ${JSON.stringify(line)}`));
     parser.end(text);
   });
-  if (!text.startsWith("TAP version 14\n")) fail(file, "the first line is not 'TAP version 14'");
+  if (!text.startsWith("TAP version 13\n")) fail(file, "the first line is not 'TAP version 13'");
   if (result.plan.end !== points || result.count !== points) {
     fail(file, `plan 1..${result.plan.end} and ${result.count} points, not ${points}`);
   }
-  if (result.fail !== failing) fail(file, `${result.fail} failing points, not ${failing}`);
+  // A failing point marked TODO does not fail the stream.
+  const failed = result.failures.filter((point) => !point.todo).length;
+  if (failed !== failing) fail(file, `${failed} failing points, not ${failing}`);
   if (result.ok !== (failing === 0)) fail(file, `the stream ${result.ok ? "passes" : "fails"}`);
 }
 

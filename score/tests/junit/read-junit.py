@@ -1,0 +1,59 @@
+"""Reads locate-score's JUnit XML with junitparser, as CI test-report readers
+do, and checks what it shows: every case a test in its file's suite, the
+wrong ones failing, and each implementation a test that passes when exposed
+and otherwise fails (or is skipped where the run still succeeds).
+
+Usage: read-junit.py FILE KILLED CASES WRONG TOLERATED
+"""
+import collections
+import sys
+
+from junitparser import Attr, Failure, IntAttr, JUnitXml, Skipped, TestCase
+
+IMPLEMENTATIONS = "locate-point implementations"
+# The place of a test, which GitLab and GitHub's report actions read.
+TestCase.file = Attr("file")
+TestCase.line = IntAttr("line")
+
+
+def outcome(case):
+    """'passed', 'failed' or 'skipped', as a report reader counts it."""
+    if any(isinstance(r, Failure) for r in case.result):
+        return "failed"
+    if any(isinstance(r, Skipped) for r in case.result):
+        return "skipped"
+    return "passed" if not case.result else "other"
+
+
+def main(path, killed, cases, wrong, tolerated):
+    problems = []
+    counts = collections.defaultdict(collections.Counter)
+    names = collections.defaultdict(list)
+    for suite in JUnitXml.fromfile(path):
+        for case in suite:
+            counts[suite.name][outcome(case)] += 1
+            names[case.classname].append(case.name)
+            if suite.name != IMPLEMENTATIONS and not (case.file and case.line and case.line > 0):
+                problems.append(f"{case.name} has no file and line")
+    implementations = counts.pop(IMPLEMENTATIONS, collections.Counter())
+    survived = "skipped" if tolerated else "failed"
+    want = collections.Counter({"passed": killed, survived: 13 - killed})
+    if +implementations != +want:
+        problems.append(f"implementations {dict(implementations)}, not {dict(+want)}")
+    case_counts = sum(counts.values(), collections.Counter())
+    want = collections.Counter({"passed": cases - wrong, "failed": wrong})
+    if +case_counts != +want:
+        problems.append(f"cases {dict(case_counts)}, not {dict(+want)}")
+    for classname, listed in names.items():
+        if len(set(listed)) != len(listed):
+            problems.append(f"names repeated in {classname}")
+    for problem in problems:
+        print(f"{path}: {problem}", file=sys.stderr)
+    if not problems:
+        print(f"{path}: implementations {dict(implementations)}, cases {dict(case_counts)}")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    file, *figures = sys.argv[1:]
+    sys.exit(main(file, *map(int, figures)))

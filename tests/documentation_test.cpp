@@ -1,0 +1,193 @@
+// Every example in README.md and the manual pages, run as a reader would run
+// it: what a "$ " line prints must be the output shown under it, and a
+// shell block shown without output must end with a score (status 0, 2 or 3),
+// not with an error.
+//
+// A session's "$ cat FILE" shows a file the examples use: it is written before
+// any example of that document runs. A reader's build/ and PATH are stood in
+// for by links to the programs just built; lines that build the project
+// (tools/setup, cmake) are what this test runs under, and are not run again.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_process.h"
+
+namespace {
+
+// One example: a command and what it is shown to print, or, for a shell block
+// without output, only the command.
+struct Example {
+  std::string name;       // the document and line, as "README_md_95"
+  std::string command;
+  std::string shown;      // every line ending in a line end
+  bool outputShown = true;
+  std::map<std::string, std::string> files;  // every "$ cat FILE" of the document
+};
+
+void PrintTo(const Example& example, std::ostream* os) { *os << example.name; }
+
+std::vector<Example> ExamplesIn(const std::string& path);
+
+class Documentation : public testing::TestWithParam<Example> {};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// A fresh folder with build/, bin/ and examples/ as a reader has them and the
+// document's files; removed with all in it.
+struct Session {
+  std::string path;
+  explicit Session(const std::map<std::string, std::string>& files) {
+    char folder[] = "/tmp/locate-docs-XXXXXX";
+    path = mkdtemp(folder);
+    for (const char* dir : {"/build", "/build/score", "/bin"}) mkdir((path + dir).c_str(), 0700);
+    symlink(LOCATE_POINT_PATH, (path + "/build/locate-point").c_str());
+    symlink(LOCATE_SCORE_PATH, (path + "/build/score/locate-score").c_str());
+    symlink(LOCATE_POINT_PATH, (path + "/bin/locate-point").c_str());
+    symlink(LOCATE_SCORE_PATH, (path + "/bin/locate-score").c_str());
+    symlink(EXAMPLES_DIR, (path + "/examples").c_str());
+    for (const auto& [name, text] : files) std::ofstream(path + "/" + name, std::ios::binary) << text;
+  }
+  ~Session() { RunProcess("/bin/rm", {"-rf", path}, ""); }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  Session(Session&&) = delete;
+  Session& operator=(Session&&) = delete;
+};
+
+TEST_P(Documentation, ExampleRunsAsShown) {
+  const Example& example = GetParam();
+  const Session session(example.files);
+  const Outcome outcome =
+      RunProcess("/bin/sh", {"-c", "cd \"$SESSION\" && exec 2>&1 && " + example.command}, "",
+                 {.environment = {"SESSION=" + session.path, "PATH=" + session.path + "/bin:/usr/bin:/bin",
+                                  "GITHUB_STEP_SUMMARY=summary.md"}});
+  if (!example.outputShown) {
+    EXPECT_TRUE(outcome.status == 0 || outcome.status == 2 || outcome.status == 3)
+        << "exit status " << outcome.status << ": " << outcome.out;
+    return;
+  }
+  // A word with no line end is shown on a line of its own.
+  std::string printed = outcome.out;
+  if (!printed.empty() && !printed.ends_with('\n')) printed += '\n';
+  EXPECT_EQ(example.shown, printed);
+}
+
+std::vector<Example> AllExamples() {
+  std::vector<Example> all;
+  for (const std::string& path : {std::string(README_PATH), std::string(LOCATE_POINT_MAN_PATH),
+                                  std::string(LOCATE_SCORE_MAN_PATH)}) {
+    for (Example& example : ExamplesIn(path)) all.push_back(std::move(example));
+  }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, Documentation, testing::ValuesIn(AllExamples()),
+                         [](const auto& row) { return row.param.name; });
+
+// The text of a manual page's line as it is shown: roff's escapes undone.
+std::string Unroff(std::string line) {
+  const std::pair<std::string, std::string> escapes[] = {
+      {"\\-", "-"}, {"\\(dq", "\""}, {"\\(aq", "'"}, {"\\[pc]", "\u00B7"}, {"\\&", ""}, {"\\e", "\\"},
+  };
+  std::string shown;
+  for (std::size_t i = 0; i < line.size();) {
+    bool replaced = false;
+    for (const auto& [escape, text] : escapes) {
+      if (line.compare(i, escape.size(), escape) == 0) {
+        shown += text;
+        i += escape.size();
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) shown += line[i++];
+  }
+  return shown;
+}
+
+// The blocks of a document, each a list of numbered lines: fenced code in
+// Markdown, .nf to .fi in roff (requests dropped, escapes undone). Only a
+// shell block (```sh, or any block in roff) is run without a session's "$ ".
+struct Line {
+  int number;
+  std::string text;
+};
+struct Block {
+  std::vector<Line> lines;
+  bool shell = true;
+};
+
+std::vector<Block> BlocksIn(const std::string& path) {
+  const bool roff = !path.ends_with(".md");
+  std::istringstream text(Slurp(path));
+  std::vector<Block> blocks;
+  bool inBlock = false;
+  int number = 0;
+  for (std::string line; std::getline(text, line);) {
+    ++number;
+    const bool opens = roff ? line == ".nf" : line.starts_with("```") && !inBlock;
+    const bool closes = roff ? line == ".fi" : line.starts_with("```") && inBlock;
+    if (opens || closes) {
+      inBlock = opens;
+      if (opens) blocks.push_back({{}, roff || line == "```sh"});
+      continue;
+    }
+    if (!inBlock || (roff && line.starts_with('.'))) continue;
+    blocks.back().lines.push_back({number, roff ? Unroff(line) : line});
+  }
+  return blocks;
+}
+
+std::string NameOf(const std::string& path, int line) {
+  std::string name = path.substr(path.rfind('/') + 1) + "_" + std::to_string(line);
+  for (char& c : name) {
+    if (std::isalnum(static_cast<unsigned char>(c)) == 0) c = '_';
+  }
+  return name;
+}
+
+// A line that sets up or builds the project, which this test runs under.
+bool BuildsTheProject(const std::string& line) {
+  return line.starts_with("cmake ") || line.starts_with("tools/setup ");
+}
+
+std::vector<Example> ExamplesIn(const std::string& path) {
+  std::vector<Example> examples;
+  std::map<std::string, std::string> files;
+  for (const Block& block : BlocksIn(path)) {
+    const bool session = !block.lines.empty() && block.lines.front().text.starts_with("$ ");
+    if (!session && !block.shell) continue;
+    for (const Line& line : block.lines) {
+      if (session && line.text.starts_with("$ ")) {
+        examples.push_back({NameOf(path, line.number), line.text.substr(2), "", true, {}});
+      } else if (session) {
+        examples.back().shown += line.text + "\n";
+      } else if (!line.text.empty() && !BuildsTheProject(line.text) && !line.text.starts_with('#')) {
+        examples.push_back({NameOf(path, line.number), line.text, "", false, {}});
+      }
+    }
+  }
+  for (const Example& example : examples) {
+    if (example.command.starts_with("cat ") && example.outputShown) {
+      files[example.command.substr(4)] = example.shown;
+    }
+  }
+  for (Example& example : examples) example.files = files;
+  return examples;
+}
+
+}  // namespace
