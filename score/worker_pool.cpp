@@ -237,12 +237,19 @@ void Work(std::span<const TestCase> cases, const ChildCommand& command, RoundRun
   if (!ListenForStop(collector)) _exit(1);
   std::string batch;
   Clock::time_point sent = Clock::now();
+  // Once a run could not be made for all its tries, the next are tried once
+  // each until one is made: a want that lasts costs no pauses run after run.
+  bool wanting = false;
   while (gStopping == 0) {
     const std::size_t taken = next.fetch_add(1);
     if (taken >= round.count) break;
     const std::size_t run = round[taken];
-    AppendFrame(batch, run,
-                RunChildRetried(command, run % ImplCount, cases[run / ImplCount].input, gStopping));
+    const std::size_t impl = run % ImplCount;
+    const std::string_view input = cases[run / ImplCount].input;
+    const RunResult result = wanting ? RunChild(command, impl, input, gStopping)
+                                     : RunChildRetried(command, impl, input, gStopping);
+    wanting = WorthRetrying(result);
+    AppendFrame(batch, run, result);
     if (batch.size() >= kBatchBytes || Clock::now() - sent >= kBatchTime) {
       // A worker whose collector is gone has no one to work for.
       if (!WriteAll(results, batch)) _exit(1);
