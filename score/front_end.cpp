@@ -1,10 +1,8 @@
 // The run of locate-score: case files, runs, reports and the exit status.
 #include "score/front_end.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>

@@ -15,6 +15,7 @@ Results Collect(std::vector<TestCase> cases, std::vector<CaseRuns> runs, int min
 
 std::vector<std::size_t> CasesWithRunsNotMade(const Results& results) {
   std::vector<std::size_t> cases;
+  if (results.score.notMadeCount == 0) return cases;
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
     const CaseScore& row = results.score.cases[i];
     const CaseRuns& runs = results.runs[i];
@@ -28,6 +29,7 @@ std::vector<std::size_t> CasesWithRunsNotMade(const Results& results) {
 
 std::size_t RunsNotMade(const Results& results, int impl) {
   std::size_t count = 0;
+  if (results.score.notMadeCount == 0) return count;
   for (const std::size_t i : CasesWithRunsNotMade(results)) {
     const RunResult& run = results.runs[i][static_cast<std::size_t>(impl)];
     count += results.score.cases[i].unscored || run.end == RunEnd::NotStarted;
