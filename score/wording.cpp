@@ -2,6 +2,7 @@
 #include "score/wording.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,7 +30,10 @@ std::string DescribeEnd(const RunResult& run) {
       return words + " " + std::to_string(run.code) + " (" + strsignal(run.code) + ")";
     case RunEnd::TimedOut:
     case RunEnd::OutputCapped: return words;
-    case RunEnd::NotStarted: return words + ": " + std::strerror(run.code);
+    case RunEnd::NotStarted:
+      // The runner's mark of a run whose worker process was lost before it filed the result.
+      if (run.code == ECANCELED) return words + ": lost with its worker process";
+      return words + ": " + std::strerror(run.code);
   }
   return {};  // not reached: every end is named above
 }

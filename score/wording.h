@@ -43,8 +43,9 @@ inline constexpr EndWording kEndWordings[] = {
 // The word for no output at all, expected or given.
 inline constexpr std::string_view kNothing = "nothing";
 
-// "exit status 1", "killed by signal 11 (SIGSEGV)", "timed out", ...; empty for
-// exit status 0.
+// "exit status 1", "killed by signal 11 (SIGSEGV)", "timed out", "not started:
+// No such file or directory", "not started: lost with its worker process" (for
+// ECANCELED), ...; empty for exit status 0.
 [[nodiscard]] std::string DescribeEnd(const RunResult& run);
 
 // What a run answered, for people: a position word, "nothing", or the output

@@ -185,7 +185,7 @@ TEST(WriteTextReport, RunsNotMadeMakeTheScoreIncomplete) {
       "exposed 2 of 13 faulty implementations · 4 cases, 2 wrong · incomplete: 3 runs not made\n"
       "\n"
       "runs not made (the score is incomplete: it counts only the runs that were made):\n"
-      "  corner at f:1: implementation 5: not started: Operation canceled\n"
+      "  corner at f:1: implementation 5: not started: lost with its worker process\n"
       "  edge at g:10: implementation 0: not started: Resource temporarily unavailable; "
       "implementation 12: not started: Too many open files\n"
       "\n"
@@ -248,6 +248,7 @@ TEST(DescribeAnswer, WordsNothingAndOddOutput) {
       {std::string(1 << 20, 'A'), RunEnd::OutputCapped, 0,
        "\"" + std::string(40, 'A') + "\"... (1048576 bytes), killed at the output cap"},
       {"", RunEnd::NotStarted, 2, "nothing, not started: No such file or directory"},
+      {"", RunEnd::NotStarted, ECANCELED, "nothing, not started: lost with its worker process"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
