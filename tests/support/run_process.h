@@ -26,7 +26,8 @@ struct RunOptions {
   std::vector<std::string> environment{};  // the whole environment of the run
   int* inputFd = nullptr;  // when set, receives standard input's descriptor, still open
   // When set, the run is made as this user and group, which may have at most
-  // `processLimit` processes at a time (only root can do this).
+  // `processLimit` processes at a time (only root can do this; status 126
+  // when it cannot be done).
   std::optional<uid_t> user{};
   rlim_t processLimit = RLIM_INFINITY;
 };
