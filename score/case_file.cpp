@@ -81,7 +81,13 @@ CaseFile ReadCaseFiles(std::span<const std::string> paths, std::istream& in) {
       continue;
     }
     CaseFile one = ParseCases(std::get<std::string>(read), name);
-    std::move(one.cases.begin(), one.cases.end(), std::back_inserter(all.cases));
+    // The first file's cases are taken whole: two copies of a long file's
+    // cases at once would be the run's peak of memory.
+    if (all.cases.empty()) {
+      all.cases = std::move(one.cases);
+    } else {
+      std::move(one.cases.begin(), one.cases.end(), std::back_inserter(all.cases));
+    }
     std::move(one.errors.begin(), one.errors.end(), std::back_inserter(all.errors));
   }
   AddRepeatedNames(all);
@@ -89,6 +95,12 @@ CaseFile ReadCaseFiles(std::span<const std::string> paths, std::istream& in) {
 }
 
 std::string EscapeInput(std::string_view bytes) {
+  // Most names and inputs are printable ASCII without a backslash or a blank
+  // at either end: they come back as they are, without a look at each byte.
+  const bool plain = std::all_of(bytes.begin(), bytes.end(),
+                                 [](char c) { return c >= ' ' && c < '\x7f' && c != '\\'; }) &&
+                     !bytes.starts_with(' ') && !bytes.ends_with(' ');
+  if (plain) return std::string(bytes);
   std::string text;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const std::size_t length = Utf8Length(bytes.substr(i));
@@ -284,8 +296,15 @@ void AddRepeatedNames(CaseFile& all) {
   const auto generated = [](const TestCase& c) {
     return c.name == "line-" + std::to_string(c.line);
   };
+  // A name made here, "line-N", can only meet another made one, which is no
+  // error, unless a given name has that form too: only then are the made names
+  // looked up as well, and a long file without names costs no table.
+  const bool givenLikeMade = std::any_of(all.cases.begin(), all.cases.end(), [&](const TestCase& c) {
+    return c.name.starts_with("line-") && !generated(c);
+  });
   std::unordered_map<std::string_view, const TestCase*> first;
   for (const TestCase& c : all.cases) {
+    if (!givenLikeMade && c.name.starts_with("line-")) continue;
     const auto [earlier, isFirst] = first.try_emplace(c.name, &c);
     const TestCase& other = *earlier->second;
     if (isFirst || (generated(c) && generated(other))) continue;
@@ -309,7 +328,12 @@ TextOrError ReadFile(const std::string& path) {
 // DescriptorInput does, gives that read's reason.
 TextOrError ReadStream(std::istream& in) {
   try {
-    std::string text{std::istreambuf_iterator<char>(in), {}};
+    // A pipe's worth at a time rather than a byte at a time.
+    std::string text;
+    std::array<char, std::size_t{1} << 16> chunk{};
+    for (std::streamsize n = 0; (n = in.rdbuf()->sgetn(chunk.data(), chunk.size())) > 0;) {
+      text.append(chunk.data(), static_cast<std::size_t>(n));
+    }
     if (in.bad()) return ReadError{"read failed"};
     return text;
   } catch (const std::system_error& error) {

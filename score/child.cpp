@@ -1,18 +1,18 @@
-// One child process of a run: started with every spawn call checked, fed and
-// drained through non-blocking pipes, reaped through its process descriptor.
+// One child process of a run: started by a clone that shares this process's
+// memory until the program runs, fed and drained through non-blocking pipes,
+// watched through its process descriptor.
 #include "score/child.h"
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/syscall.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <iterator>
 #include <string>
 #include <utility>
 
@@ -24,25 +24,23 @@ namespace locate_score {
 
 namespace {
 
-// The spawn settings of a run, destroyed with it.
-struct SpawnSettings {
-  posix_spawn_file_actions_t actions{};
-  posix_spawnattr_t attributes{};
-  bool actionsMade = false;
-  bool attributesMade = false;
+// The child's start runs on a stack of its own; it calls a few system calls'
+// wrappers, which a sanitizer's interceptors make deeper.
+constexpr std::size_t kStackSize = std::size_t{256} << 10;
 
-  SpawnSettings() = default;
-  ~SpawnSettings();
-  SpawnSettings(const SpawnSettings&) = delete;
-  SpawnSettings& operator=(const SpawnSettings&) = delete;
-  SpawnSettings(SpawnSettings&&) = delete;
-  SpawnSettings& operator=(SpawnSettings&&) = delete;
-
-  // Standard input and output from the pipes, standard error to /dev/null, a
-  // process group of its own, no signal blocked and the stop signals and
-  // SIGPIPE at their defaults; 0, or the error of the call that failed.
-  int Make(const Descriptor& input, const Descriptor& output);
+// What the child needs to become the program, and where it leaves the errno
+// of the step that failed: with its memory shared, no pipe is needed for it.
+struct StartPlan {
+  const char* path = nullptr;
+  char* const* argv = nullptr;
+  int input = -1;
+  int output = -1;
+  int devNull = -1;
+  sigset_t restored{};
+  int error = 0;
 };
+
+int BecomeProgram(void* plan);
 
 // Kills process group `group`; ESRCH, the group already gone, is all that can
 // fail for a group this process made.
@@ -50,9 +48,32 @@ void KillGroup(pid_t group) { static_cast<void>(kill(-group, SIGKILL)); }
 
 }  // namespace
 
-Child::Child(const ChildCommand& command, std::size_t impl, std::string_view input)
-    : outputCap_(command.outputCap), input_(input), deadline_(Clock::now() + command.timeout) {
-  if (const int error = Start(command, impl); error != 0) {
+Launcher::Launcher(ChildCommand command) : command_(std::move(command)) {
+  devNull_ = Descriptor(open("/dev/null", O_WRONLY | O_CLOEXEC));
+  if (!devNull_.IsOpen()) {
+    error_ = errno;
+    return;
+  }
+  stack_ = mmap(nullptr, kStackSize, PROT_READ | PROT_WRITE,
+                MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK | MAP_NORESERVE, -1, 0);
+  if (stack_ == MAP_FAILED) {
+    stack_ = nullptr;
+    error_ = errno;
+  }
+}
+
+Launcher::~Launcher() {
+  // Unmapping what mmap gave cannot fail.
+  if (stack_ != nullptr) static_cast<void>(munmap(stack_, kStackSize));
+}
+
+void* Launcher::StackTop() const { return static_cast<char*>(stack_) + kStackSize; }
+
+Child::Child(const Launcher& launcher, std::size_t impl, std::string_view input)
+    : outputCap_(launcher.Command().outputCap),
+      input_(input),
+      deadline_(Clock::now() + launcher.Command().timeout) {
+  if (const int error = Start(launcher, impl); error != 0) {
     result_ = {{}, RunEnd::NotStarted, error};
     reaped_ = true;
     in_.Close();
@@ -70,74 +91,128 @@ Child::~Child() {
 void Child::Step(bool stopping) {
   pollfd fds[3];
   nfds_t count = 0;
-  if (out_.IsOpen()) fds[count++] = {out_.Get(), POLLIN, 0};
-  if (in_.IsOpen()) fds[count++] = {in_.Get(), POLLOUT, 0};
-  if (!reaped_ && pidFd_.IsOpen()) fds[count++] = {pidFd_.Get(), POLLIN, 0};
+  const auto watch = [&](const Descriptor& fd, short events) {
+    if (!fd.IsOpen()) return nfds_t{3};
+    fds[count] = {fd.Get(), events, 0};
+    return count++;
+  };
+  const nfds_t outAt = watch(out_, POLLIN);
+  const nfds_t inAt = watch(in_, POLLOUT);
+  const nfds_t pidAt = watch(pidFd_, POLLIN);
   if (poll(fds, count, PollTimeout(Clock::now())) < 0 && errno != EINTR) {
     GiveUp(errno);
     return;
   }
+  const auto events = [&](nfds_t at) { return at < count ? fds[at].revents : short{0}; };
 
-  WriteAvailable(in_, input_, written_);
-  if (!ReadAvailable(out_, result_.output, outputCap_)) Kill(RunEnd::OutputCapped);
-  Reap();
-  const Clock::time_point now = Clock::now();
-  if (!reaped_ && (now >= deadline_ || stopping)) Kill(RunEnd::TimedOut);
-  // A process the run left behind may hold the output open past the run's end.
-  if (reaped_ && now >= deadline_) out_.Close();
+  if (events(inAt) != 0) WriteAvailable(in_, input_, written_);
+  if (events(outAt) != 0) Read();
+  if (Ended(events(pidAt))) {
+    // Whatever the program wrote is in the pipe by now; what it left behind
+    // is killed with its group before the program is reaped, so that the
+    // group's number cannot yet belong to anyone else.
+    Read();
+    KillGroup(pid_);
+    in_.Close();
+    out_.Close();
+    Reap();
+    return;
+  }
+  if (Clock::now() >= deadline_ || stopping) Kill(RunEnd::TimedOut);
 }
 
 void Child::Kill(RunEnd end) {
   if (result_.end == RunEnd::Exited) result_.end = end;
-  if (!reaped_) KillGroup(pid_);
+  KillGroup(pid_);
   in_.Close();
   out_.Close();
 }
 
-RunResult RunChild(const ChildCommand& command, std::size_t impl, std::string_view input,
+RunResult RunChild(const Launcher& launcher, std::size_t impl, std::string_view input,
                    const volatile std::sig_atomic_t& stop) {
-  Child child(command, impl, input);
+  Child child(launcher, impl, input);
   while (!child.Done()) child.Step(stop != 0);
   return child.Finish();
 }
 
+RunResult RunChild(const ChildCommand& command, std::size_t impl, std::string_view input,
+                   const volatile std::sig_atomic_t& stop) {
+  const Launcher launcher(command);
+  return RunChild(launcher, impl, input, stop);
+}
+
 // Our ends of the pipes are non-blocking before the start, so that a failure
-// there leaves no process behind.
-int Child::Start(const ChildCommand& command, std::size_t impl) {
+// there leaves no process behind. Every signal is blocked across the clone,
+// so that no handler of this process runs in the child on its shared memory;
+// the child puts back the ones this program handles before it unblocks them.
+int Child::Start(const Launcher& launcher, std::size_t impl) {
+  if (launcher.Error() != 0) return launcher.Error();
   Pipe input;
   Pipe output;
-  SpawnSettings settings;
   int error = OpenPipe(input);
   if (error == 0) error = OpenPipe(output);
   if (error == 0) error = SetNonBlocking(input.write);
   if (error == 0) error = SetNonBlocking(output.read);
-  if (error == 0) error = settings.Make(input.read, output.write);
   if (error != 0) return error;
+  WriteAvailable(input.write, input_, written_);
 
-  std::string path = command.path;
   std::string number = std::to_string(impl);
   std::string keyword = "test-case";
+  std::string path = launcher.Command().path;
   char* argv[] = {path.data(), number.data(), keyword.data(), nullptr};
-  error = posix_spawn(&pid_, path.c_str(), &settings.actions, &settings.attributes, argv, environ);
-  if (error != 0) return error;
+  StartPlan plan{path.c_str(), argv, input.read.Get(), output.write.Get(),
+                 launcher.DevNull().Get(), RestoredInPrograms(), 0};
+  sigset_t all;
+  sigset_t old;
+  sigfillset(&all);
+  // Setting the mask of this thread with a valid set cannot fail.
+  static_cast<void>(pthread_sigmask(SIG_SETMASK, &all, &old));
+  int pidFd = -1;
+  constexpr int kFlags = CLONE_VM | CLONE_VFORK | SIGCHLD;
+  pid_ = clone(BecomeProgram, launcher.StackTop(), kFlags | CLONE_PIDFD, &plan, &pidFd);
+  // A kernel without process descriptors: watched by asking instead.
+  if (pid_ < 0 && errno == EINVAL) pid_ = clone(BecomeProgram, launcher.StackTop(), kFlags, &plan);
+  error = pid_ < 0 ? errno : 0;
+  static_cast<void>(pthread_sigmask(SIG_SETMASK, &old, nullptr));
+  if (pid_ < 0) return error;
+  pidFd_ = Descriptor(pidFd);
+  if (plan.error != 0) {
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return plan.error;
+  }
   in_ = std::move(input.write);
   out_ = std::move(output.read);
-  // Through syscall: this C library declares pidfd_open without C linkage.
-  // Without one (an old kernel), PollTimeout looks every millisecond instead.
-  pidFd_ = Descriptor(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0U)));
   return 0;
 }
 
+// Whether the program has ended, reaped or not: told by its process
+// descriptor where there is one, else asked without reaping it.
+bool Child::Ended(short pidFdEvents) {
+  if (reaped_) return true;
+  if (pidFd_.IsOpen()) return pidFdEvents != 0;
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid_;
+}
+
+void Child::Read() {
+  if (!ReadAvailable(out_, result_.output, result_.droppedBytes, kKeptOutput, outputCap_)) {
+    Kill(RunEnd::OutputCapped);
+  }
+}
+
+// Reaps a child known to have ended.
 void Child::Reap() {
-  if (reaped_) return;
   int status = 0;
-  const pid_t reaped = waitpid(pid_, &status, WNOHANG);
-  if (reaped == 0 || (reaped < 0 && errno == EINTR)) return;
-  if (reaped < 0) {
-    GiveUp(errno);
-    return;
+  pid_t reaped = -1;
+  while ((reaped = waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
   }
   reaped_ = true;
+  if (reaped < 0) {
+    result_ = {{}, RunEnd::NotStarted, errno};
+    return;
+  }
   if (result_.end != RunEnd::Exited) return;  // killed here: keep why
   if (WIFSIGNALED(status)) {
     result_.end = RunEnd::Signalled;
@@ -147,55 +222,48 @@ void Child::Reap() {
   }
 }
 
-// The child cannot be watched (poll or waitpid failed): it is killed, waited
-// for, and counted as a run that could not be made, with the call's errno.
+// The child cannot be watched (poll failed): it is killed, waited for, and
+// counted as a run that could not be made, with the call's errno.
 void Child::GiveUp(int error) {
   Kill(RunEnd::NotStarted);
   result_.code = error;
-  while (!reaped_ && waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+  while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
   }
   reaped_ = true;
 }
 
 // Milliseconds to wait: until the deadline, rounded up, but at most a tenth of
 // a second so that a stop is seen soon; a millisecond at a time where no
-// process descriptor tells of the end and no output pipe is left to wake us.
+// process descriptor tells of the end.
 int Child::PollTimeout(Clock::time_point now) const {
-  if (deadline_ <= now) return reaped_ ? 0 : 1;
+  if (deadline_ <= now) return pidFd_.IsOpen() ? 100 : 1;  // killed at the deadline: wait for the end
   const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - now);
-  const bool blind = !reaped_ && !pidFd_.IsOpen() && !out_.IsOpen();
-  return static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), blind ? 1 : 100));
+  return static_cast<int>(
+      std::min<std::chrono::milliseconds::rep>(wait.count(), pidFd_.IsOpen() ? 100 : 1));
 }
 
 namespace {
 
-SpawnSettings::~SpawnSettings() {
-  // Destroying what init made cannot fail.
-  if (attributesMade) static_cast<void>(posix_spawnattr_destroy(&attributes));
-  if (actionsMade) static_cast<void>(posix_spawn_file_actions_destroy(&actions));
-}
-
-int SpawnSettings::Make(const Descriptor& input, const Descriptor& output) {
-  if (const int error = posix_spawn_file_actions_init(&actions); error != 0) return error;
-  actionsMade = true;
-  if (const int error = posix_spawnattr_init(&attributes); error != 0) return error;
-  attributesMade = true;
-
+// In the child, on the shared memory and with every signal blocked: standard
+// input and output from the pipes, standard error to /dev/null, a process
+// group of its own, the signals this program handles or ignores back at
+// their defaults, none blocked; then the program. A step that fails leaves
+// its errno in the plan.
+int BecomeProgram(void* plan) {
+  StartPlan& p = *static_cast<StartPlan*>(plan);
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&p.restored, signal) == 1) static_cast<void>(sigaction(signal, &byDefault, nullptr));
+  }
   sigset_t none;
   sigemptyset(&none);
-  const sigset_t restored = RestoredInPrograms();
-  const int errors[] = {
-      posix_spawn_file_actions_adddup2(&actions, input.Get(), STDIN_FILENO),
-      posix_spawn_file_actions_adddup2(&actions, output.Get(), STDOUT_FILENO),
-      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0),
-      posix_spawnattr_setsigmask(&attributes, &none),
-      posix_spawnattr_setsigdefault(&attributes, &restored),
-      posix_spawnattr_setpgroup(&attributes, 0),
-      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                                POSIX_SPAWN_SETSIGDEF),
-  };
-  const auto* failed = std::find_if(std::begin(errors), std::end(errors), [](int e) { return e != 0; });
-  return failed == std::end(errors) ? 0 : *failed;
+  if (setpgid(0, 0) == 0 && dup2(p.input, STDIN_FILENO) >= 0 && dup2(p.output, STDOUT_FILENO) >= 0 &&
+      dup2(p.devNull, STDERR_FILENO) >= 0 && sigprocmask(SIG_SETMASK, &none, nullptr) == 0) {
+    execve(p.path, p.argv, environ);
+  }
+  p.error = errno;
+  _exit(127);
 }
 
 }  // namespace

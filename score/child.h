@@ -29,30 +29,57 @@ struct ChildCommand {
   std::size_t outputCap = kOutputCap;
 };
 
+// What every run of one worker shares, made once: the command, /dev/null for
+// the runs' standard error, and the stack their start runs on.
+class Launcher {
+ public:
+  explicit Launcher(ChildCommand command);
+  ~Launcher();
+  Launcher(const Launcher&) = delete;
+  Launcher& operator=(const Launcher&) = delete;
+  Launcher(Launcher&&) = delete;
+  Launcher& operator=(Launcher&&) = delete;
+
+  [[nodiscard]] const ChildCommand& Command() const { return command_; }
+  // 0 once all is made, else the errno of the call that failed.
+  [[nodiscard]] int Error() const { return error_; }
+  [[nodiscard]] const Descriptor& DevNull() const { return devNull_; }
+  // The top of the stack a child starts on.
+  [[nodiscard]] void* StackTop() const;
+
+ private:
+  ChildCommand command_;
+  Descriptor devNull_;
+  void* stack_ = nullptr;
+  int error_ = 0;
+};
+
 // One process of a run, from its start until it is reaped and its output read.
 // Going before that, it kills the run's process group and reaps it.
 class Child {
  public:
   // Starts `command.path impl test-case` in a process group of its own, its
-  // standard input fed from `input` (which must outlive the child); SIGPIPE
-  // must be ignored meanwhile (StopSignals does), lest a run that leaves its
-  // input unread end this process. When a
-  // call on the way to the start fails, the child is done at once, not
-  // started, with that call's errno as the code.
-  Child(const ChildCommand& command, std::size_t impl, std::string_view input);
+  // standard input fed from `input` (which must outlive the child); as much
+  // of it as the pipe takes is written before the start. SIGPIPE must be
+  // ignored meanwhile (StopSignals does), lest a run that leaves its input
+  // unread end this process. When a call on the way to the start fails, in
+  // this process or in the child before it runs the program, the child is
+  // done at once, not started, with that call's errno as the code.
+  Child(const Launcher& launcher, std::size_t impl, std::string_view input);
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
   Child(Child&&) = delete;
   Child& operator=(Child&&) = delete;
 
-  // Reaped, and its output read to the end (or given up at the deadline, when
-  // a process it left behind holds the output open).
-  [[nodiscard]] bool Done() const { return reaped_ && !out_.IsOpen(); }
+  // Reaped, its output read and its process group killed.
+  [[nodiscard]] bool Done() const { return reaped_; }
 
   // Waits until the child can take input, has output or has ended, or until
   // the next time worth looking, and takes what happened; kills the child
-  // past its deadline, its output cap, or when `stopping`.
+  // past its deadline, its output cap, or when `stopping`. Once the program
+  // has ended, what it left in the pipe is read and its process group killed,
+  // so that nothing it started outlives the run or holds the result back.
   void Step(bool stopping);
 
   // Kills the whole process group; `end` says why unless the run had ended.
@@ -64,7 +91,9 @@ class Child {
  private:
   using Clock = std::chrono::steady_clock;
 
-  int Start(const ChildCommand& command, std::size_t impl);
+  int Start(const Launcher& launcher, std::size_t impl);
+  [[nodiscard]] bool Ended(short pidFdEvents);
+  void Read();
   void Reap();
   void GiveUp(int error);
   [[nodiscard]] int PollTimeout(Clock::time_point now) const;
@@ -82,6 +111,10 @@ class Child {
 };
 
 // Runs one child to its end; a set `stop` kills it as timed out.
+[[nodiscard]] RunResult RunChild(const Launcher& launcher, std::size_t impl,
+                                 std::string_view input, const volatile std::sig_atomic_t& stop);
+
+// The same with a launcher made for the one run.
 [[nodiscard]] RunResult RunChild(const ChildCommand& command, std::size_t impl,
                                  std::string_view input, const volatile std::sig_atomic_t& stop);
 

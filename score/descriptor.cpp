@@ -36,13 +36,15 @@ int OpenPipe(Pipe& pipe) {
 }
 
 int SetNonBlocking(const Descriptor& fd) {
-  const int flags = fcntl(fd.Get(), F_GETFL);
-  if (flags < 0 || fcntl(fd.Get(), F_SETFL, flags | O_NONBLOCK) < 0) return errno;
-  return 0;
+  // F_SETFL changes only the status flags, of which a pipe's end has none
+  // but this one, so they need not be read first.
+  return fcntl(fd.Get(), F_SETFL, O_NONBLOCK) < 0 ? errno : 0;
 }
 
-bool ReadAvailable(Descriptor& fd, std::string& into, std::size_t cap) {
-  // One pipe's worth at a time: a pipe holds 64 KiB unless it was resized.
+bool ReadAvailable(Descriptor& fd, std::string& into, std::size_t& dropped, std::size_t keep,
+                   std::size_t cap) {
+  // One pipe's worth at a time: a pipe holds 64 KiB unless it was resized, so
+  // a short read has taken all there was.
   char buffer[1 << 16];
   while (fd.IsOpen()) {
     const ssize_t n = read(fd.Get(), buffer, sizeof buffer);
@@ -52,9 +54,14 @@ bool ReadAvailable(Descriptor& fd, std::string& into, std::size_t cap) {
       fd.Close();
       return true;
     }
-    const std::size_t room = cap - into.size();
-    into.append(buffer, std::min(room, static_cast<std::size_t>(n)));
-    if (static_cast<std::size_t>(n) > room) return false;
+    const auto count = static_cast<std::size_t>(n);
+    const std::size_t room = cap - into.size() - dropped;
+    const std::size_t taken = std::min(room, count);
+    const std::size_t kept = std::min(taken, keep - std::min(keep, into.size()));
+    into.append(buffer, kept);
+    dropped += taken - kept;
+    if (count > room) return false;
+    if (count < sizeof buffer) return true;
   }
   return true;
 }

@@ -38,13 +38,16 @@ struct Pipe {
 // Opens a pipe whose ends close on exec; 0, or the errno of the failed call.
 [[nodiscard]] int OpenPipe(Pipe& pipe);
 
-// Makes reads and writes on `fd` return at once; 0, or the errno.
+// Makes reads and writes on `fd`, a fresh pipe's end, return at once; 0, or the
+// errno.
 [[nodiscard]] int SetNonBlocking(const Descriptor& fd);
 
-// Appends what `fd` has to give now to `into`, closing `fd` at its end or on a
-// read error; false, with `into` holding `cap` bytes, once more than `cap`
-// bytes in all have come.
-[[nodiscard]] bool ReadAvailable(Descriptor& fd, std::string& into, std::size_t cap);
+// Appends what `fd` has to give now to `into`, up to `keep` bytes in all,
+// counting the rest in `dropped`; closes `fd` at its end or on a read error.
+// False, with `cap` bytes counted, once more than `cap` bytes in all have
+// come. It reads until a read comes back short, not until the pipe is empty.
+[[nodiscard]] bool ReadAvailable(Descriptor& fd, std::string& into, std::size_t& dropped,
+                                 std::size_t keep, std::size_t cap);
 
 // Writes what a non-blocking `fd` takes now of `bytes` from `written` on,
 // advancing `written`; closes `fd` once all is written or the reader has gone.

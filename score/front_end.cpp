@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -55,7 +56,7 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
       options.program ? FindProgram(*options.program, std::getenv("PATH")) : FoundProgram();
   if (!program.error.empty()) return CannotRun(err, *options.program, program.error);
 
-  const CaseFile caseFile = ReadCaseFiles(options.files, in);
+  CaseFile caseFile = ReadCaseFiles(options.files, in);
   if (!caseFile.errors.empty()) {
     for (const CaseError& error : caseFile.errors) err << Describe(error) << '\n';
     err << "locate-score: nothing run: " << caseFile.errors.size() << " error"
@@ -83,7 +84,7 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
       options.program
           ? RunProgram(caseFile.cases, command, options.jobs, progress)
           : RunInProcess(caseFile.cases, progress, options.jobs);
-  const Results results = Collect(caseFile.cases, std::move(runs), options.minExposed);
+  const Results results = Collect(std::move(caseFile.cases), std::move(runs), options.minExposed);
   if (!WriteReports(options, files, results, out, err, terminal)) return 1;
   return ExitStatus(results.score, options.minExposed);
 }

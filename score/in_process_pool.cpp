@@ -1,11 +1,15 @@
-// LocatePoint on a thread a core, each taking a turn of cases at a time.
+// The locator on a thread a core, each taking a turn of cases at a time; each
+// case's input is read once and located by every implementation.
 #include "score/in_process_pool.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
+#include <istream>
+#include <streambuf>
+#include <string_view>
+#include <system_error>
 #include <thread>
 
 namespace locate_score {
@@ -36,7 +40,16 @@ std::vector<CaseRuns> RunInProcess(std::span<const TestCase> cases, const Progre
   };
   {
     std::vector<std::jthread> helpers;
-    for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back(work);
+    helpers.reserve(threads);
+    for (std::size_t i = 1; i < threads; ++i) {
+      // Under a process limit there may be fewer threads to have: the ones
+      // started, and this one, do all the cases.
+      try {
+        helpers.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
     work();
   }
   if (progress) progress(cases.size() * ImplCount, cases.size() * ImplCount);
@@ -45,18 +58,28 @@ std::vector<CaseRuns> RunInProcess(std::span<const TestCase> cases, const Progre
 
 namespace {
 
-// Runs each case on every implementation, reusing two streams: building a
-// stream costs more than the run itself.
+// A stream buffer over bytes held elsewhere, so that a case's input is read
+// where it lies rather than copied into a string stream.
+class InputBuffer : public std::streambuf {
+ public:
+  void Reset(std::string_view bytes) {
+    // The get area is only read: streambuf takes non-const pointers.
+    char* begin = const_cast<char*>(bytes.data());  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    setg(begin, begin, begin + bytes.size());
+  }
+};
+
+// Reads each case's input once, as locate-point does, and locates it with
+// every implementation.
 void LocateEach(std::span<const TestCase> cases, std::span<CaseRuns> runs) {
-  std::istringstream in;
-  std::ostringstream out;
+  InputBuffer buffer;
+  std::istream in(&buffer);
   for (std::size_t i = 0; i < cases.size(); ++i) {
+    buffer.Reset(cases[i].input);
+    in.clear();
+    const LocateInput input = ReadLocateInput(in);
     for (std::int32_t impl = 0; impl < ImplCount; ++impl) {
-      in.clear();
-      in.str(cases[i].input);
-      out.str({});
-      LocatePoint(impl, in, out);
-      runs[i][static_cast<std::size_t>(impl)].output = out.str();
+      runs[i].SetPosition(static_cast<std::size_t>(impl), Locate(impl, input));
     }
   }
 }

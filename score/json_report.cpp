@@ -13,43 +13,57 @@ namespace locate_score {
 
 namespace {
 
-Json Implementations(const Results& results);
+void WriteImplementations(JsonStream& json, const Results& results);
 Json Case(const Results& results, std::size_t index);
 Json Run(const RunResult& run, std::size_t impl, bool exposes);
-Json Matrix(const Results& results);
+void WriteMatrix(JsonStream& json, const Results& results);
 Json Summary(const Results& results);
-Json Analyses(const Analysis& analysis);
+void WriteAnalyses(JsonStream& json, const Analysis& analysis);
+template <typename List, typename Item>
+void WriteArray(JsonStream& json, const List& list, const Item& item);
 
 }  // namespace
 
+// Written a case at a time: memory stays that of one case, whatever the count.
 void WriteJsonReport(std::ostream& out, const Results& results, ReportStyle /*style*/) {
-  Json cases = Json::array();
-  for (std::size_t i = 0; i < results.cases.size(); ++i) cases.push_back(Case(results, i));
-  Json document = {
-      {"schemaVersion", 1},
-      {"program", {{"name", "locate-score"}, {"version", LOCATE_SCORE_VERSION}}},
-      {"summary", Summary(results)},
-      {"implementations", Implementations(results)},
-      {"cases", std::move(cases)},
-      {"matrix", Matrix(results)},
-      {"analyses", Analyses(results.analysis)},
-  };
-  WriteJsonDocument(out, document);
+  JsonStream json(out);
+  json.Begin('{');
+  json.Key("schemaVersion");
+  json.Value(1);
+  json.Key("program");
+  json.Value({{"name", "locate-score"}, {"version", LOCATE_SCORE_VERSION}});
+  json.Key("summary");
+  json.Value(Summary(results));
+  json.Key("implementations");
+  WriteImplementations(json, results);
+  json.Key("cases");
+  json.Begin('[');
+  for (std::size_t i = 0; i < results.cases.size(); ++i) json.Value(Case(results, i));
+  json.End();
+  json.Key("matrix");
+  WriteMatrix(json, results);
+  json.Key("analyses");
+  WriteAnalyses(json, results.analysis);
+  json.End();
 }
 
 namespace {
 
-Json Implementations(const Results& results) {
-  Json impls = Json::array();
+void WriteImplementations(JsonStream& json, const Results& results) {
+  json.Begin('[');
   for (int impl = 1; impl < ImplCount; ++impl) {
-    impls.push_back({
-        {"number", impl},
-        {"check", CheckName(impl)},
-        {"exposed", results.score.exposed[static_cast<std::size_t>(impl)]},
-        {"exposedBy", CasesExposing(results.score, impl)},
-    });
+    json.Begin('{');
+    json.Key("number");
+    json.Value(impl);
+    json.Key("check");
+    json.Value(CheckName(impl));
+    json.Key("exposed");
+    json.Value(results.score.exposed[static_cast<std::size_t>(impl)]);
+    json.Key("exposedBy");
+    WriteArray(json, CasesExposing(results.score, impl), [](std::size_t index) { return Json(index); });
+    json.End();
   }
-  return impls;
+  json.End();
 }
 
 Json Case(const Results& results, std::size_t index) {
@@ -82,6 +96,7 @@ Json Run(const RunResult& run, std::size_t impl, bool exposes) {
   return {
       {"implementation", impl},
       {"output", run.output},
+      {"outputBytes", run.OutputLength()},
       {"end", WordingOf(run.end).jsonName},
       {"code", run.code},
       {"answer", DescribeAnswer(run)},
@@ -90,15 +105,17 @@ Json Run(const RunResult& run, std::size_t impl, bool exposes) {
 }
 
 // One row a case, one column an implementation 1 to 13.
-Json Matrix(const Results& results) {
-  Json rows = Json::array();
-  for (const CaseScore& row : results.score.cases) {
+void WriteMatrix(JsonStream& json, const Results& results) {
+  json.Begin('{');
+  json.Key("implementations");
+  json.Value(Json::array({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+  json.Key("rows");
+  WriteArray(json, results.score.cases, [](const CaseScore& row) {
     Json marks = Json::array();
     for (std::size_t impl = 1; impl < ImplCount; ++impl) marks.push_back(row.exposes[impl]);
-    rows.push_back(std::move(marks));
-  }
-  return {{"implementations", Json::array({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13})},
-          {"rows", std::move(rows)}};
+    return marks;
+  });
+  json.End();
 }
 
 Json Summary(const Results& results) {
@@ -122,22 +139,32 @@ Json Summary(const Results& results) {
   };
 }
 
-Json Analyses(const Analysis& analysis) {
-  Json redundant = Json::array();
-  for (const RedundantCase& r : analysis.redundant) {
-    redundant.push_back({{"case", r.index}, {"within", r.within}});
-  }
-  Json onlyExposers = Json::array();
-  for (const OnlyExposer& e : analysis.onlyExposers) {
-    onlyExposers.push_back({{"case", e.index}, {"implementations", e.implementations}});
-  }
-  return {
-      {"exposingNothing", analysis.exposingNothing},
-      {"redundant", std::move(redundant)},
-      {"onlyExposers", std::move(onlyExposers)},
-      {"smallestSet", analysis.smallestSet},
-      {"sameCases", analysis.sameCases},
-  };
+void WriteAnalyses(JsonStream& json, const Analysis& analysis) {
+  const auto index = [](std::size_t i) { return Json(i); };
+  json.Begin('{');
+  json.Key("exposingNothing");
+  WriteArray(json, analysis.exposingNothing, index);
+  json.Key("redundant");
+  WriteArray(json, analysis.redundant, [](const RedundantCase& r) {
+    return Json{{"case", r.index}, {"within", r.within}};
+  });
+  json.Key("onlyExposers");
+  WriteArray(json, analysis.onlyExposers, [](const OnlyExposer& e) {
+    return Json{{"case", e.index}, {"implementations", e.implementations}};
+  });
+  json.Key("smallestSet");
+  WriteArray(json, analysis.smallestSet, index);
+  json.Key("sameCases");
+  json.Value(analysis.sameCases);
+  json.End();
+}
+
+// An array of `item(element)` for each element of `list`, one at a time.
+template <typename List, typename Item>
+void WriteArray(JsonStream& json, const List& list, const Item& item) {
+  json.Begin('[');
+  for (const auto& element : list) json.Value(item(element));
+  json.End();
 }
 
 }  // namespace

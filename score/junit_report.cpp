@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "score/locator_checks.h"
@@ -23,7 +24,9 @@ constexpr std::string_view kImplementations = "locate-point implementations";
 std::vector<std::vector<std::size_t>> CasesByFile(const Results& results);
 // The case's name, with its line added where its file has another case of
 // that name: readers keep one test of a name in a class.
-std::string UniqueName(const Results& results, const std::vector<std::size_t>& file, std::size_t index);
+using NameCounts = std::unordered_map<std::string_view, std::size_t>;
+NameCounts CountNames(const Results& results, const std::vector<std::size_t>& file);
+std::string UniqueName(const TestCase& testCase, const NameCounts& counts);
 void WriteCaseSuite(std::ostream& out, const Results& results, const std::vector<std::size_t>& file);
 void WriteImplementationSuite(std::ostream& out, const Results& results);
 std::string Attribute(std::string_view name, std::string_view value);
@@ -64,12 +67,15 @@ std::vector<std::vector<std::size_t>> CasesByFile(const Results& results) {
   return files;
 }
 
-std::string UniqueName(const Results& results, const std::vector<std::size_t>& file, std::size_t index) {
-  const TestCase& testCase = results.cases[index];
-  const auto same = std::count_if(file.begin(), file.end(), [&](std::size_t other) {
-    return results.cases[other].name == testCase.name;
-  });
-  if (same == 1) return testCase.name;
+// How many cases of a file bear each name, counted once for the file.
+NameCounts CountNames(const Results& results, const std::vector<std::size_t>& file) {
+  NameCounts counts;
+  for (const std::size_t i : file) ++counts[results.cases[i].name];
+  return counts;
+}
+
+std::string UniqueName(const TestCase& testCase, const NameCounts& counts) {
+  if (counts.at(testCase.name) == 1) return testCase.name;
   return testCase.name + " (line " + std::to_string(testCase.line) + ")";
 }
 
@@ -87,10 +93,11 @@ void WriteCaseSuite(std::ostream& out, const Results& results, const std::vector
   out << "  <testsuite" << Attribute("name", path) << Attribute("tests", std::to_string(file.size()))
       << Attribute("failures", std::to_string(failures)) << Attribute("errors", std::to_string(errors))
       << Attribute("skipped", "0") << ">\n";
+  const NameCounts counts = CountNames(results, file);
   for (std::size_t k = 0; k < file.size(); ++k) {
     const std::size_t i = file[k];
     const TestCase& testCase = results.cases[i];
-    out << "    <testcase" << Attribute("classname", path) << Attribute("name", UniqueName(results, file, i))
+    out << "    <testcase" << Attribute("classname", path) << Attribute("name", UniqueName(testCase, counts))
         << Attribute("file", path) << Attribute("line", std::to_string(testCase.line));
     if (!notMade[k].empty()) {
       out << ">\n      <error" << Attribute("message", "runs not made: " + notMade[k])

@@ -15,6 +15,8 @@
 #include "score/front_end.h"
 
 int main(int argc, char* argv[]) {
+  // Reports go out through the streams' own buffers, not a C stdio call each.
+  std::ios::sync_with_stdio(false);
   const std::span<const char* const> args =
       argc > 1 ? std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1))
                : std::span<const char* const>();

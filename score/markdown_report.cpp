@@ -26,7 +26,7 @@ constexpr std::size_t kAnalysisCap = 4'000;
 struct Pieces {
   std::string head;                      // title and figures
   std::vector<std::string> wrongRows;    // one a wrong case
-  std::vector<std::string> matrixRows;   // one a case, in case order
+  std::size_t matrixBytes = 0;           // of the rows of every case, made again to be written
   std::vector<std::string> analyses;     // one an analysis
 };
 
@@ -41,8 +41,9 @@ std::string MatrixRow(const Results& results, std::size_t index);
 // that expose something or are wrong, then to the rows that fit.
 void WriteWithin(std::ostream& out, const Results& results, Pieces pieces);
 void WriteWrongCases(std::ostream& out, const std::vector<std::string>& rows, std::size_t leftOut);
-void WriteMatrix(std::ostream& out, const std::vector<std::string>& rows, std::size_t quiet,
-                 std::size_t pastLimit);
+// The matrix with the rows of the cases `shown` says.
+void WriteMatrix(std::ostream& out, const Results& results, const std::vector<bool>& shown,
+                 std::size_t quiet, std::size_t pastLimit);
 void WriteAnalyses(std::ostream& out, const std::vector<std::string>& items);
 std::size_t Size(const std::vector<std::string>& lines);
 
@@ -51,11 +52,11 @@ std::size_t Size(const std::vector<std::string>& lines);
 void WriteMarkdownReport(std::ostream& out, const Results& results, ReportStyle /*style*/) {
   Pieces pieces = Split(results);
   const std::size_t whole = pieces.head.size() + Size(pieces.wrongRows) +
-                            Size(pieces.matrixRows) + Size(pieces.analyses);
+                            pieces.matrixBytes + Size(pieces.analyses);
   if (whole <= kSummaryBudget) {
     out << pieces.head;
     if (!pieces.wrongRows.empty()) WriteWrongCases(out, pieces.wrongRows, 0);
-    if (!pieces.matrixRows.empty()) WriteMatrix(out, pieces.matrixRows, 0, 0);
+    if (!results.cases.empty()) WriteMatrix(out, results, std::vector<bool>(results.cases.size(), true), 0, 0);
     WriteAnalyses(out, pieces.analyses);
     return;
   }
@@ -84,7 +85,7 @@ Pieces Split(const Results& results) {
                 Figures(results.score) + NotMade(results);
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
     if (results.score.cases[i].wrong) pieces.wrongRows.push_back(WrongRow(results, i));
-    pieces.matrixRows.push_back(MatrixRow(results, i));
+    pieces.matrixBytes += MatrixRow(results, i).size();
   }
   for (const AnalysisLine& line : AnalysisLines(results.cases, results.score, results.analysis)) {
     pieces.analyses.push_back("- **" + Cell(line.label) + ":** " + Cell(line.text) + '\n');
@@ -134,7 +135,7 @@ std::string WrongRow(const Results& results, std::size_t index) {
 std::string MatrixRow(const Results& results, std::size_t index) {
   std::string row = "| " + Cell(results.cases[index].name) + " | " + Cell(Place(results.cases[index])) + " |";
   for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-    const char mark = MatrixMark(results.score.cases[index], results.runs[index][impl], impl);
+    const char mark = MatrixMark(results.score.cases[index], results.runs[index], impl);
     row += mark == '.' ? std::string(" |") : std::string{' ', mark, ' ', '|'};
   }
   return row + '\n';
@@ -154,23 +155,26 @@ void WriteWithin(std::ostream& out, const Results& results, Pieces pieces) {
     room -= row.size();
     wrong.push_back(std::move(row));
   }
-  std::vector<std::string> matrix;
+  std::vector<bool> shown(results.cases.size(), false);
   std::size_t quiet = 0;
   std::size_t pastLimit = 0;
-  for (std::size_t i = 0; i < pieces.matrixRows.size(); ++i) {
+  for (std::size_t i = 0; i < results.cases.size(); ++i) {
     const CaseScore& row = results.score.cases[i];
     if (!row.wrong && MaskOf(row) == 0) {
       ++quiet;
-    } else if (pastLimit > 0 || pieces.matrixRows[i].size() > room) {
+      continue;
+    }
+    const std::size_t size = MatrixRow(results, i).size();
+    if (pastLimit > 0 || size > room) {
       ++pastLimit;
     } else {
-      room -= pieces.matrixRows[i].size();
-      matrix.push_back(std::move(pieces.matrixRows[i]));
+      room -= size;
+      shown[i] = true;
     }
   }
   out << pieces.head;
   if (!pieces.wrongRows.empty()) WriteWrongCases(out, wrong, pieces.wrongRows.size() - wrong.size());
-  WriteMatrix(out, matrix, quiet, pastLimit);
+  WriteMatrix(out, results, shown, quiet, pastLimit);
   WriteAnalyses(out, pieces.analyses);
 }
 
@@ -185,8 +189,8 @@ void WriteWrongCases(std::ostream& out, const std::vector<std::string>& rows, st
   }
 }
 
-void WriteMatrix(std::ostream& out, const std::vector<std::string>& rows, std::size_t quiet,
-                 std::size_t pastLimit) {
+void WriteMatrix(std::ostream& out, const Results& results, const std::vector<bool>& shown,
+                 std::size_t quiet, std::size_t pastLimit) {
   out << "\n#### Matrix\n\n" << MatrixLegend(", ") << "\n\n";
   if (quiet + pastLimit > 0) {
     out << quiet + pastLimit << " rows left out to keep within the summary's size limit (" << quiet
@@ -198,7 +202,9 @@ void WriteMatrix(std::ostream& out, const std::vector<std::string>& rows, std::s
   out << "\n|---|---|";
   for (int impl = 1; impl < ImplCount; ++impl) out << ":-:|";
   out << '\n';
-  for (const std::string& row : rows) out << row;
+  for (std::size_t i = 0; i < results.cases.size(); ++i) {
+    if (shown[i]) out << MatrixRow(results, i);
+  }
 }
 
 void WriteAnalyses(std::ostream& out, const std::vector<std::string>& items) {

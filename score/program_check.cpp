@@ -73,9 +73,10 @@ RunResult Probe(const ChildCommand& command, std::string_view input, int& stop) 
   const StopSignals signals;
   if (signals.Error() != 0) return {{}, RunEnd::NotStarted, signals.Error()};
   volatile std::sig_atomic_t stopping = 0;
+  const Launcher launcher(command);
   return Retried(
       [&] {
-        Child child(command, 0, input);
+        Child child(launcher, 0, input);
         while (!child.Done()) {
           if (stop == 0) stop = signals.Pending();
           stopping = stop != 0 ? 1 : 0;

@@ -31,9 +31,9 @@ RunResult Retried(const std::function<RunResult()>& attempt, const volatile std:
   return run;
 }
 
-RunResult RunChildRetried(const ChildCommand& command, std::size_t impl, std::string_view input,
+RunResult RunChildRetried(const Launcher& launcher, std::size_t impl, std::string_view input,
                           const volatile std::sig_atomic_t& stop) {
-  return Retried([&] { return RunChild(command, impl, input, stop); }, stop);
+  return Retried([&] { return RunChild(launcher, impl, input, stop); }, stop);
 }
 
 void Pause(std::chrono::milliseconds length) {

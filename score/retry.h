@@ -31,7 +31,7 @@ inline constexpr int kStartTries = 5;
                                 const volatile std::sig_atomic_t& stop);
 
 // RunChild, retried.
-[[nodiscard]] RunResult RunChildRetried(const ChildCommand& command, std::size_t impl,
+[[nodiscard]] RunResult RunChildRetried(const Launcher& launcher, std::size_t impl,
                                         std::string_view input,
                                         const volatile std::sig_atomic_t& stop);
 

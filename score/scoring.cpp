@@ -1,36 +1,30 @@
 // Scoring runs against the answers the cases expect.
 #include "score/scoring.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace locate_score {
-
-namespace {
-
-bool Answers(const RunResult& run, const std::string& expected) {
-  return run.end == RunEnd::Exited && run.code == 0 && run.output == expected;
-}
-
-bool Made(const RunResult& run) { return run.end != RunEnd::NotStarted; }
-
-}  // namespace
 
 Score ScoreRuns(std::span<const TestCase> cases, std::span<const CaseRuns> runs) {
   Score score;
   score.cases.resize(cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     CaseScore& row = score.cases[i];
-    row.unscored = !Made(runs[i][0]);
-    row.wrong = !row.unscored && !Answers(runs[i][0], cases[i].expected);
+    const std::uint16_t answered = runs[i].AnsweredMask(cases[i].expected);
+    const std::uint16_t notMade = runs[i].EndedMask(RunEnd::NotStarted);
+    row.unscored = (notMade & 1U) != 0;
+    row.wrong = !row.unscored && (answered & 1U) == 0;
     if (row.wrong) {
       ++score.wrongCount;
       continue;
     }
-    for (std::size_t impl = 0; impl < ImplCount; ++impl) {
-      const RunResult& run = runs[i][impl];
-      score.notMadeCount += !Made(run);
-      row.exposes[impl] = impl != 0 && !row.unscored && Made(run) && !Answers(run, cases[i].expected);
+    score.notMadeCount += static_cast<std::size_t>(std::popcount(notMade));
+    for (std::size_t impl = 1; impl < ImplCount; ++impl) {
+      const bool made = !row.unscored && (notMade & (1U << impl)) == 0;
+      row.exposes[impl] = made && (answered & (1U << impl)) == 0;
       score.exposed[impl] = score.exposed[impl] || row.exposes[impl];
     }
   }

@@ -115,11 +115,21 @@ void WriteSurvivors(std::ostream& out, const Score& score) {
 
 void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style) {
   const auto name = [](const TestCase& c) { return Cut(EscapeInput(c.name), kNameColumns); };
+  // The cases of a file follow one another: its name is escaped once.
+  std::string file;
+  std::string escapedFile;
+  const auto place = [&](const TestCase& c) {
+    if (c.file != file || escapedFile.empty()) {
+      file = c.file;
+      escapedFile = EscapeInput(file);
+    }
+    return escapedFile + ":" + std::to_string(c.line);
+  };
   std::size_t nameWidth = 4;
   std::size_t placeWidth = 5;
   for (const TestCase& c : results.cases) {
     nameWidth = std::max(nameWidth, Columns(name(c)));
-    placeWidth = std::max(placeWidth, Columns(TerminalPlace(c)));
+    placeWidth = std::max(placeWidth, Columns(place(c)));
   }
   const auto pad = [](std::string text, std::size_t width) {
     return text.append(width - std::min(width, Columns(text)), ' ');
@@ -129,15 +139,20 @@ void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style) {
   out << pad("case", nameWidth) << "  " << pad("place", placeWidth);
   for (int impl = 1; impl < ImplCount; ++impl) out << (impl < 10 ? "  " : " ") << impl;
   out << '\n';
+  // A row is made whole, then written in one go: a stream's every insertion
+  // costs more than the row's bytes.
+  std::string line;
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
     const TestCase& c = results.cases[i];
-    out << pad(name(c), nameWidth) << "  " << pad(TerminalPlace(c), placeWidth);
+    line = pad(name(c), nameWidth) + "  " + pad(place(c), placeWidth);
     for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-      const char mark = MatrixMark(results.score.cases[i], results.runs[i][impl], impl);
+      const char mark = MatrixMark(results.score.cases[i], results.runs[i], impl);
       const std::string_view colour = mark == '-' ? kRed : mark == '.' ? kDim : kGreen;
-      out << "  " << Paint(std::string(1, mark), colour, style);
+      line += "  ";
+      line += style.colour ? Paint(std::string(1, mark), colour, style) : std::string(1, mark);
     }
-    out << '\n';
+    line += '\n';
+    out << line;
   }
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::size_t kShownOutput = 40;  // bytes of an odd output quoted in full
 
-std::string Quote(const std::string& output);
+std::string Quote(const std::string& output, std::size_t length);
 
 }  // namespace
 
@@ -43,7 +43,9 @@ std::string DescribeAnswer(const RunResult& run) {
   const bool plain = !output.empty() && output.size() <= kShownOutput &&
                      std::all_of(output.begin(), output.end(),
                                  [](char c) { return (c >= 'A' && c <= 'Z') || c == '-'; });
-  const std::string answer = output.empty() ? std::string(kNothing) : plain ? output : Quote(output);
+  const std::string answer = run.OutputLength() == 0 ? std::string(kNothing)
+                             : plain && run.droppedBytes == 0 ? output
+                                                              : Quote(output, run.OutputLength());
   const std::string end = DescribeEnd(run);
   return end.empty() ? answer : answer + ", " + end;
 }
@@ -112,6 +114,12 @@ char MatrixMark(const CaseScore& row, const RunResult& run, std::size_t impl) {
   return WordingOf(run.end).mark;
 }
 
+char MatrixMark(const CaseScore& row, const CaseRuns& runs, std::size_t impl) {
+  const bool notMade = (runs.EndedMask(RunEnd::NotStarted) & (1U << impl)) != 0;
+  const bool told = !row.wrong && (row.exposes[impl] || notMade);
+  return MatrixMark(row, told ? runs[impl] : RunResult{}, impl);
+}
+
 std::string MatrixLegend(std::string_view separator) {
   std::string legend = "x wrong answer";
   for (const EndWording& wording : kEndWordings) {
@@ -165,8 +173,8 @@ std::vector<AnalysisLine> AnalysisLines(std::span<const TestCase> cases, const S
 namespace {
 
 // The first bytes of `output` in quotes, '"', '\' and odd bytes escaped, and
-// its length when it is longer.
-std::string Quote(const std::string& output) {
+// the whole `length` when it is longer.
+std::string Quote(const std::string& output, std::size_t length) {
   std::string quoted = "\"";
   for (std::size_t i = 0; i < std::min(output.size(), kShownOutput); ++i) {
     const auto byte = static_cast<unsigned char>(output[i]);
@@ -184,7 +192,7 @@ std::string Quote(const std::string& output) {
     }
   }
   quoted += '"';
-  if (output.size() > kShownOutput) quoted += "... (" + std::to_string(output.size()) + " bytes)";
+  if (length > kShownOutput) quoted += "... (" + std::to_string(length) + " bytes)";
   return quoted;
 }
 

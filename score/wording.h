@@ -86,6 +86,9 @@ inline constexpr std::size_t kNotMadeListed = 10;
 // does not expose the implementation, 'x' for a wrong answer, otherwise the
 // mark of how the run ended.
 [[nodiscard]] char MatrixMark(const CaseScore& row, const RunResult& run, std::size_t impl);
+// The same for implementation `impl` of a case's runs, looked up only where
+// the mark depends on how it went.
+[[nodiscard]] char MatrixMark(const CaseScore& row, const CaseRuns& runs, std::size_t impl);
 
 // Each mark a matrix shows for an exposing run or a wrong case, with its
 // legend ("x wrong answer", ..., "- wrong case"), joined by `separator`.

@@ -61,6 +61,7 @@ struct ResultHeader {
   std::int32_t end = 0;
   std::int32_t code = 0;
   std::uint64_t size = 0;
+  std::uint64_t dropped = 0;
 };
 
 // Rounds after the first, for the runs still worth retrying, each with half
@@ -112,7 +113,7 @@ std::vector<CaseRuns> RunProgram(std::span<const TestCase> cases, const ChildCom
                                  unsigned jobs, const Progress& progress) {
   // A run never filed, its worker lost or the run stopped, stays marked so.
   CaseRuns unfinished;
-  unfinished.fill({{}, RunEnd::NotStarted, ECANCELED});
+  unfinished.Fill({{}, RunEnd::NotStarted, ECANCELED});
   std::vector<CaseRuns> runs(cases.size(), unfinished);
   if (cases.empty()) return runs;
 
@@ -235,6 +236,7 @@ void OnStop(int /*signal*/) { gStopping = 1; }
 void Work(std::span<const TestCase> cases, const ChildCommand& command, RoundRuns round,
           RunCounter& next, const Descriptor& results, pid_t collector) {
   if (!ListenForStop(collector)) _exit(1);
+  const Launcher launcher(command);
   std::string batch;
   Clock::time_point sent = Clock::now();
   // Once a run could not be made for all its tries, the next are tried once
@@ -246,8 +248,8 @@ void Work(std::span<const TestCase> cases, const ChildCommand& command, RoundRun
     const std::size_t run = round[taken];
     const std::size_t impl = run % ImplCount;
     const std::string_view input = cases[run / ImplCount].input;
-    const RunResult result = wanting ? RunChild(command, impl, input, gStopping)
-                                     : RunChildRetried(command, impl, input, gStopping);
+    const RunResult result = wanting ? RunChild(launcher, impl, input, gStopping)
+                                     : RunChildRetried(launcher, impl, input, gStopping);
     wanting = WorthRetrying(result);
     AppendFrame(batch, run, result);
     if (batch.size() >= kBatchBytes || Clock::now() - sent >= kBatchTime) {
@@ -276,7 +278,7 @@ bool ListenForStop(pid_t collector) {
 
 void AppendFrame(std::string& batch, std::size_t run, const RunResult& result) {
   const ResultHeader header{run, static_cast<std::int32_t>(result.end), result.code,
-                            result.output.size()};
+                            result.output.size(), result.droppedBytes};
   char bytes[sizeof header];
   std::memcpy(bytes, &header, sizeof header);
   batch.append(bytes, sizeof header);
@@ -285,7 +287,9 @@ void AppendFrame(std::string& batch, std::size_t run, const RunResult& result) {
 
 // Reads what the worker has sent and files each whole result; the number filed.
 std::size_t Receive(Worker& worker, std::vector<CaseRuns>& runs) {
-  static_cast<void>(ReadAvailable(worker.results, worker.received, std::string::npos));  // no cap
+  std::size_t none = 0;
+  static_cast<void>(ReadAvailable(worker.results, worker.received, none, std::string::npos,
+                                  std::string::npos));  // all of it, no cap
   std::size_t filed = 0;
   std::string& received = worker.received;
   std::size_t at = 0;
@@ -293,10 +297,9 @@ std::size_t Receive(Worker& worker, std::vector<CaseRuns>& runs) {
   while (received.size() - at >= sizeof header) {
     std::memcpy(&header, received.data() + at, sizeof header);
     if (received.size() - at - sizeof header < header.size) break;
-    RunResult& result = runs[header.run / ImplCount][header.run % ImplCount];
-    result.output = received.substr(at + sizeof header, header.size);
-    result.end = static_cast<RunEnd>(header.end);
-    result.code = header.code;
+    runs[header.run / ImplCount].Set(header.run % ImplCount,
+                                     {received.substr(at + sizeof header, header.size),
+                                      static_cast<RunEnd>(header.end), header.code, header.dropped});
     at += sizeof header + header.size;
     ++filed;
   }
@@ -320,8 +323,11 @@ void StopWorkers(std::vector<Worker>& workers) {
 std::vector<std::size_t> RunsWorthRetrying(const std::vector<CaseRuns>& runs) {
   std::vector<std::size_t> again;
   for (std::size_t i = 0; i < runs.size(); ++i) {
-    for (std::size_t impl = 0; impl < ImplCount; ++impl) {
-      if (WorthRetrying(runs[i][impl])) again.push_back(i * ImplCount + impl);
+    const std::uint16_t notMade = runs[i].EndedMask(RunEnd::NotStarted);
+    for (std::size_t impl = 0; impl < ImplCount && notMade != 0; ++impl) {
+      if ((notMade & (1U << impl)) != 0 && WorthRetrying(runs[i][impl])) {
+        again.push_back(i * ImplCount + impl);
+      }
     }
   }
   return again;
@@ -329,7 +335,7 @@ std::vector<std::size_t> RunsWorthRetrying(const std::vector<CaseRuns>& runs) {
 
 void MarkNotStarted(std::vector<CaseRuns>& runs, RoundRuns round, int error) {
   for (std::size_t i = 0; i < round.count; ++i) {
-    runs[round[i] / ImplCount][round[i] % ImplCount] = {{}, RunEnd::NotStarted, error};
+    runs[round[i] / ImplCount].Set(round[i] % ImplCount, {{}, RunEnd::NotStarted, error});
   }
 }
 

@@ -27,7 +27,7 @@ using Json = nlohmann::json;
 
 CaseRuns AllAnswer(const std::string& word) {
   CaseRuns runs;
-  for (RunResult& run : runs) run = {word, RunEnd::Exited, 0};
+  runs.Fill({word, RunEnd::Exited, 0});
   return runs;
 }
 
@@ -45,13 +45,13 @@ Results Fixture() {
   };
   std::vector<CaseRuns> runs = {AllAnswer("TOP-LEFT"), AllAnswer("INSIDE"), AllAnswer("RIGHT"),
                                 AllAnswer("RIGHT"), AllAnswer("")};
-  runs[0][1].output = "LEFT";
-  runs[0][13] = {"", RunEnd::TimedOut, 0};
-  runs[2][6] = {"", RunEnd::Signalled, 11};
-  runs[2][9] = {"RIGHT", RunEnd::Exited, 1};
-  runs[3][4].output = "\xfe";
-  runs[3][6].output = "";
-  runs[3][9].output = "";
+  runs[0].Set(1, {"LEFT", RunEnd::Exited, 0});
+  runs[0].Set(13, {"", RunEnd::TimedOut, 0});
+  runs[2].Set(6, {"", RunEnd::Signalled, 11});
+  runs[2].Set(9, {"RIGHT", RunEnd::Exited, 1});
+  runs[3].Set(4, {"\xfe", RunEnd::Exited, 0});
+  runs[3].Set(6, {"", RunEnd::Exited, 0});
+  runs[3].Set(9, {"", RunEnd::Exited, 0});
   return Collect(std::move(cases), std::move(runs));
 }
 
@@ -92,7 +92,7 @@ TEST(JsonReport, ParsedBack) {
   EXPECT_TRUE(corner["scored"]);
   EXPECT_EQ(Json::parse("[1, 13]"), corner["exposes"]);
   ASSERT_EQ(14U, corner["runs"].size());
-  EXPECT_EQ(Json::parse(R"({"implementation": 13, "output": "", "end": "timed-out", "code": 0,
+  EXPECT_EQ(Json::parse(R"({"implementation": 13, "output": "", "outputBytes": 0, "end": "timed-out", "code": 0,
       "answer": "nothing, timed out", "exposes": true})"),
             corner["runs"][13]);
 
@@ -410,7 +410,7 @@ TEST(MarkdownReport, StaysWithinTheSummaryLimit) {
     for (std::size_t i = 0; i < kCases; ++i) {
       cases.push_back({"case-" + std::to_string(i), "many.cases", static_cast<int>(i + 1), "", "TOP"});
       runs.push_back(AllAnswer(row.wrong ? "INSIDE" : "TOP"));
-      if (!row.wrong && i % 3 == 0) runs.back()[4].output = "";
+      if (!row.wrong && i % 3 == 0) runs.back().Set(4, {"", RunEnd::Exited, 0});
     }
     std::ostringstream out;
     WriteMarkdownReport(out, Collect(std::move(cases), std::move(runs)), {});
@@ -469,8 +469,8 @@ TEST(MarkdownReport, CellsEscapeTableMarks) {
 // exposes 5.
 Results Incomplete() {
   std::vector<CaseRuns> runs = {AllAnswer("TOP")};
-  runs[0][5] = {"", RunEnd::NotStarted, EAGAIN};
-  runs[0][10].output = "LEFT";
+  runs[0].Set(5, {"", RunEnd::NotStarted, EAGAIN});
+  runs[0].Set(10, {"LEFT", RunEnd::Exited, 0});
   return Collect({{"c", "f", 1, "0 0 10 5 5 0", "TOP"}}, std::move(runs));
 }
 

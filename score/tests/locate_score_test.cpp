@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -226,16 +227,82 @@ TEST(LocateScore, HelpAndVersion) {
   EXPECT_EQ(0, version.status);
 }
 
-// The built program gives the very report the library gives in-process.
+// The built program gives the very report the library gives in-process, in
+// text and in JSON, for the examples and for inputs made to trip a reader:
+// odd bytes, numbers past the range, signs and points, nothing at all.
 TEST(LocateScore, ProgramModeMatchesInProcess) {
-  for (const std::string& file : {kAllThirteen, kCareless}) {
-    SCOPED_TRACE(file);
-    const Outcome inProcess = RunScore({file});
-    const Outcome program = RunScore({"--program", LOCATE_POINT_PATH, "-j", "4", file});
-    EXPECT_EQ(inProcess.out, program.out);
-    EXPECT_EQ(inProcess.status, program.status);
-    EXPECT_EQ("", program.err);
+  const std::string hostile = testing::TempDir() + "hostile.cases";
+  std::ofstream(hostile) << "empty: =>\n"
+                            "overflow: 0 0 99999999999 5 3 2 => ERROR\n"
+                            "bytes: \\xff\\xfe\\x00 0 10 5 3 2 => ERROR\n"
+                            "signs: +0 -0 10 5 +3 2 => INSIDE\n"
+                            "point: 0 0 10.5 5 3 2 => ERROR\n"
+                            "trailing: 0 0 10 5 3 2 junk\\n\\x01 => INSIDE\n"
+                            "spaces: \\t\\n0\\r 0 10 5 3 2 => INSIDE\n";
+  for (const std::string& file : {kAllThirteen, kCareless, std::string(KNOWN_KILLS_PATH), hostile}) {
+    for (const char* format : {"text", "json"}) {
+      SCOPED_TRACE(file + " as " + format);
+      const Outcome inProcess = RunScore({"--format", format, file});
+      const Outcome program =
+          RunScore({"--format", format, "--program", LOCATE_POINT_PATH, "-j", "4", file});
+      EXPECT_EQ(inProcess.out, program.out);
+      EXPECT_EQ(inProcess.status, program.status);
+      EXPECT_EQ(inProcess.err, program.err);
+    }
   }
+  std::remove(hostile.c_str());
+}
+
+// A program that leaves a process behind gets its own result at once, not a
+// wait for the time limit while what it left holds its output open.
+TEST(LocateScore, ProgramLeavingAProcessBehind) {
+  const std::string script = testing::TempDir() + "leaves-sleep";
+  std::ofstream(script) << "#!/bin/sh\nsleep 737 &\nexec " << LOCATE_POINT_PATH << " \"$@\"\n";
+  chmod(script.c_str(), 0700);
+  const Outcome program = RunScore({"--program", script, "--timeout-ms", "600000", kAllThirteen});
+  const Outcome inProcess = RunScore({kAllThirteen});
+  EXPECT_EQ(inProcess.out, program.out);
+  EXPECT_EQ(inProcess.status, program.status);
+  std::remove(script.c_str());
+}
+
+// Under a process limit that leaves no thread to be had, the in-process runs
+// are made on the calling thread alone (as nobody, should the test run as
+// root, whom the limit does not bind).
+TEST(LocateScore, InProcessWithoutThreads) {
+  const std::string file = testing::TempDir() + "many.cases";
+  {
+    std::ofstream cases(file);
+    for (int i = 0; i < 2000; ++i) cases << "0 0 10 5 3 2 => INSIDE\n";
+  }
+  chmod(file.c_str(), 0644);
+  int out[2];
+  ASSERT_EQ(0, pipe(out));
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    const rlimit one{1, 1};
+    if ((getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) ||
+        setrlimit(RLIMIT_NPROC, &one) != 0) {
+      _exit(126);
+    }
+    // The leak checker of a sanitizer build needs a thread of its own at exit.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    execl(LOCATE_SCORE_PATH, LOCATE_SCORE_PATH, "-j", "8", file.c_str(), nullptr);
+    _exit(127);
+  }
+  close(out[1]);
+  std::string report;
+  char buffer[4096];
+  for (ssize_t n = 0; (n = read(out[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(n));
+  close(out[0]);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  const Outcome unlimited = RunScore({"-j", "8", file});
+  ASSERT_TRUE(WIFEXITED(wstatus));
+  EXPECT_EQ(unlimited.status, WEXITSTATUS(wstatus));
+  EXPECT_EQ(unlimited.out, report);
+  std::remove(file.c_str());
 }
 
 // The names in `dir`, but "." and "..", sorted.

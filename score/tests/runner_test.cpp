@@ -10,12 +10,17 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "score/in_process_pool.h"
 #include "score/program_check.h"
 #include "score/retry.h"
 #include "score/stop_signals.h"
@@ -90,6 +95,12 @@ TEST(RunChild, StartFeedDrainAndKill) {
        .output = "TOP"},
       {.name = "exits with status 3", .script = "printf TOP; exit 3", .output = "TOP", .code = 3},
       {.name = "crashes", .script = "kill -SEGV $$", .end = RunEnd::Signalled, .code = SIGSEGV},
+      {.name = "leaves a process behind, yet its result comes as it ends",
+       .script = "sleep 737 & printf TOP", .output = "TOP"},
+      {.name = "leaves a process behind that writes after the end, which is not read",
+       .script = "(sleep 1; printf MORE) & printf TOP", .output = "TOP"},
+      {.name = "writes more than is kept, all of it counted", .script = "head -c 5000 /dev/zero",
+       .output = std::string(5000, '\0')},
       {.name = "hangs, killed at the time limit", .script = "exec sleep 60", .end = RunEnd::TimedOut,
        .timeoutMs = 100},
       {.name = "floods, killed at the cap", .script = "exec yes", .output = Repeated("y\n", 2048),
@@ -109,8 +120,8 @@ TEST(RunChild, StartFeedDrainAndKill) {
                                std::chrono::milliseconds(row.timeoutMs), row.cap};
     const volatile std::sig_atomic_t stop = row.stop ? 1 : 0;
     const RunResult result = RunChild(command, row.impl, row.input, stop);
-    EXPECT_EQ(row.output.size(), result.output.size());
-    EXPECT_TRUE(row.output == result.output) << "the output differs";
+    EXPECT_EQ(row.output.size(), result.OutputLength());
+    EXPECT_TRUE(row.output.substr(0, kKeptOutput) == result.output) << "the output differs";
     EXPECT_EQ(WordingOf(row.end).jsonName, WordingOf(result.end).jsonName);
     EXPECT_EQ(row.code, result.code);
   }
@@ -131,8 +142,10 @@ TEST(RunProgram, FilesEveryResultInItsPlace) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     for (std::size_t impl = 0; impl < ImplCount; ++impl) {
       SCOPED_TRACE("case " + std::to_string(i) + ", implementation " + std::to_string(impl));
-      const RunResult& run = runs[i][impl];
-      EXPECT_TRUE(run.output == cases[i].input + " " + std::to_string(impl)) << run.output.size();
+      const RunResult run = runs[i][impl];
+      const std::string answer = cases[i].input + " " + std::to_string(impl);
+      EXPECT_EQ(answer.size(), run.OutputLength());
+      EXPECT_TRUE(answer.substr(0, kKeptOutput) == run.output) << run.output.size();
       EXPECT_EQ("exited", WordingOf(run.end).jsonName);
       EXPECT_EQ(static_cast<int>(impl), run.code);
     }
@@ -209,6 +222,57 @@ TEST(FindProgram, LooksNamesUpInPath) {
         FindProgram(row.program, row.searchPath ? row.searchPath->c_str() : nullptr);
     EXPECT_EQ(row.path, found.path);
     EXPECT_EQ(row.error, found.error);
+  }
+}
+
+// What a run leaves behind is killed once the run has ended.
+TEST(RunChild, KillsWhatTheProgramLeavesBehind) {
+  ScriptDir dir;
+  const std::string pidFile = dir.Add("", false) + ".pid";
+  const ChildCommand command{dir.Add("sleep 737 & echo $! >" + pidFile + "; printf TOP", true)};
+  const volatile std::sig_atomic_t stop = 0;
+  EXPECT_EQ("TOP", RunChild(command, 0, "", stop).output);
+  pid_t stray = 0;
+  std::ifstream(pidFile) >> stray;
+  ASSERT_GT(stray, 0);
+  // Killed, it may linger a moment as a zombie until its new parent reaps it.
+  std::string state = "gone";
+  for (int wait = 0; wait < 100; ++wait) {
+    std::ifstream stat("/proc/" + std::to_string(stray) + "/stat");
+    std::string pid;
+    std::string name;
+    state = "gone";
+    if (stat >> pid >> name >> state && state != "Z") {
+      usleep(10'000);
+      continue;
+    }
+    break;
+  }
+  EXPECT_TRUE(state == "gone" || state == "Z") << "the process left behind is " << state;
+  std::remove(pidFile.c_str());
+}
+
+// In-process, each input is read once and located by every implementation:
+// the answers are those locate-point writes, over every input of the fuzz
+// corpus.
+TEST(RunInProcess, AnswersAsLocatePointOverTheFuzzCorpus) {
+  std::vector<TestCase> cases;
+  for (const auto& entry : std::filesystem::directory_iterator(FUZZ_CORPUS_DIR)) {
+    std::ifstream file(entry.path(), std::ios::binary);
+    cases.push_back({entry.path().filename(), "corpus", 1,
+                     std::string(std::istreambuf_iterator<char>(file), {}), ""});
+  }
+  ASSERT_FALSE(cases.empty());
+  const std::vector<CaseRuns> runs = RunInProcess(cases, {}, 2);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    for (std::int32_t impl = 0; impl < ImplCount; ++impl) {
+      std::istringstream in(cases[i].input);
+      std::ostringstream out;
+      LocatePoint(impl, in, out);
+      const RunResult run = runs[i][static_cast<std::size_t>(impl)];
+      EXPECT_EQ(out.str(), run.output) << cases[i].name << ", implementation " << impl;
+      EXPECT_EQ("exited", WordingOf(run.end).jsonName);
+    }
   }
 }
 

@@ -19,7 +19,7 @@ namespace {
 // Every implementation answering `word` with exit status 0.
 CaseRuns AllAnswer(const std::string& word) {
   CaseRuns runs;
-  for (RunResult& run : runs) run = {word, RunEnd::Exited, 0};
+  runs.Fill({word, RunEnd::Exited, 0});
   return runs;
 }
 
@@ -54,7 +54,7 @@ TEST(ScoreRuns, WhatExposesAnImplementation) {
     const std::vector<TestCase> cases = {{"c", "f", 1, "", row.expected}};
     std::vector<CaseRuns> runs = {AllAnswer(row.expected)};
     const RunResult run{row.output, row.end, row.code};
-    runs[0][7] = run;
+    runs[0].Set(7, run);
     const Score asFaulty = ScoreRuns(cases, runs);
     EXPECT_EQ(row.exposes, asFaulty.cases[0].exposes[7]);
     EXPECT_EQ(row.exposes ? 1 : 0, asFaulty.exposedCount);
@@ -62,7 +62,7 @@ TEST(ScoreRuns, WhatExposesAnImplementation) {
 
     // The same run from the reference makes the case wrong, exposing nothing;
     // not made, it leaves the case unscored, neither wrong nor exposing.
-    runs[0][0] = run;
+    runs[0].Set(0, run);
     const Score asReference = ScoreRuns(cases, runs);
     EXPECT_EQ(row.exposes, asReference.cases[0].wrong);
     EXPECT_EQ(!row.made, asReference.cases[0].unscored);
@@ -76,7 +76,7 @@ TEST(ScoreRuns, WhatExposesAnImplementation) {
 TEST(ScoreRuns, RunsOfAWrongCaseNeedNotBeMade) {
   const std::vector<TestCase> cases = {{"c", "f", 1, "", "TOP"}};
   std::vector<CaseRuns> runs = {AllAnswer("LEFT")};
-  runs[0][3] = {"", RunEnd::NotStarted, EAGAIN};
+  runs[0].Set(3, {"", RunEnd::NotStarted, EAGAIN});
   const Score score = ScoreRuns(cases, runs);
   EXPECT_TRUE(score.cases[0].wrong);
   EXPECT_EQ(0U, score.notMadeCount);
@@ -130,11 +130,11 @@ struct Fixture {
                                 AllAnswer("")};
 
   Fixture() {
-    runs[0][1].output = "LEFT";
-    runs[0][13] = {"", RunEnd::TimedOut, 0};
-    runs[2][6] = {"", RunEnd::Signalled, 11};
-    runs[2][9] = {"RIGHT", RunEnd::Exited, 1};
-    runs[3][0] = {"ERROR\n", RunEnd::Exited, 1};
+    runs[0].Set(1, {"LEFT", RunEnd::Exited, 0});
+    runs[0].Set(13, {"", RunEnd::TimedOut, 0});
+    runs[2].Set(6, {"", RunEnd::Signalled, 11});
+    runs[2].Set(9, {"RIGHT", RunEnd::Exited, 1});
+    runs[3].Set(0, {"ERROR\n", RunEnd::Exited, 1});
   }
 };
 
@@ -175,10 +175,10 @@ TEST(WriteTextReport, ColourOnlyAddsEscapes) {
 // not be started; line-2 is wrong, so its runs not made count for nothing.
 TEST(WriteTextReport, RunsNotMadeMakeTheScoreIncomplete) {
   Fixture f;
-  f.runs[0][5] = {"", RunEnd::NotStarted, ECANCELED};
-  f.runs[1][2] = {"", RunEnd::NotStarted, EAGAIN};
-  f.runs[2][0] = {"", RunEnd::NotStarted, EAGAIN};
-  f.runs[2][12] = {"", RunEnd::NotStarted, EMFILE};
+  f.runs[0].Set(5, {"", RunEnd::NotStarted, ECANCELED});
+  f.runs[1].Set(2, {"", RunEnd::NotStarted, EAGAIN});
+  f.runs[2].Set(0, {"", RunEnd::NotStarted, EAGAIN});
+  f.runs[2].Set(12, {"", RunEnd::NotStarted, EMFILE});
   std::ostringstream out;
   WriteTextReport(out, Collect(f.cases, f.runs), {false});
   EXPECT_EQ(
@@ -211,9 +211,11 @@ TEST(WriteTextReport, RunsNotMadeListedUpToTenCases) {
   std::vector<TestCase> cases;
   std::vector<CaseRuns> runs;
   for (int i = 1; i <= 12; ++i) {
-    cases.push_back({"c" + std::to_string(i), "f", i, "", "TOP"});
+    std::string name = "c";
+    name += std::to_string(i);
+    cases.push_back({name, "f", i, "", "TOP"});
     runs.push_back(AllAnswer("TOP"));
-    runs.back()[1] = {"", RunEnd::NotStarted, EAGAIN};
+    runs.back().Set(1, {"", RunEnd::NotStarted, EAGAIN});
   }
   std::ostringstream out;
   WriteTextReport(out, Collect(cases, runs), {false});
@@ -226,7 +228,7 @@ TEST(WriteTextReport, RunsNotMadeListedUpToTenCases) {
 TEST(WriteTextReport, EverythingExposedHasNoSurvivorLine) {
   std::vector<TestCase> cases = {{"all", "f", 1, "", "ERROR"}};
   std::vector<CaseRuns> runs = {AllAnswer("")};
-  runs[0][0].output = "ERROR";
+  runs[0].Set(0, {"ERROR", RunEnd::Exited, 0});
   std::ostringstream out;
   WriteTextReport(out, Collect(cases, runs), {false});
   EXPECT_EQ(0U, out.str().find("exposed 13 of 13 faulty implementations · 1 case, 0 wrong\n\nx "));
@@ -266,7 +268,7 @@ TEST(WriteTextReport, NamesAndFilesAreSafeOnATerminal) {
       {"wrong", "tab\there\xFF", 3, " 0\x7f", "TOP"},
   };
   std::vector<CaseRuns> runs = {AllAnswer("TOP"), AllAnswer("TOP"), AllAnswer("LEFT")};
-  runs[0][4].output = "";
+  runs[0].Set(4, {"", RunEnd::Exited, 0});
   std::ostringstream out;
   WriteTextReport(out, Collect(cases, runs), {false});
   EXPECT_EQ(
