@@ -61,7 +61,8 @@ Analysis Analyse(const Score& score) {
   const SupersetTable supersets = Supersets(sets);
   Analysis analysis;
   for (std::size_t i = 0; i < score.cases.size(); ++i) {
-    if (!score.cases[i].wrong && masks[i] == 0) analysis.exposingNothing.push_back(i);
+    const CaseScore& row = score.cases[i];
+    if (!row.wrong && !row.unscored && masks[i] == 0) analysis.exposingNothing.push_back(i);
   }
   analysis.redundant = Redundant(masks, sets, supersets);
   analysis.onlyExposers = OnlyExposers(score);

@@ -34,7 +34,7 @@ struct OnlyExposer {
 // Case indices are into Score::cases and ascending; wrong cases appear in
 // none of the lists.
 struct Analysis {
-  // Valid cases that expose no implementation.
+  // Valid cases that expose no implementation, unscored cases left out.
   std::vector<std::size_t> exposingNothing;
   // Valid cases exposing something, whose set lies inside another valid
   // case's: a larger set, or the same set in an earlier case (so of two equal

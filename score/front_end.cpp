@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -21,6 +22,8 @@
 #include "score/each.h"
 #include "score/in_process_pool.h"
 #include "score/options.h"
+#include "score/program_check.h"
+#include "score/program_check.h"
 #include "score/report_files.h"
 #include "score/report_formats.h"
 #include "score/results.h"
@@ -49,6 +52,7 @@ Scored ScoreAll(const Options& options, std::istream& in, std::ostream& out, std
 Scored ScoreEach(const Options& options, std::istream& in, std::ostream& out, std::ostream& err,
                  Terminal terminal);
 Results ScoreCases(const Options& options, std::vector<TestCase> cases, std::ostream& err, Terminal terminal);
+bool ProgramRuns(const Options& options, const std::vector<TestCase>& cases, std::ostream& err);
 std::vector<ReportFile> ReportFiles(const Options& options);
 bool PrepareReports(std::vector<ReportFile>& files, std::ostream& err);
 bool WriteReports(const Options& options, std::vector<ReportFile>& files, const ReportWriter& write,
@@ -57,6 +61,7 @@ void WriteCaseErrors(const Options& options, std::vector<ReportFile>& files,
                      const std::vector<CaseError>& errors, std::ostream& out, std::ostream& err);
 std::string EachSummary(std::span<const FileResults> files);
 int UsageError(std::ostream& err, const std::string& what);
+int CannotRun(std::ostream& err, const std::string& program, const std::string& why);
 Progress ProgressBar(std::ostream& err);
 
 }  // namespace
@@ -80,10 +85,10 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
   if (auto what = FitReports(options, options.each)) return UsageError(err, *what);
   if (options.watch && options.shard) return UsageError(err, "--watch scores the whole run, not a --shard");
   if (auto clash = FindReportClash(ReportFiles(options), options.files)) return UsageError(err, *clash);
-  if (options.program && access(options.program->c_str(), X_OK) != 0) {
-    err << "locate-score: cannot run " << *options.program << ": " << std::strerror(errno)
-        << '\n';
-    return 1;
+  if (options.program) {
+    const FoundProgram program = FindProgram(*options.program, std::getenv("PATH"));
+    if (!program.error.empty()) return CannotRun(err, *options.program, program.error);
+    options.programPath = program.path;
   }
   const auto scoreOnce = [&] {
     return options.each ? ScoreEach(options, in, out, err, terminal) : ScoreAll(options, in, out, err, terminal);
@@ -143,6 +148,7 @@ Scored ScoreAll(const Options& options, std::istream& in, std::ostream& out, std
     WriteCaseErrors(options, files, caseFile.errors, out, err);
     return {1, "case-file errors: nothing run"};
   }
+  if (!ProgramRuns(options, caseFile.cases, err)) return {1, "the program cannot run"};
   if (caseFile.cases.empty()) err << "locate-score: no case in the case files\n";
   if (!PrepareReports(files, err)) return {1, "a report cannot be written"};
 
@@ -178,6 +184,12 @@ Scored ScoreEach(const Options& options, std::istream& in, std::ostream& out, st
   std::vector<CaseFile> caseFiles;
   caseFiles.reserve(paths.size());
   for (const std::string& path : paths) caseFiles.push_back(ReadCaseFiles({&path, 1}, in));
+  const auto withCases = std::find_if(caseFiles.begin(), caseFiles.end(),
+                                      [](const CaseFile& file) { return !file.cases.empty(); });
+  const std::vector<TestCase> none;
+  if (!ProgramRuns(options, withCases == caseFiles.end() ? none : withCases->cases, err)) {
+    return {1, "the program cannot run"};
+  }
   if (!PrepareReports(reports, err)) return {1, "a report cannot be written"};
 
   const std::string fingerprint = options.shard ? Fingerprint(paths, caseFiles) : "";
@@ -215,11 +227,22 @@ Results ScoreCases(const Options& options, std::vector<TestCase> cases, std::ost
   const auto start = std::chrono::steady_clock::now();
   const Progress progress = terminal.progress ? ProgressBar(err) : Progress();
   std::vector<CaseRuns> runs =
-      options.program ? RunProgram(cases, {*options.program, options.timeout}, options.jobs, progress)
+      options.program ? RunProgram(cases, {options.programPath, options.timeout}, options.jobs, progress)
                       : RunInProcess(cases, progress, options.jobs);
   Results results = Collect(std::move(cases), std::move(runs), options.minExposed);
   results.elapsed = std::chrono::steady_clock::now() - start;
   return results;
+}
+
+// With --program, whether the program starts on the first of `cases` (on no
+// input without one); else says why not.
+bool ProgramRuns(const Options& options, const std::vector<TestCase>& cases, std::ostream& err) {
+  if (!options.program) return true;
+  const std::string why =
+      WhyNotRunnable({options.programPath, options.timeout}, cases.empty() ? "" : cases.front().input);
+  if (why.empty()) return true;
+  CannotRun(err, *options.program, why);
+  return false;
 }
 
 std::vector<ReportFile> ReportFiles(const Options& options) {
@@ -291,6 +314,11 @@ std::string EachSummary(std::span<const FileResults> files) {
 
 int UsageError(std::ostream& err, const std::string& what) {
   err << "locate-score: " << what << "\nTry 'locate-score --help' for more information.\n";
+  return 1;
+}
+
+int CannotRun(std::ostream& err, const std::string& program, const std::string& why) {
+  err << "locate-score: cannot run " << program << ": " << why << '\n';
   return 1;
 }
 

@@ -18,7 +18,9 @@ struct Terminal {
 // case files named "-" read from `in`, the report on `out` and messages on
 // `err`. Returns the exit status: 0 when no case is wrong and enough
 // implementations are exposed, 2 when too few are or no case is valid, 3 when
-// a case is wrong, 1 for a usage or case-file error (then nothing is run).
+// a case is wrong, 4 when a run could not be made (the score is incomplete;
+// this wins over 2 and 3), 1 for a usage or case-file error or a program that
+// cannot run at all (then no case is run).
 int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ostream& out,
                    std::ostream& err, Terminal terminal);
 

@@ -26,6 +26,8 @@ struct Annotation {
 };
 
 std::vector<Annotation> WrongCases(const Results& results);
+// The first kNotMadeListed cases with runs not made.
+std::vector<Annotation> NotMadeCases(const Results& results);
 std::vector<Annotation> MalformedLines(const Results& results);
 void WriteCommand(std::ostream& out, std::string_view command, const Annotation& annotation);
 // A command's message: % and line breaks escaped.
@@ -44,11 +46,16 @@ void WriteGithubReport(std::ostream& out, const Results& results, ReportStyle /*
   std::vector<Annotation> errors = MalformedLines(results);
   const std::vector<Annotation> wrong = WrongCases(results);
   errors.insert(errors.end(), wrong.begin(), wrong.end());
+  const std::vector<Annotation> notMade = NotMadeCases(results);
+  errors.insert(errors.end(), notMade.begin(), notMade.end());
   // GitHub shows the first ten errors of a step: the first in each file come first.
   std::stable_sort(errors.begin(), errors.end(), [](const Annotation& a, const Annotation& b) {
     return std::tie(a.file, a.line) < std::tie(b.file, b.line);
   });
   for (const Annotation& error : errors) WriteCommand(out, "error", error);
+  if (const std::size_t more = CasesWithRunsNotMade(results).size() - notMade.size(); more > 0) {
+    WriteCommand(out, "error", {"", 0, "runs not made", "and " + std::to_string(more) + " cases more"});
+  }
   if (!results.errors.empty()) {
     WriteCommand(out, "notice",
                  {"", 0, "locate-score",
@@ -58,6 +65,12 @@ void WriteGithubReport(std::ostream& out, const Results& results, ReportStyle /*
   }
   for (int impl = 1; impl < ImplCount; ++impl) {
     if (results.score.exposed[static_cast<std::size_t>(impl)]) continue;
+    if (const std::size_t runs = RunsNotMade(results, impl); runs > 0) {
+      WriteCommand(out, "warning",
+                   {"", 0, "implementation " + std::to_string(impl) + " undecided",
+                    "implementation " + std::to_string(impl) + ": " + UndecidedWords(runs)});
+      continue;
+    }
     const std::string check(CheckName(impl));
     WriteCommand(out, "warning",
                  {"", 0, "implementation " + std::to_string(impl) + " survives",
@@ -65,7 +78,8 @@ void WriteGithubReport(std::ostream& out, const Results& results, ReportStyle /*
                       " check switched off, as if it had failed, gives the expected answer to every "
                       "valid case"});
   }
-  WriteCommand(out, "notice", {"", 0, "locate-score", SummaryLine(results.score)});
+  WriteCommand(out, results.score.notMadeCount > 0 ? "error" : "notice",
+               {"", 0, "locate-score", SummaryLine(results.score)});
 }
 
 namespace {
@@ -80,6 +94,18 @@ std::vector<Annotation> WrongCases(const Results& results) {
                          ", the reference said " + DescribeAnswer(results.runs[i][0])});
   }
   return wrong;
+}
+
+std::vector<Annotation> NotMadeCases(const Results& results) {
+  std::vector<Annotation> notMade;
+  const std::vector<std::size_t> cases = CasesWithRunsNotMade(results);
+  for (std::size_t k = 0; k < std::min(cases.size(), kNotMadeListed); ++k) {
+    const TestCase& c = results.cases[cases[k]];
+    notMade.push_back({RelativePath(c.file), c.line, "runs not made for " + c.name,
+                       DescribeNotMade(results.score.cases[cases[k]], results.runs[cases[k]]) +
+                           "; " + std::string(kIncomplete)});
+  }
+  return notMade;
 }
 
 std::vector<Annotation> MalformedLines(const Results& results) {

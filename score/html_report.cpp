@@ -18,7 +18,8 @@ namespace locate_score {
 
 namespace {
 
-// "locate-score: a.cases, b.cases", each case file once.
+// "locate-score: a.cases, b.cases", each case file once, then, for an
+// incomplete score, "(incomplete: 3 runs not made)".
 std::string Title(const Results& results);
 // The mutation report as a script's value, its tests without their places:
 // the viewer lists such tests by name, where placed ones show only over a
@@ -51,7 +52,8 @@ std::string Title(const Results& results) {
     if (!named.insert(testCase.file).second) continue;
     title += (named.size() == 1 ? " " : ", ") + testCase.file;
   }
-  return title;
+  const std::string incomplete = IncompleteWords(results.score);
+  return incomplete.empty() ? title : title + " (" + incomplete + ")";
 }
 
 std::string ReportValue(const Results& results) {

@@ -94,6 +94,7 @@ Json Case(const Results& results, std::size_t index) {
       {"reference", runs[0].output},
       {"referenceAnswer", DescribeAnswer(runs[0])},
       {"wrong", row.wrong},
+      {"scored", !row.unscored},
       {"exposes", exposes},
       {"runs", std::move(runList)},
   };
@@ -137,6 +138,8 @@ Json Summary(const Results& results) {
       {"cases", score.cases.size()},
       {"valid", score.cases.size() - score.wrongCount},
       {"wrong", score.wrongCount},
+      {"complete", score.notMadeCount == 0},
+      {"notMade", score.notMadeCount},
       {"faulty", FaultyCount},
       {"exposed", score.exposedCount},
       {"exposedImplementations", exposed},

@@ -30,7 +30,11 @@ std::string UniqueName(const TestCase& testCase, const NameCounts& counts);
 void WriteCaseSuite(std::ostream& out, const Results& results, const std::vector<std::size_t>& file);
 void WriteImplementationSuite(std::ostream& out, const Results& results);
 std::string Attribute(std::string_view name, std::string_view value);
+// Implementations no case exposes: undecided ones have runs not made, the
+// others survive.
+bool Undecided(const Results& results, int impl);
 std::size_t Survivors(const Results& results);
+std::size_t UndecidedCount(const Results& results);
 
 }  // namespace
 
@@ -38,10 +42,12 @@ void WriteJunitReport(std::ostream& out, const Results& results, ReportStyle /*s
   const std::size_t survivors = Survivors(results);
   const bool tolerated = SurvivorsTolerated(results);
   const std::size_t tests = results.cases.size() + FaultyCount;
+  const std::size_t errors = CasesWithRunsNotMade(results).size() + UndecidedCount(results);
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites" << Attribute("name", "locate-score")
       << Attribute("tests", std::to_string(tests))
       << Attribute("failures", std::to_string(results.score.wrongCount + (tolerated ? 0 : survivors)))
-      << Attribute("errors", "0") << Attribute("skipped", std::to_string(tolerated ? survivors : 0))
+      << Attribute("errors", std::to_string(errors))
+      << Attribute("skipped", std::to_string(tolerated ? survivors : 0))
       << ">\n";
   for (const std::vector<std::size_t>& file : CasesByFile(results)) WriteCaseSuite(out, results, file);
   WriteImplementationSuite(out, results);
@@ -78,14 +84,27 @@ void WriteCaseSuite(std::ostream& out, const Results& results, const std::vector
   const auto failures = std::count_if(file.begin(), file.end(), [&](std::size_t i) {
     return results.score.cases[i].wrong;
   });
+  std::vector<std::string> notMade(file.size());
+  for (std::size_t k = 0; k < file.size(); ++k) {
+    notMade[k] = DescribeNotMade(results.score.cases[file[k]], results.runs[file[k]]);
+  }
+  const auto errors = std::count_if(notMade.begin(), notMade.end(),
+                                    [](const std::string& runs) { return !runs.empty(); });
   out << "  <testsuite" << Attribute("name", path) << Attribute("tests", std::to_string(file.size()))
-      << Attribute("failures", std::to_string(failures)) << Attribute("errors", "0")
+      << Attribute("failures", std::to_string(failures)) << Attribute("errors", std::to_string(errors))
       << Attribute("skipped", "0") << ">\n";
   const NameCounts counts = CountNames(results, file);
-  for (const std::size_t i : file) {
+  for (std::size_t k = 0; k < file.size(); ++k) {
+    const std::size_t i = file[k];
     const TestCase& testCase = results.cases[i];
     out << "    <testcase" << Attribute("classname", path) << Attribute("name", UniqueName(testCase, counts))
         << Attribute("file", path) << Attribute("line", std::to_string(testCase.line));
+    if (!notMade[k].empty()) {
+      out << ">\n      <error" << Attribute("message", "runs not made: " + notMade[k])
+          << Attribute("type", "runs not made") << ">" << XmlText(std::string(kIncomplete) + "\n")
+          << "</error>\n    </testcase>\n";
+      continue;
+    }
     if (!results.score.cases[i].wrong) {
       out << "/>\n";
       continue;
@@ -108,7 +127,8 @@ void WriteImplementationSuite(std::ostream& out, const Results& results) {
   const bool tolerated = SurvivorsTolerated(results);
   out << "  <testsuite" << Attribute("name", kImplementations)
       << Attribute("tests", std::to_string(FaultyCount))
-      << Attribute("failures", std::to_string(tolerated ? 0 : survivors)) << Attribute("errors", "0")
+      << Attribute("failures", std::to_string(tolerated ? 0 : survivors))
+      << Attribute("errors", std::to_string(UndecidedCount(results)))
       << Attribute("skipped", std::to_string(tolerated ? survivors : 0)) << ">\n";
   for (int impl = 1; impl < ImplCount; ++impl) {
     const std::string name = ImplementationName(impl);
@@ -117,6 +137,12 @@ void WriteImplementationSuite(std::ostream& out, const Results& results) {
         << Attribute("file", "locator/locator.cpp") << Attribute("line", std::to_string(place.line));
     if (results.score.exposed[static_cast<std::size_t>(impl)]) {
       out << "/>\n";
+      continue;
+    }
+    if (Undecided(results, impl)) {
+      out << ">\n      <error" << Attribute("message", UndecidedWords(RunsNotMade(results, impl)))
+          << Attribute("type", "runs not made") << ">" << XmlText(std::string(kIncomplete) + "\n")
+          << "</error>\n    </testcase>\n";
       continue;
     }
     const std::string why = "no valid case exposes " + name;
@@ -135,8 +161,18 @@ void WriteImplementationSuite(std::ostream& out, const Results& results) {
   out << "  </testsuite>\n";
 }
 
+bool Undecided(const Results& results, int impl) {
+  return !results.score.exposed[static_cast<std::size_t>(impl)] && RunsNotMade(results, impl) > 0;
+}
+
 std::size_t Survivors(const Results& results) {
-  return static_cast<std::size_t>(FaultyCount - results.score.exposedCount);
+  return static_cast<std::size_t>(FaultyCount - results.score.exposedCount) - UndecidedCount(results);
+}
+
+std::size_t UndecidedCount(const Results& results) {
+  std::size_t count = 0;
+  for (int impl = 1; impl < ImplCount; ++impl) count += Undecided(results, impl);
+  return count;
 }
 
 std::string Attribute(std::string_view name, std::string_view value) {

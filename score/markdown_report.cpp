@@ -34,6 +34,7 @@ struct Pieces {
 std::string Cell(std::string_view text);
 Pieces Split(const Results& results);
 std::string Figures(const Score& score);
+std::string NotMade(const Results& results);
 std::string WrongRow(const Results& results, std::size_t index);
 std::string MatrixRow(const Results& results, std::size_t index);
 // The report whole, or, over the budget, with the matrix cut to the cases
@@ -80,7 +81,8 @@ std::string Cell(std::string_view text) {
 
 Pieces Split(const Results& results) {
   Pieces pieces;
-  pieces.head = "### locate-score: " + Cell(SummaryLine(results.score)) + "\n\n" + Figures(results.score);
+  pieces.head = "### locate-score: " + Cell(SummaryLine(results.score)) + "\n\n" +
+                Figures(results.score) + NotMade(results);
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
     if (results.score.cases[i].wrong) pieces.wrongRows.push_back(WrongRow(results, i));
     pieces.matrixBytes += MatrixRow(results, i).size();
@@ -103,6 +105,24 @@ std::string Figures(const Score& score) {
           << score.wrongCount << " | " << score.exposedCount << " of " << FaultyCount << " | "
           << (surviving.empty() ? "none" : surviving) << " |\n";
   return figures.str();
+}
+
+// The cases with runs not made, the first kNotMadeListed of them; nothing for
+// a complete score.
+std::string NotMade(const Results& results) {
+  if (results.score.notMadeCount == 0) return {};
+  std::string table = "\n#### Runs not made\n\n**" + Cell(kIncomplete) +
+                      ".**\n\n| case | place | not made |\n|---|---|---|\n";
+  const std::vector<std::size_t> cases = CasesWithRunsNotMade(results);
+  for (std::size_t k = 0; k < std::min(cases.size(), kNotMadeListed); ++k) {
+    const TestCase& c = results.cases[cases[k]];
+    table += "| " + Cell(c.name) + " | " + Cell(Place(c)) + " | " +
+             Cell(DescribeNotMade(results.score.cases[cases[k]], results.runs[cases[k]])) + " |\n";
+  }
+  if (cases.size() > kNotMadeListed) {
+    table += "\nand " + std::to_string(cases.size() - kNotMadeListed) + " cases more.\n";
+  }
+  return table;
 }
 
 std::string WrongRow(const Results& results, std::size_t index) {

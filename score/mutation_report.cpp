@@ -90,6 +90,8 @@ void WriteMutant(JsonStream& json, const Results& results, int impl) {
   }
 
   std::string reason = covering.empty() ? "no valid case" : "no valid case exposes it";
+  const std::size_t notMade = RunsNotMade(results, impl);
+  if (killers.empty() && notMade > 0) reason = UndecidedWords(notMade);
   if (!killers.empty()) {
     const TestCase& first = results.cases[killers.front()];
     const RunResult run = results.runs[killers.front()][static_cast<std::size_t>(impl)];
@@ -112,7 +114,7 @@ void WriteMutant(JsonStream& json, const Results& results, int impl) {
   member("replacement", "false");
   member("location", {{"start", {{"line", place.line}, {"column", place.column}}},
                       {"end", {{"line", place.line}, {"column", place.endColumn}}}});
-  member("status", killers.empty() ? "Survived" : "Killed");
+  member("status", !killers.empty() ? "Killed" : notMade > 0 ? "Pending" : "Survived");
   member("statusReason", reason);
   json.Key("killedBy");
   WriteIndices(json, killers);

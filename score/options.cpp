@@ -43,7 +43,8 @@ std::vector<OptionRow> OptionTable() {
   return {
       {"program", kProgram, "PATH",
        "run `PATH N test-case` as a process for every run\n"
-       "(default: the locator library itself, in-process)"},
+       "(default: the locator library itself, in-process);\n"
+       "a PATH without a slash is looked up in $PATH"},
       {"jobs", kJobs, "N",
        "runs at a time: processes with --program, threads\nin-process (default: one a core)"},
       {"timeout-ms", kTimeout, "MS",
@@ -91,7 +92,9 @@ and writes any report of the whole run; it takes --format, -o, -v and
 --min-exposed.
 
 Exit status: 0 no case wrong and at least K exposed; 2 fewer exposed, or no
-case at all; 3 a case is wrong; 1 a usage or case-file error.
+case at all; 3 a case is wrong; 4 a run could not be made, even when tried
+again, so the score is incomplete (wins over 2 and 3); 1 a usage or case-file
+error, or a program that cannot run at all.
 )";
 
 // The column where an option's help starts in the usage text.

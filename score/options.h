@@ -32,6 +32,7 @@ struct Shard {
 
 struct Options {
   std::optional<std::string> program;
+  std::string programPath;  // --program as found, on the PATH for a bare name
   unsigned jobs = 1;
   std::chrono::milliseconds timeout = kDefaultTimeout;
   int minExposed = FaultyCount;

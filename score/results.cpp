@@ -12,6 +12,26 @@ Results Collect(std::vector<TestCase> cases, std::vector<CaseRuns> runs, int min
   return results;
 }
 
+std::vector<std::size_t> CasesWithRunsNotMade(const Results& results) {
+  std::vector<std::size_t> cases;
+  if (results.score.notMadeCount == 0) return cases;
+  for (std::size_t i = 0; i < results.cases.size(); ++i) {
+    const bool notMade = results.runs[i].EndedMask(RunEnd::NotStarted) != 0;
+    if (!results.score.cases[i].wrong && notMade) cases.push_back(i);
+  }
+  return cases;
+}
+
+std::size_t RunsNotMade(const Results& results, int impl) {
+  std::size_t count = 0;
+  if (results.score.notMadeCount == 0) return count;
+  for (const std::size_t i : CasesWithRunsNotMade(results)) {
+    const bool notMade = (results.runs[i].EndedMask(RunEnd::NotStarted) & (1U << impl)) != 0;
+    count += results.score.cases[i].unscored || notMade;
+  }
+  return count;
+}
+
 bool SurvivorsTolerated(const Results& results) {
   return results.score.cases.size() > results.score.wrongCount &&
          results.score.exposedCount >= results.minExposed;

@@ -3,6 +3,7 @@
 #define SCORE_RESULTS_H
 
 #include <chrono>
+#include <cstddef>
 #include <vector>
 
 #include "score/analysis.h"
@@ -28,6 +29,16 @@ struct Results {
 // Scores and analyses the runs of `cases`.
 [[nodiscard]] Results Collect(std::vector<TestCase> cases, std::vector<CaseRuns> runs,
                               int minExposed = FaultyCount);
+
+// The cases, not wrong, with a run the score needed that was not made, in
+// order.
+[[nodiscard]] std::vector<std::size_t> CasesWithRunsNotMade(const Results& results);
+
+// How many runs of implementation `impl` the score needed but were not made:
+// its own in cases not wrong, and one for each unscored case. An
+// implementation no case exposes is undecided, rather than surviving, when
+// there are any.
+[[nodiscard]] std::size_t RunsNotMade(const Results& results, int impl);
 
 // Whether the run succeeds with implementations surviving: --min-exposed is
 // met by valid cases, so survivors are tolerated rather than failures.

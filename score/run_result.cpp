@@ -73,6 +73,14 @@ std::uint16_t CaseRuns::AnsweredMask(std::string_view answer) const {
   return mask;
 }
 
+std::uint16_t CaseRuns::EndedMask(RunEnd end) const {
+  std::uint16_t mask = 0;
+  for (std::size_t impl = 0; impl < ImplCount; ++impl) {
+    mask = static_cast<std::uint16_t>(mask | (runs_[impl].End() == end ? 1U << impl : 0U));
+  }
+  return mask;
+}
+
 const CaseRuns::Other* CaseRuns::OtherOf(std::size_t impl) const {
   if (!others_) return nullptr;
   const auto found = std::find_if(others_->begin(), others_->end(),

@@ -64,6 +64,9 @@ class CaseRuns {
   // for implementation N.
   [[nodiscard]] std::uint16_t AnsweredMask(std::string_view answer) const;
 
+  // Which runs ended as `end`: bit N for implementation N.
+  [[nodiscard]] std::uint16_t EndedMask(RunEnd end) const;
+
  private:
   // Two bytes a run.
   struct Kept {

@@ -1,6 +1,7 @@
 // Scoring runs against the answers the cases expect.
 #include "score/scoring.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,13 +14,17 @@ Score ScoreRuns(std::span<const TestCase> cases, std::span<const CaseRuns> runs)
   for (std::size_t i = 0; i < cases.size(); ++i) {
     CaseScore& row = score.cases[i];
     const std::uint16_t answered = runs[i].AnsweredMask(cases[i].expected);
-    row.wrong = (answered & 1U) == 0;
+    const std::uint16_t notMade = runs[i].EndedMask(RunEnd::NotStarted);
+    row.unscored = (notMade & 1U) != 0;
+    row.wrong = !row.unscored && (answered & 1U) == 0;
     if (row.wrong) {
       ++score.wrongCount;
       continue;
     }
+    score.notMadeCount += static_cast<std::size_t>(std::popcount(notMade));
     for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-      row.exposes[impl] = (answered & (1U << impl)) == 0;
+      const bool made = !row.unscored && (notMade & (1U << impl)) == 0;
+      row.exposes[impl] = made && (answered & (1U << impl)) == 0;
       score.exposed[impl] = score.exposed[impl] || row.exposes[impl];
     }
   }
@@ -36,6 +41,7 @@ std::vector<int> Surviving(const Score& score) {
 }
 
 int ExitStatus(const Score& score, int minExposed) {
+  if (score.notMadeCount > 0) return 4;
   if (score.wrongCount > 0) return 3;
   if (score.cases.empty() || score.exposedCount < minExposed) return 2;
   return 0;

@@ -17,11 +17,15 @@ namespace locate_score {
 // Faulty implementations are 1 to FaultyCount.
 inline constexpr int FaultyCount = ImplCount - 1;
 
-// One case's row of the matrix.
+// One case's row of the matrix. A run that was not made (not started)
+// exposes nothing and makes nothing wrong.
 struct CaseScore {
   // Implementation 0 did not give the expected answer, or did not exit with
   // status 0; a wrong case exposes nothing.
   bool wrong = false;
+  // Implementation 0's run was not made, so the case is neither wrong nor
+  // exposes anything.
+  bool unscored = false;
   // exposes[N]: implementation N gave another answer than expected or did not
   // exit with status 0. exposes[0] is always false.
   std::array<bool, ImplCount> exposes{};
@@ -32,6 +36,9 @@ struct Score {
   std::array<bool, ImplCount> exposed{};   // by at least one case; [0] always false
   int exposedCount = 0;                    // of 1 to FaultyCount
   std::size_t wrongCount = 0;
+  // Runs not made that the score needed (those of a wrong case are not): when
+  // any, the score is incomplete, counting only the runs that were made.
+  std::size_t notMadeCount = 0;
 };
 
 // Scores the runs of `cases` (runs[i] belongs to cases[i]).
@@ -40,8 +47,9 @@ struct Score {
 // The implementations no case exposes, ascending.
 [[nodiscard]] std::vector<int> Surviving(const Score& score);
 
-// The exit status for a score: 3 when a case is wrong; else 2 when fewer than
-// `minExposed` implementations are exposed or no case is valid; else 0.
+// The exit status for a score: 4 when it is incomplete; else 3 when a case is
+// wrong; else 2 when fewer than `minExposed` implementations are exposed or no
+// case is valid; else 0.
 [[nodiscard]] int ExitStatus(const Score& score, int minExposed);
 
 }  // namespace locate_score

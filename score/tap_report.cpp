@@ -30,6 +30,15 @@ void WriteTapReport(std::ostream& out, const Results& results, ReportStyle /*sty
     const TestCase& c = results.cases[i];
     const CaseScore& row = results.score.cases[i];
     const std::string what = c.name + " at " + Place(c);
+    const std::string notMade = DescribeNotMade(row, results.runs[i]);
+    if (!notMade.empty()) {
+      out << "not ok " << i + 1 << " - " << Description(what + " has runs not made") << "\n"
+          << "  ---\n"
+          << "  message: " << JsonString(std::string(kIncomplete)) << '\n'
+          << "  notMade: " << JsonString(notMade) << '\n'
+          << "  ...\n";
+      continue;
+    }
     if (!row.wrong) {
       out << "ok " << i + 1 << " - " << Description(what + " exposes " + Implementations(row)) << '\n';
       continue;
@@ -69,7 +78,8 @@ std::string Description(std::string_view text) {
 }
 
 // Point cases + impl: "ok" when exposed, else "not ok", marked TODO when the
-// run tolerates survivors so that the stream fails exactly when the run does.
+// run tolerates survivors so that the stream fails exactly when the run does;
+// an implementation undecided for runs not made is never a TODO.
 void WriteImplementationPoint(std::ostream& out, const Results& results, int impl) {
   const std::size_t point = results.cases.size() + static_cast<std::size_t>(impl);
   const std::string what = ImplementationName(impl);
@@ -77,6 +87,10 @@ void WriteImplementationPoint(std::ostream& out, const Results& results, int imp
   if (!killers.empty()) {
     const TestCase& first = results.cases[killers.front()];
     out << "ok " << point << " - " << Description(what + " is exposed by " + first.name) << '\n';
+    return;
+  }
+  if (const std::size_t notMade = RunsNotMade(results, impl); notMade > 0) {
+    out << "not ok " << point << " - " << Description(what + " is " + UndecidedWords(notMade)) << '\n';
     return;
   }
   out << "not ok " << point << " - " << Description(what + " survives");

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "score/report_formats.h"
 #include "score/wording.h"
@@ -21,6 +22,7 @@ constexpr std::string_view kReset = "\033[0m";
 constexpr std::size_t kNameColumns = 40;  // of a name in the matrix; a longer one is cut
 
 std::string Paint(std::string_view text, std::string_view colour, ReportStyle style);
+void WriteNotMade(std::ostream& out, const Results& results);
 std::string TerminalPlace(const TestCase& testCase);
 std::size_t Columns(std::string_view text);
 // Whether `c` continues a UTF-8 character rather than starting one.
@@ -34,8 +36,11 @@ void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style);
 
 void WriteTextReport(std::ostream& out, const Results& results, ReportStyle style) {
   const Score& score = results.score;
-  const bool perfect = score.exposedCount == FaultyCount && score.wrongCount == 0;
-  out << Paint(SummaryLine(score), perfect ? kGreen : kBold, style) << '\n';
+  const bool perfect =
+      score.exposedCount == FaultyCount && score.wrongCount == 0 && score.notMadeCount == 0;
+  const std::string_view colour = score.notMadeCount > 0 ? kRed : perfect ? kGreen : kBold;
+  out << Paint(SummaryLine(score), colour, style) << '\n';
+  if (score.notMadeCount > 0) WriteNotMade(out, results);
   if (score.wrongCount > 0) WriteWrongCases(out, results);
   if (score.exposedCount < FaultyCount) WriteSurvivors(out, score);
   if (!results.cases.empty()) WriteMatrix(out, results, style);
@@ -76,6 +81,17 @@ std::string Cut(const std::string& text, std::size_t columns) {
     } while (end < text.size() && IsContinuation(text[end]));
   }
   return text.substr(0, end) + "\u2026";
+}
+
+void WriteNotMade(std::ostream& out, const Results& results) {
+  out << "\nruns not made (" << kIncomplete << "):\n";
+  const std::vector<std::size_t> cases = CasesWithRunsNotMade(results);
+  for (std::size_t k = 0; k < std::min(cases.size(), kNotMadeListed); ++k) {
+    const TestCase& c = results.cases[cases[k]];
+    out << "  " << EscapeInput(c.name) << " at " << TerminalPlace(c) << ": "
+        << DescribeNotMade(results.score.cases[cases[k]], results.runs[cases[k]]) << '\n';
+  }
+  if (cases.size() > kNotMadeListed) out << "  and " << cases.size() - kNotMadeListed << " cases more\n";
 }
 
 void WriteWrongCases(std::ostream& out, const Results& results) {

@@ -2,6 +2,7 @@
 #include "score/wording.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,7 +30,10 @@ std::string DescribeEnd(const RunResult& run) {
       return words + " " + std::to_string(run.code) + " (" + strsignal(run.code) + ")";
     case RunEnd::TimedOut:
     case RunEnd::OutputCapped: return words;
-    case RunEnd::NotStarted: return words + ": " + std::strerror(run.code);
+    case RunEnd::NotStarted:
+      // The runner's mark of a run whose worker process was lost before it filed the result.
+      if (run.code == ECANCELED) return words + ": lost with its worker process";
+      return words + ": " + std::strerror(run.code);
   }
   return {};  // not reached: every end is named above
 }
@@ -62,20 +66,63 @@ std::string WrongCaseLine(const TestCase& testCase, const RunResult& reference) 
 
 std::string SummaryLine(const Score& score) {
   const std::size_t count = score.cases.size();
-  return "exposed " + std::to_string(score.exposedCount) + " of " + std::to_string(FaultyCount) +
-         " faulty implementations · " + std::to_string(count) + (count == 1 ? " case, " : " cases, ") +
-         std::to_string(score.wrongCount) + " wrong";
+  std::string line = "exposed " + std::to_string(score.exposedCount) + " of " +
+                     std::to_string(FaultyCount) + " faulty implementations · " +
+                     std::to_string(count) + (count == 1 ? " case, " : " cases, ") +
+                     std::to_string(score.wrongCount) + " wrong";
+  const std::string incomplete = IncompleteWords(score);
+  return incomplete.empty() ? line : line + " · " + incomplete;
+}
+
+std::string IncompleteWords(const Score& score) {
+  if (score.notMadeCount == 0) return {};
+  return "incomplete: " + std::to_string(score.notMadeCount) +
+         (score.notMadeCount == 1 ? " run" : " runs") + " not made";
+}
+
+std::string DescribeNotMade(const CaseScore& row, const CaseRuns& runs) {
+  struct Reason {
+    std::string words;
+    std::vector<std::size_t> impls;
+  };
+  std::vector<Reason> reasons;
+  for (std::size_t impl = 0; impl < ImplCount && !row.wrong; ++impl) {
+    if (runs[impl].end != RunEnd::NotStarted) continue;
+    const std::string words = DescribeEnd(runs[impl]);
+    auto reason = std::find_if(reasons.begin(), reasons.end(),
+                               [&](const Reason& r) { return r.words == words; });
+    if (reason == reasons.end()) reason = reasons.insert(reasons.end(), {words, {}});
+    reason->impls.push_back(impl);
+  }
+  std::string text;
+  for (const Reason& reason : reasons) {
+    if (!text.empty()) text += "; ";
+    text += reason.impls.size() == 1 ? "implementation" : "implementations";
+    for (const std::size_t impl : reason.impls) {
+      text += ' ';
+      text += std::to_string(impl);
+    }
+    text += ": ";
+    text += reason.words;
+  }
+  return text;
+}
+
+std::string UndecidedWords(std::size_t notMade) {
+  return "undecided: " + std::to_string(notMade) + (notMade == 1 ? " run" : " runs") + " of it not made";
 }
 
 char MatrixMark(const CaseScore& row, const RunResult& run, std::size_t impl) {
   if (row.wrong) return '-';
+  if (row.unscored || run.end == RunEnd::NotStarted) return 'N';
   if (!row.exposes[impl]) return '.';
   if (run.end == RunEnd::Exited && run.code == 0) return 'x';
   return WordingOf(run.end).mark;
 }
 
 char MatrixMark(const CaseScore& row, const CaseRuns& runs, std::size_t impl) {
-  const bool told = !row.wrong && row.exposes[impl];
+  const bool notMade = (runs.EndedMask(RunEnd::NotStarted) & (1U << impl)) != 0;
+  const bool told = !row.wrong && (row.exposes[impl] || notMade);
   return MatrixMark(row, told ? runs[impl] : RunResult{}, impl);
 }
 

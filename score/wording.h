@@ -43,8 +43,9 @@ inline constexpr EndWording kEndWordings[] = {
 // The word for no output at all, expected or given.
 inline constexpr std::string_view kNothing = "nothing";
 
-// "exit status 1", "killed by signal 11 (SIGSEGV)", "timed out", ...; empty for
-// exit status 0.
+// "exit status 1", "killed by signal 11 (SIGSEGV)", "timed out", "not started:
+// No such file or directory", "not started: lost with its worker process" (for
+// ECANCELED), ...; empty for exit status 0.
 [[nodiscard]] std::string DescribeEnd(const RunResult& run);
 
 // What a run answered, for people: a position word, "nothing", or the output
@@ -62,10 +63,31 @@ inline constexpr std::string_view kNothing = "nothing";
 // writes them.
 [[nodiscard]] std::string WrongCaseLine(const TestCase& testCase, const RunResult& reference);
 
-// "exposed 11 of 13 faulty implementations · 24 cases, 2 wrong".
+// "exposed 11 of 13 faulty implementations · 24 cases, 2 wrong", and
+// " · incomplete: 3 runs not made" after it when the score is incomplete.
 [[nodiscard]] std::string SummaryLine(const Score& score);
 
-// The matrix's mark for one run: '-' across a wrong case, '.' where the case
+// "incomplete: 3 runs not made", or empty for a complete score.
+[[nodiscard]] std::string IncompleteWords(const Score& score);
+
+// What an incomplete score is, for people.
+inline constexpr std::string_view kIncomplete =
+    "the score is incomplete: it counts only the runs that were made";
+
+// Cases a report for people lists with their runs not made; the rest it counts.
+inline constexpr std::size_t kNotMadeListed = 10;
+
+// The runs of a case that the score needed but were not made, for people:
+// "implementations 5 6: not started: Resource temporarily unavailable", one
+// part a reason, joined by "; "; empty when there are none.
+[[nodiscard]] std::string DescribeNotMade(const CaseScore& row, const CaseRuns& runs);
+
+// "undecided: 2 runs of it not made": an implementation no case exposes
+// while `notMade` of the runs it needed were not made.
+[[nodiscard]] std::string UndecidedWords(std::size_t notMade);
+
+// The matrix's mark for one run: '-' across a wrong case, 'N' for a run not
+// made and across a case whose reference run was not made, '.' where the case
 // does not expose the implementation, 'x' for a wrong answer, otherwise the
 // mark of how the run ended.
 [[nodiscard]] char MatrixMark(const CaseScore& row, const RunResult& run, std::size_t impl);

@@ -1,7 +1,9 @@
 // The worker pool: worker processes, forked at the start, each start and watch
 // one run at a time and send its result back through a pipe, a batch of
 // results at a time. Separate processes start their runs side by side;
-// threads of one process would queue on its memory map at every start.
+// threads of one process would queue on its memory map at every start. Runs
+// not made for a passing want, or lost with a worker, are made again in
+// further rounds with fewer workers.
 #include "score/worker_pool.h"
 
 #include <poll.h>
@@ -17,10 +19,12 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 
 #include "score/descriptor.h"
+#include "score/retry.h"
 #include "score/stop_signals.h"
 
 namespace locate_score {
@@ -60,26 +64,54 @@ struct ResultHeader {
   std::uint64_t dropped = 0;
 };
 
+// Rounds after the first, for the runs still worth retrying, each with half
+// the workers of the one before and after a pause twice as long: fewer
+// workers leave room for runs where processes are limited.
+constexpr int kRetryRounds = 5;
+constexpr std::chrono::milliseconds kFirstRoundPause{10};
+
 // Set in a worker when it is told to stop; its run is then killed.
 volatile std::sig_atomic_t gStopping = 0;
 
-int RunWorkers(std::span<const TestCase> cases, const ChildCommand& command, unsigned jobs,
-               RunCounter& next, std::vector<CaseRuns>& runs, const Progress& progress);
+// The runs one round makes, each numbered case * ImplCount + impl: all of
+// them, or those picked.
+struct RoundRuns {
+  std::size_t count = 0;
+  std::span<const std::size_t> picked;  // empty: runs 0 to count - 1
+  [[nodiscard]] std::size_t operator[](std::size_t i) const { return picked.empty() ? i : picked[i]; }
+};
+
+// What a round of workers came to: a stop signal taken (or 0), and how many
+// workers it had.
+struct RoundEnd {
+  int stop = 0;
+  std::size_t workers = 0;
+};
+
+int RunRounds(std::span<const TestCase> cases, const ChildCommand& command, unsigned jobs,
+              RunCounter& next, std::vector<CaseRuns>& runs, const Progress& progress);
+RoundEnd RunWorkers(std::span<const TestCase> cases, const ChildCommand& command,
+                    std::size_t jobs, RoundRuns round, RunCounter& next,
+                    std::vector<CaseRuns>& runs, const StopSignals& signals,
+                    const std::function<void(std::size_t)>& progress);
 std::vector<Worker> StartWorkers(std::size_t count, std::span<const TestCase> cases,
-                                 const ChildCommand& command, RunCounter& next, int& error);
+                                 const ChildCommand& command, RoundRuns round, RunCounter& next,
+                                 int& error);
 [[noreturn]] void Work(std::span<const TestCase> cases, const ChildCommand& command,
-                       RunCounter& next, const Descriptor& results, pid_t collector);
+                       RoundRuns round, RunCounter& next, const Descriptor& results,
+                       pid_t collector);
 bool ListenForStop(pid_t collector);
 void AppendFrame(std::string& batch, std::size_t run, const RunResult& result);
 std::size_t Receive(Worker& worker, std::vector<CaseRuns>& runs);
 void StopWorkers(std::vector<Worker>& workers);
-void MarkNotStarted(std::vector<CaseRuns>& runs, int error);
+std::vector<std::size_t> RunsWorthRetrying(const std::vector<CaseRuns>& runs);
+void MarkNotStarted(std::vector<CaseRuns>& runs, RoundRuns round, int error);
 
 }  // namespace
 
 std::vector<CaseRuns> RunProgram(std::span<const TestCase> cases, const ChildCommand& command,
                                  unsigned jobs, const Progress& progress) {
-  // A run that never finishes, should the run be stopped, stays marked so.
+  // A run never filed, its worker lost or the run stopped, stays marked so.
   CaseRuns unfinished;
   unfinished.Fill({{}, RunEnd::NotStarted, ECANCELED});
   std::vector<CaseRuns> runs(cases.size(), unfinished);
@@ -88,36 +120,67 @@ std::vector<CaseRuns> RunProgram(std::span<const TestCase> cases, const ChildCom
   void* shared = mmap(nullptr, sizeof(RunCounter), PROT_READ | PROT_WRITE,
                       MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (shared == MAP_FAILED) {
-    MarkNotStarted(runs, errno);
+    MarkNotStarted(runs, {runs.size() * ImplCount, {}}, errno);
     return runs;
   }
   auto* next = new (shared) RunCounter(0);
-  const int stop = RunWorkers(cases, command, jobs, *next, runs, progress);
+  const int stop = RunRounds(cases, command, jobs, *next, runs, progress);
   // Unmapping what mmap gave cannot fail.
   static_cast<void>(munmap(shared, sizeof(RunCounter)));
   // The runs are gone and the signals as they were: end as the signal says.
   if (stop != 0) static_cast<void>(raise(stop));
+  // Every run that could be made is in, though some may not have been.
+  if (progress) progress(cases.size() * ImplCount, cases.size() * ImplCount);
   return runs;
 }
 
 namespace {
 
-// Starts the workers and files their results until all are in or a stop
-// signal comes; the stop signal, or 0.
-int RunWorkers(std::span<const TestCase> cases, const ChildCommand& command, unsigned jobs,
-               RunCounter& next, std::vector<CaseRuns>& runs, const Progress& progress) {
+// Makes every run, then those worth retrying in rounds of fewer workers,
+// until none is left, the rounds are over or a stop signal comes; the stop
+// signal, or 0.
+int RunRounds(std::span<const TestCase> cases, const ChildCommand& command, unsigned jobs,
+              RunCounter& next, std::vector<CaseRuns>& runs, const Progress& progress) {
   const StopSignals signals;
+  const std::size_t total = cases.size() * ImplCount;
   if (signals.Error() != 0) {
-    MarkNotStarted(runs, signals.Error());
+    MarkNotStarted(runs, {total, {}}, signals.Error());
     return 0;
   }
-  const std::size_t total = cases.size() * ImplCount;
+  std::vector<std::size_t> again;
+  RoundRuns round{total, {}};
+  std::size_t workers = std::max(1U, jobs);
+  std::chrono::milliseconds pause = kFirstRoundPause;
+  for (int retry = 0;; ++retry) {
+    const std::size_t doneBefore = total - round.count;
+    const RoundEnd end = RunWorkers(cases, command, workers, round, next, runs, signals,
+                                    [&](std::size_t done) {
+                                      if (progress) progress(doneBefore + done, total);
+                                    });
+    if (end.stop != 0) return end.stop;
+    again = RunsWorthRetrying(runs);
+    if (again.empty() || retry == kRetryRounds) return 0;
+    Pause(pause);
+    if (const int stop = signals.Pending(); stop != 0) return stop;
+    pause *= 2;
+    workers = std::max<std::size_t>(1, std::min(end.workers, again.size()) / 2);
+    round = {again.size(), again};
+    next.store(0);
+  }
+}
+
+// Starts the workers of a round and files their results until all are in
+// or a stop signal comes; `progress` hears how many the round has filed.
+RoundEnd RunWorkers(std::span<const TestCase> cases, const ChildCommand& command,
+                    std::size_t jobs, RoundRuns round, RunCounter& next,
+                    std::vector<CaseRuns>& runs, const StopSignals& signals,
+                    const std::function<void(std::size_t)>& progress) {
   int error = 0;
   std::vector<Worker> workers =
-      StartWorkers(std::min<std::size_t>(std::max(1U, jobs), total), cases, command, next, error);
+      StartWorkers(std::min(jobs, round.count), cases, command, round, next, error);
   if (workers.empty()) {
-    MarkNotStarted(runs, error);
-    return 0;
+    MarkNotStarted(runs, round, error);
+    return {0, 0};
   }
   std::vector<pollfd> fds;
   std::size_t done = 0;
@@ -131,17 +194,18 @@ int RunWorkers(std::span<const TestCase> cases, const ChildCommand& command, uns
     // Only a broken poll fails: the runs not yet in stay marked unfinished.
     if (poll(fds.data(), fds.size(), kCollectorWaitMs) < 0 && errno != EINTR) break;
     for (Worker& worker : workers) done += Receive(worker, runs);
-    if (progress) progress(done, total);
+    progress(done);
     stop = signals.Pending();
   }
   StopWorkers(workers);
-  return stop;
+  return {stop, workers.size()};
 }
 
 // Up to `count` workers; fewer, with `error` set to the errno of the call
 // that failed, when one cannot be made.
 std::vector<Worker> StartWorkers(std::size_t count, std::span<const TestCase> cases,
-                                 const ChildCommand& command, RunCounter& next, int& error) {
+                                 const ChildCommand& command, RoundRuns round, RunCounter& next,
+                                 int& error) {
   std::vector<Worker> workers;
   const pid_t collector = getpid();
   for (std::size_t i = 0; i < count; ++i) {
@@ -157,7 +221,7 @@ std::vector<Worker> StartWorkers(std::size_t count, std::span<const TestCase> ca
     if (pid == 0) {
       for (Worker& other : workers) other.results.Close();
       pipe.read.Close();
-      Work(cases, command, next, pipe.write, collector);
+      Work(cases, command, round, next, pipe.write, collector);
     }
     workers.push_back({pid, std::move(pipe.read), {}});
   }
@@ -166,19 +230,28 @@ std::vector<Worker> StartWorkers(std::size_t count, std::span<const TestCase> ca
 
 void OnStop(int /*signal*/) { gStopping = 1; }
 
-// A worker: takes runs one after another until none is left, writing each
-// result to `results`; told to stop, or orphaned, it kills its run and ends.
-void Work(std::span<const TestCase> cases, const ChildCommand& command, RunCounter& next,
-          const Descriptor& results, pid_t collector) {
+// A worker: takes the round's runs one after another until none is left,
+// writing each result to `results`; told to stop, or orphaned, it kills its
+// run and ends.
+void Work(std::span<const TestCase> cases, const ChildCommand& command, RoundRuns round,
+          RunCounter& next, const Descriptor& results, pid_t collector) {
   if (!ListenForStop(collector)) _exit(1);
-  const std::size_t total = cases.size() * ImplCount;
   const Launcher launcher(command);
   std::string batch;
   Clock::time_point sent = Clock::now();
+  // Once a run could not be made for all its tries, the next are tried once
+  // each until one is made: a want that lasts costs no pauses run after run.
+  bool wanting = false;
   while (gStopping == 0) {
-    const std::size_t run = next.fetch_add(1);
-    if (run >= total) break;
-    AppendFrame(batch, run, RunChild(launcher, run % ImplCount, cases[run / ImplCount].input, gStopping));
+    const std::size_t taken = next.fetch_add(1);
+    if (taken >= round.count) break;
+    const std::size_t run = round[taken];
+    const std::size_t impl = run % ImplCount;
+    const std::string_view input = cases[run / ImplCount].input;
+    const RunResult result = wanting ? RunChild(launcher, impl, input, gStopping)
+                                     : RunChildRetried(launcher, impl, input, gStopping);
+    wanting = WorthRetrying(result);
+    AppendFrame(batch, run, result);
     if (batch.size() >= kBatchBytes || Clock::now() - sent >= kBatchTime) {
       // A worker whose collector is gone has no one to work for.
       if (!WriteAll(results, batch)) _exit(1);
@@ -247,8 +320,23 @@ void StopWorkers(std::vector<Worker>& workers) {
   }
 }
 
-void MarkNotStarted(std::vector<CaseRuns>& runs, int error) {
-  for (CaseRuns& caseRuns : runs) caseRuns.Fill({{}, RunEnd::NotStarted, error});
+std::vector<std::size_t> RunsWorthRetrying(const std::vector<CaseRuns>& runs) {
+  std::vector<std::size_t> again;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const std::uint16_t notMade = runs[i].EndedMask(RunEnd::NotStarted);
+    for (std::size_t impl = 0; impl < ImplCount && notMade != 0; ++impl) {
+      if ((notMade & (1U << impl)) != 0 && WorthRetrying(runs[i][impl])) {
+        again.push_back(i * ImplCount + impl);
+      }
+    }
+  }
+  return again;
+}
+
+void MarkNotStarted(std::vector<CaseRuns>& runs, RoundRuns round, int error) {
+  for (std::size_t i = 0; i < round.count; ++i) {
+    runs[round[i] / ImplCount].Set(round[i] % ImplCount, {{}, RunEnd::NotStarted, error});
+  }
 }
 
 }  // namespace

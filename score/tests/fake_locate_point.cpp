@@ -5,9 +5,13 @@
 //   crash  aborts
 //   flood  writes without end
 //   fail   writes the right word, then exits with status 3
+//   lose   the first time (marked by a file in FAKE_PID_DIR), kills the
+//          process that started it, then goes on as the locator
 //
 // Usage: fake_locate_point N test-case < "left top width height x y"
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdint>
 #include <cstdlib>
@@ -40,10 +44,17 @@ std::string ModeOf(std::int32_t impl) {
 int main(int argc, char* argv[]) {
   const std::int32_t impl = argc == 3 ? std::atoi(argv[1]) : 0;
   const std::string mode = ModeOf(impl);
+  const char* dir = std::getenv("FAKE_PID_DIR");
   if (mode == "hang") {
-    const char* dir = std::getenv("FAKE_PID_DIR");
     if (dir != nullptr) std::ofstream(std::string(dir) + "/" + std::to_string(getpid())) << "";
     for (;;) pause();
+  }
+  if (mode == "lose" && dir != nullptr) {
+    const std::string marker = std::string(dir) + "/lost-" + std::to_string(impl);
+    if (access(marker.c_str(), F_OK) != 0) {
+      std::ofstream(marker) << "";
+      kill(getppid(), SIGKILL);
+    }
   }
   if (mode == "crash") std::abort();
   if (mode == "flood") {

@@ -9,9 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "score/locator_checks.h"
@@ -62,7 +65,7 @@ TEST(JsonReport, ParsedBack) {
   const Json doc = Json::parse(Written("json"));
   EXPECT_EQ(1, doc["schemaVersion"]);
   EXPECT_EQ(Json::parse(R"({"line": "exposed 5 of 13 faulty implementations · 5 cases, 1 wrong",
-      "cases": 5, "valid": 4, "wrong": 1, "faulty": 13, "exposed": 5,
+      "cases": 5, "valid": 4, "wrong": 1, "complete": true, "notMade": 0, "faulty": 13, "exposed": 5,
       "exposedImplementations": [1, 4, 6, 9, 13],
       "survivingImplementations": [2, 3, 5, 7, 8, 10, 11, 12]})"),
             doc["summary"]);
@@ -86,6 +89,7 @@ TEST(JsonReport, ParsedBack) {
   EXPECT_EQ("TOP-LEFT", corner["expected"]);
   EXPECT_EQ("TOP-LEFT", corner["reference"]);
   EXPECT_FALSE(corner["wrong"]);
+  EXPECT_TRUE(corner["scored"]);
   EXPECT_EQ(Json::parse("[1, 13]"), corner["exposes"]);
   ASSERT_EQ(14U, corner["runs"].size());
   EXPECT_EQ(Json::parse(R"({"implementation": 13, "output": "", "outputBytes": 0, "end": "timed-out", "code": 0,
@@ -459,6 +463,69 @@ TEST(MarkdownReport, CellsEscapeTableMarks) {
   std::ostringstream out;
   WriteMarkdownReport(out, results, {});
   EXPECT_NE(std::string::npos, out.str().find("| c | a\\|b\\*c:3 |"));
+}
+
+// One case exposing 10; its run of 5 could not be started, and nothing else
+// exposes 5.
+Results Incomplete() {
+  std::vector<CaseRuns> runs = {AllAnswer("TOP")};
+  runs[0].Set(5, {"", RunEnd::NotStarted, EAGAIN});
+  runs[0].Set(10, {"LEFT", RunEnd::Exited, 0});
+  return Collect({{"c", "f", 1, "0 0 10 5 5 0", "TOP"}}, std::move(runs));
+}
+
+// Every format tells of an incomplete score: its summary line where it has
+// one, and what it has for a run that was not made.
+TEST(EveryFormat, TellsOfAnIncompleteScore) {
+  const std::string summary =
+      "exposed 1 of 13 faulty implementations · 1 case, 0 wrong · incomplete: 1 run not made";
+  const std::string notMade = "implementation 5: not started: Resource temporarily unavailable";
+  const struct {
+    std::string_view format;
+    std::vector<std::string> shown;
+  } rows[] = {
+      {"text", {summary + "\n\nruns not made (the score is incomplete: it counts only the runs "
+                          "that were made):\n  c at f:1: " + notMade + "\n",
+                "\nc     f:1    .  .  .  .  N  .  .  .  .  x  .  .  .\n"}},
+      {"json", {summary, R"("complete": false)", R"("notMade": 1)", R"("end": "not-started")"}},
+      {"mutation-report",
+       {"\"status\": \"Pending\",\n", R"("statusReason": "undecided: 1 run of it not made")"}},
+      {"markdown", {"### locate-score: " + summary + "\n",
+                    "\n#### Runs not made\n\n**the score is incomplete: it counts only the runs that "
+                    "were made.**\n\n| case | place | not made |\n|---|---|---|\n| c | f:1 | " +
+                        notMade + " |\n",
+                    "| c | f:1 | | | | | N | | | | | x | | | |\n"}},
+      {"junit", {R"(<testsuites name="locate-score" tests="14" failures="11" errors="2" skipped="0">)",
+                 R"(<testsuite name="f" tests="1" failures="0" errors="1" skipped="0">)",
+                 "<error message=\"runs not made: " + notMade + R"(" type="runs not made">)",
+                 R"(<testsuite name="locate-point implementations" tests="13" failures="11" errors="1")",
+                 R"(<error message="undecided: 1 run of it not made" type="runs not made">)"}},
+      {"github", {"::error file=f,line=1,title=runs not made for c::" + notMade +
+                      "; the score is incomplete: it counts only the runs that were made\n",
+                  "::warning title=implementation 5 undecided::implementation 5: undecided: 1 run "
+                  "of it not made\n",
+                  "::error title=locate-score::" + summary + "\n"}},
+      {"html", {"<title>locate-score: f (incomplete: 1 run not made)</title>",
+                R"("status":"Pending","statusReason":"undecided: 1 run of it not made")"}},
+      {"tap", {"not ok 1 - c at f:1 has runs not made\n  ---\n"
+               "  message: \"the score is incomplete: it counts only the runs that were made\"\n"
+               "  notMade: \"" + notMade + "\"\n  ...\n",
+               "# " + summary + "\n"}},
+      {"gradescope", {"\"output\": \"" + summary + "\""}},
+  };
+  const Results results = Incomplete();
+  for (const ReportFormat& format : kReportFormats) {
+    if (format.write == nullptr) continue;  // a format of rows, for --each only
+    SCOPED_TRACE(format.name);
+    const auto* row = std::find_if(std::begin(rows), std::end(rows),
+                                   [&](const auto& r) { return r.format == format.name; });
+    ASSERT_NE(std::end(rows), row) << "no row for this format";
+    std::ostringstream out;
+    format.write(out, results, {});
+    for (const std::string& shown : row->shown) {
+      EXPECT_NE(std::string::npos, out.str().find(shown)) << shown << "\nnot in\n" << out.str();
+    }
+  }
 }
 
 TEST(TextReport, AnalysesOnlyWhenAsked) {

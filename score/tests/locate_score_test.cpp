@@ -39,6 +39,7 @@ struct StatusCase {
   std::string input;
   int status;
   std::string summary;  // the first line of the report
+  std::vector<std::string> environment{};
 };
 
 void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
@@ -47,10 +48,13 @@ class LocateScoreStatus : public testing::TestWithParam<StatusCase> {};
 
 TEST_P(LocateScoreStatus, SummaryAndExitStatus) {
   const StatusCase& c = GetParam();
-  const Outcome outcome = RunScore(c.args, c.input);
+  const Outcome outcome = RunScore(c.args, c.input, c.environment);
   EXPECT_EQ(c.summary, FirstLine(outcome.out));
   EXPECT_EQ(c.status, outcome.status) << outcome.err;
 }
+
+// The folder `path` is in.
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
 const std::string kWrongCase = "inside-called-outside: 0 0 10 5 3 2 => OUTSIDE\n";
 
@@ -78,6 +82,9 @@ const StatusCase kStatusCases[] = {
      "exposed 2 of 13 faulty implementations · 8 cases, 0 wrong"},
     {"ByteOrderMarkSkipped", {"-"}, "\xEF\xBB\xBFtop-edge: 0 0 10 5 5 0 => TOP\r\n", 2,
      "exposed 1 of 13 faulty implementations · 1 case, 0 wrong"},
+    {"ProgramNameLookedUpInPath", {"--program", "locate-point", kCareless}, "", 2,
+     "exposed 2 of 13 faulty implementations · 8 cases, 0 wrong",
+     {"PATH=/nonexistent::" + FolderOf(LOCATE_POINT_PATH)}},
 };
 INSTANTIATE_TEST_SUITE_P(Runs, LocateScoreStatus, testing::ValuesIn(kStatusCases),
                          [](const auto& row) { return std::string(row.param.name); });
@@ -87,6 +94,7 @@ struct ErrorCase {
   std::vector<std::string> args;
   std::string input;
   std::string err;
+  std::vector<std::string> environment{};
 };
 
 const std::string kTry = "Try 'locate-score --help' for more information.\n";
@@ -113,6 +121,20 @@ TEST(LocateScore, UsageAndCaseFileErrorsRunNothing) {
        "locate-score: option '--verbose' takes no value\n" + kTry},
       {"program missing", {"--program", "/nonexistent/locate-point", "-"}, "",
        "locate-score: cannot run /nonexistent/locate-point: No such file or directory\n"},
+      {"program a folder", {"--program", EXAMPLES_DIR, "-"}, "1 => ERROR\n",
+       "locate-score: cannot run " EXAMPLES_DIR ": Is a directory\n"},
+      {"program a script without #!", {"--program", TEST_PROGRAMS_DIR "/not-a-program", "-"},
+       "1 => ERROR\n",
+       "locate-score: cannot run " TEST_PROGRAMS_DIR "/not-a-program: Exec format error (neither a "
+       "program nor a script starting with #!)\n"},
+      {"program a script whose interpreter is missing",
+       {"--program", TEST_PROGRAMS_DIR "/lost-interpreter", "-"}, "1 => ERROR\n",
+       "locate-score: cannot run " TEST_PROGRAMS_DIR "/lost-interpreter: its interpreter "
+       "/nonexistent/sh: No such file or directory\n"},
+      {"program name in no folder of PATH", {"--program", "locate-point", "-"}, "1 => ERROR\n",
+       "locate-score: cannot run locate-point: not found in PATH\n", {"PATH=/nonexistent:" EXAMPLES_DIR}},
+      {"program name and no PATH", {"--program", "locate-point", "-"}, "1 => ERROR\n",
+       "locate-score: cannot run locate-point: not found in PATH\n"},
       {"missing file", {"/nonexistent/x.cases"}, "",
        "/nonexistent/x.cases: cannot read: No such file or directory\n"
        "locate-score: nothing run: 1 error in the case files\n"},
@@ -145,7 +167,7 @@ TEST(LocateScore, UsageAndCaseFileErrorsRunNothing) {
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const Outcome outcome = RunScore(c.args, c.input);
+    const Outcome outcome = RunScore(c.args, c.input, c.environment);
     EXPECT_EQ(c.err, outcome.err);
     EXPECT_EQ("", outcome.out);
     EXPECT_EQ(1, outcome.status);
@@ -320,7 +342,7 @@ TEST(LocateScore, TerminatedRunKillsItsRuns) {
   std::ofstream(report) << "the old report\n";
   const pid_t pid = fork();
   if (pid == 0) {
-    std::string fake = "FAKE_LOCATE_POINT=hang=0,hang=1";
+    std::string fake = "FAKE_LOCATE_POINT=hang=1,hang=2";
     std::string dir = "FAKE_PID_DIR=" + pidDir;
     char* const envp[] = {fake.data(), dir.data(), nullptr};
     const int null = open("/dev/null", O_RDWR);
@@ -351,6 +373,88 @@ TEST(LocateScore, TerminatedRunKillsItsRuns) {
   unlink(report.c_str());
   rmdir(reportDir.c_str());
 }
+
+// A worker killed in the middle of a run loses it, and the results it had not
+// sent yet: they are made again, and the score is the true one.
+TEST(LocateScore, RunsOfALostWorkerAreMadeAgain) {
+  char dirTemplate[] = "/tmp/locate-score-lost-XXXXXX";
+  const std::string markDir = mkdtemp(dirTemplate);
+  const Outcome outcome = RunScore({"--program", FAKE_LOCATE_POINT_PATH, "-j", "3", "--min-exposed", "2", "-"},
+                                   "inside: 0 0 10 5 3 2 => INSIDE\n",
+                                   {"FAKE_LOCATE_POINT=lose=5", "FAKE_PID_DIR=" + markDir});
+  EXPECT_EQ(
+      "exposed 1 of 13 faulty implementations · 1 case, 0 wrong\n"
+      "\n"
+      "not exposed by any case: 1 2 3 4 5 6 7 8 9 11 12 13\n"
+      "\n"
+      "x wrong answer  C crash  T time-out  E exit status not 0  O output over the cap"
+      "  N not started  - wrong case\n"
+      "\n"
+      "case    place      1  2  3  4  5  6  7  8  9 10 11 12 13\n"
+      "inside  <stdin>:1  .  .  .  .  .  .  .  .  .  x  .  .  .\n",
+      outcome.out);
+  EXPECT_EQ(2, outcome.status);
+  EXPECT_EQ(std::vector<std::string>{"lost-5"}, NamesIn(markDir)) << "no worker was lost";
+  unlink((markDir + "/lost-5").c_str());
+  rmdir(markDir.c_str());
+}
+
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): fields in the order rows read them
+struct ProcessLimitCase {
+  const char* name;
+  rlim_t processes;  // at most, for locate-score, its workers and their runs together
+  std::vector<std::string> args;
+  std::string input;
+  std::string summary;  // the first line of standard output
+  std::string err;
+  int status;
+};
+
+void PrintTo(const ProcessLimitCase& c, std::ostream* os) { *os << c.name; }
+
+class LocateScoreUnderAProcessLimit : public testing::TestWithParam<ProcessLimitCase> {};
+
+// locate-score run by a user of its own with no other process, so that the
+// limit leaves exactly the room the row says; a start that fails for it is
+// tried again, and what is still not made leaves the score incomplete, with
+// status 4, never a success.
+TEST_P(LocateScoreUnderAProcessLimit, RetriesOrTellsTheScoreIsIncomplete) {
+  const ProcessLimitCase& c = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "only root can run a program as a user of its own";
+  // A user no other test process is: none runs with the same pid.
+  const auto user = static_cast<uid_t>(200'000 + getpid());
+  std::vector<std::string> args = {"--program", LOCATE_POINT_PATH};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  // The leak checker of a sanitized build needs a thread at the end.
+  const Outcome outcome =
+      RunProcess(LOCATE_SCORE_PATH, args, c.input,
+                 {.environment = {"ASAN_OPTIONS=detect_leaks=0"}, .user = user,
+                  .processLimit = c.processes});
+  if (outcome.status == 126) GTEST_SKIP() << "this root may not take another user's id";
+  EXPECT_EQ(c.summary, FirstLine(outcome.out));
+  EXPECT_EQ(c.err, outcome.err);
+  EXPECT_EQ(c.status, outcome.status);
+}
+
+const std::string kInside = "inside: 0 0 10 5 3 2 => INSIDE\n";
+
+const ProcessLimitCase kProcessLimitCases[] = {
+    {"OneRunAtATimeForFifteenWorkers", 17, {"-j", "15", "--min-exposed", "5", "-"}, kInside,
+     "exposed 1 of 13 faulty implementations · 1 case, 0 wrong", "", 2},
+    {"RoomForFewerWorkersThanAsked", 8, {"-j", "15", kCareless}, "",
+     "exposed 2 of 13 faulty implementations · 8 cases, 0 wrong", "", 2},
+    {"NoRoomForAnyRun", 2, {"-j", "4", "--min-exposed", "0", "-"}, kInside,
+     "exposed 0 of 13 faulty implementations · 1 case, 0 wrong · incomplete: 14 runs not made", "",
+     4},
+    {"NoRoomToRunACaseThatWouldBeWrong", 2, {"-"}, kWrongCase,
+     "exposed 0 of 13 faulty implementations · 1 case, 0 wrong · incomplete: 14 runs not made", "",
+     4},
+    {"NoRoomEvenToTryTheProgram", 1, {"-"}, kInside,
+     "exposed 0 of 13 faulty implementations · 1 case, 0 wrong · incomplete: 14 runs not made", "",
+     4},
+};
+INSTANTIATE_TEST_SUITE_P(Runs, LocateScoreUnderAProcessLimit, testing::ValuesIn(kProcessLimitCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(LocateScore, CrashingReferenceMakesTheCaseWrong) {
   const Outcome outcome = RunScore({"--program", FAKE_LOCATE_POINT_PATH, "-"},

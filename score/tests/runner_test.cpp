@@ -15,10 +15,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "score/in_process_pool.h"
+#include "score/program_check.h"
+#include "score/retry.h"
 #include "score/stop_signals.h"
 #include "score/wording.h"
 #include "score/worker_pool.h"
@@ -145,6 +149,79 @@ TEST(RunProgram, FilesEveryResultInItsPlace) {
       EXPECT_EQ("exited", WordingOf(run.end).jsonName);
       EXPECT_EQ(static_cast<int>(impl), run.code);
     }
+  }
+}
+
+// A start that fails for a passing want is tried again, a few times, with
+// pauses between; one that can never work is not; a stop ends the tries.
+TEST(Retried, TriesAgainWhatAPassingWantStopped) {
+  const struct {
+    const char* name;
+    std::vector<int> failures;  // the errno of each failed start, in turn, before one that works
+    bool stop;
+    int tries;
+    RunEnd end;
+    int code;
+  } rows[] = {
+      {"started at once", {}, false, 1, RunEnd::Exited, 0},
+      {"no process to be had twice", {EAGAIN, EAGAIN}, false, 3, RunEnd::Exited, 0},
+      {"out of memory, then of descriptors", {ENOMEM, EMFILE}, false, 3, RunEnd::Exited, 0},
+      {"lost with its worker", {ECANCELED}, false, 2, RunEnd::Exited, 0},
+      {"no process to be had at all", std::vector<int>(10, EAGAIN), false, kStartTries,
+       RunEnd::NotStarted, EAGAIN},
+      {"no such program", {ENOENT}, false, 1, RunEnd::NotStarted, ENOENT},
+      {"not a program", {ENOEXEC}, false, 1, RunEnd::NotStarted, ENOEXEC},
+      {"stopped", {EAGAIN}, true, 1, RunEnd::NotStarted, EAGAIN},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    int tries = 0;
+    const volatile std::sig_atomic_t stop = row.stop ? 1 : 0;
+    const RunResult run = Retried(
+        [&]() -> RunResult {
+          const auto failed = static_cast<std::size_t>(tries++);
+          if (failed < row.failures.size()) return {{}, RunEnd::NotStarted, row.failures[failed]};
+          return {"TOP", RunEnd::Exited, 0};
+        },
+        stop);
+    EXPECT_EQ(row.tries, tries);
+    EXPECT_EQ(WordingOf(row.end).jsonName, WordingOf(run.end).jsonName);
+    EXPECT_EQ(row.code, run.code);
+  }
+}
+
+// A name without a slash is looked for in each folder of PATH in turn, as a
+// shell would; a name with one is taken as it is.
+TEST(FindProgram, LooksNamesUpInPath) {
+  ScriptDir dir;
+  const std::string program = dir.Add("exit 0", true);
+  const std::string locked = dir.Add("exit 0", false);
+  const std::string folder = program.substr(0, program.rfind('/'));
+  const std::string name = program.substr(folder.size() + 1);
+  const std::string lockedName = locked.substr(folder.size() + 1);
+  const struct {
+    const char* name;
+    std::string program;
+    std::optional<std::string> searchPath;
+    std::string path;
+    std::string error;
+  } rows[] = {
+      {"a path is taken as it is", "./x/" + name, "/nonexistent", "./x/" + name, ""},
+      {"found in a later folder", name, "/nonexistent:/bin:" + folder, program, ""},
+      {"a folder of that name is passed over", "tmp", "/:/nonexistent", "", "not found in PATH"},
+      {"in no folder", name, "/nonexistent:/bin", "", "not found in PATH"},
+      {"only a file that may not be run", lockedName, folder, "",
+       locked + ": Permission denied"},
+      {"the first executable one wins", "sh", "/nonexistent:/bin:/usr/bin", "/bin/sh", ""},
+      {"no PATH: /bin and /usr/bin", "sh", std::nullopt, "/bin/sh", ""},
+      {"an empty name", "", "/bin", "", "No such file or directory"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const FoundProgram found =
+        FindProgram(row.program, row.searchPath ? row.searchPath->c_str() : nullptr);
+    EXPECT_EQ(row.path, found.path);
+    EXPECT_EQ(row.error, found.error);
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -23,12 +24,13 @@ CaseRuns AllAnswer(const std::string& word) {
 }
 
 struct ExposureRow {
-  const char* name;
-  const char* output;
-  RunEnd end;
-  int code;
-  const char* expected;
-  bool exposes;
+  const char* name = "";
+  const char* output = "";
+  RunEnd end = RunEnd::Exited;
+  int code = 0;
+  const char* expected = "";
+  bool exposes = false;
+  bool made = true;
 };
 
 TEST(ScoreRuns, WhatExposesAnImplementation) {
@@ -43,7 +45,9 @@ TEST(ScoreRuns, WhatExposesAnImplementation) {
       {"crash", "", RunEnd::Signalled, 11, "", true},
       {"time-out", "TOP", RunEnd::TimedOut, 0, "TOP", true},
       {"output cap", "TOP", RunEnd::OutputCapped, 0, "TOP", true},
-      {"not started", "", RunEnd::NotStarted, 2, "", true},
+      {"not started: no such program", "", RunEnd::NotStarted, ENOENT, "", false, false},
+      {"not started for want of processes", "", RunEnd::NotStarted, EAGAIN, "TOP", false, false},
+      {"lost with its worker", "", RunEnd::NotStarted, ECANCELED, "TOP", false, false},
   };
   for (const ExposureRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -54,25 +58,41 @@ TEST(ScoreRuns, WhatExposesAnImplementation) {
     const Score asFaulty = ScoreRuns(cases, runs);
     EXPECT_EQ(row.exposes, asFaulty.cases[0].exposes[7]);
     EXPECT_EQ(row.exposes ? 1 : 0, asFaulty.exposedCount);
+    EXPECT_EQ(row.made ? 0U : 1U, asFaulty.notMadeCount);
 
-    // The same run from the reference makes the case wrong, exposing nothing.
+    // The same run from the reference makes the case wrong, exposing nothing;
+    // not made, it leaves the case unscored, neither wrong nor exposing.
     runs[0].Set(0, run);
     const Score asReference = ScoreRuns(cases, runs);
     EXPECT_EQ(row.exposes, asReference.cases[0].wrong);
+    EXPECT_EQ(!row.made, asReference.cases[0].unscored);
     EXPECT_EQ(0, asReference.exposedCount);
+    EXPECT_EQ(row.made ? 0U : 2U, asReference.notMadeCount);
   }
 }
 
+// A wrong case needs no run but the reference's: its other runs not made
+// leave the score complete.
+TEST(ScoreRuns, RunsOfAWrongCaseNeedNotBeMade) {
+  const std::vector<TestCase> cases = {{"c", "f", 1, "", "TOP"}};
+  std::vector<CaseRuns> runs = {AllAnswer("LEFT")};
+  runs[0].Set(3, {"", RunEnd::NotStarted, EAGAIN});
+  const Score score = ScoreRuns(cases, runs);
+  EXPECT_TRUE(score.cases[0].wrong);
+  EXPECT_EQ(0U, score.notMadeCount);
+}
+
 struct StatusRow {
-  const char* name;
-  std::size_t cases;
-  std::size_t wrong;
-  int exposed;
-  int minExposed;
-  int status;
+  const char* name = "";
+  std::size_t cases = 0;
+  std::size_t wrong = 0;
+  int exposed = 0;
+  int minExposed = 0;
+  int status = 0;
+  std::size_t notMade = 0;
 };
 
-TEST(ExitStatus, WrongOverTooFewOverSuccess) {
+TEST(ExitStatus, IncompleteOverWrongOverTooFewOverSuccess) {
   const StatusRow rows[] = {
       {"all exposed", 20, 0, 13, 13, 0},
       {"one short", 20, 0, 12, 13, 2},
@@ -81,6 +101,9 @@ TEST(ExitStatus, WrongOverTooFewOverSuccess) {
       {"wrong and too few", 20, 1, 2, 13, 3},
       {"no case at all", 0, 0, 0, 0, 2},
       {"only wrong cases", 2, 2, 0, 0, 3},
+      {"all exposed, a run not made", 20, 0, 13, 13, 4, 1},
+      {"too few, runs not made", 20, 0, 2, 13, 4, 5},
+      {"wrong case, a run not made", 20, 1, 13, 13, 4, 1},
   };
   for (const StatusRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -88,6 +111,7 @@ TEST(ExitStatus, WrongOverTooFewOverSuccess) {
     score.cases.resize(row.cases);
     score.wrongCount = row.wrong;
     score.exposedCount = row.exposed;
+    score.notMadeCount = row.notMade;
     EXPECT_EQ(row.status, ExitStatus(score, row.minExposed));
   }
 }
@@ -147,6 +171,60 @@ TEST(WriteTextReport, ColourOnlyAddsEscapes) {
   EXPECT_EQ(kFixtureReport, std::regex_replace(out.str(), std::regex("\033\\[[0-9;]*m"), ""));
 }
 
+// corner's run of 5 was lost with its worker and the reference of edge could
+// not be started; line-2 is wrong, so its runs not made count for nothing.
+TEST(WriteTextReport, RunsNotMadeMakeTheScoreIncomplete) {
+  Fixture f;
+  f.runs[0].Set(5, {"", RunEnd::NotStarted, ECANCELED});
+  f.runs[1].Set(2, {"", RunEnd::NotStarted, EAGAIN});
+  f.runs[2].Set(0, {"", RunEnd::NotStarted, EAGAIN});
+  f.runs[2].Set(12, {"", RunEnd::NotStarted, EMFILE});
+  std::ostringstream out;
+  WriteTextReport(out, Collect(f.cases, f.runs), {false});
+  EXPECT_EQ(
+      "exposed 2 of 13 faulty implementations · 4 cases, 2 wrong · incomplete: 3 runs not made\n"
+      "\n"
+      "runs not made (the score is incomplete: it counts only the runs that were made):\n"
+      "  corner at f:1: implementation 5: not started: lost with its worker process\n"
+      "  edge at g:10: implementation 0: not started: Resource temporarily unavailable; "
+      "implementation 12: not started: Too many open files\n"
+      "\n"
+      "wrong cases (the reference does not give the expected answer):\n"
+      "  line-2 at f:2: input 0 0 10 5 3 2, expected OUTSIDE, the reference said INSIDE\n"
+      "  refused at g:11: input x\\ty, expected nothing, the reference said \"ERROR\\n\", exit status 1\n"
+      "\n"
+      "not exposed by any case: 2 3 4 5 6 7 8 9 10 11 12\n"
+      "\n"
+      "x wrong answer  C crash  T time-out  E exit status not 0  O output over the cap"
+      "  N not started  - wrong case\n"
+      "\n"
+      "case     place  1  2  3  4  5  6  7  8  9 10 11 12 13\n"
+      "corner   f:1    x  .  .  .  N  .  .  .  .  .  .  .  T\n"
+      "line-2   f:2    -  -  -  -  -  -  -  -  -  -  -  -  -\n"
+      "edge     g:10   N  N  N  N  N  N  N  N  N  N  N  N  N\n"
+      "refused  g:11   -  -  -  -  -  -  -  -  -  -  -  -  -\n",
+      out.str());
+}
+
+// Past ten cases with runs not made, the rest are counted.
+TEST(WriteTextReport, RunsNotMadeListedUpToTenCases) {
+  std::vector<TestCase> cases;
+  std::vector<CaseRuns> runs;
+  for (int i = 1; i <= 12; ++i) {
+    std::string name = "c";
+    name += std::to_string(i);
+    cases.push_back({name, "f", i, "", "TOP"});
+    runs.push_back(AllAnswer("TOP"));
+    runs.back().Set(1, {"", RunEnd::NotStarted, EAGAIN});
+  }
+  std::ostringstream out;
+  WriteTextReport(out, Collect(cases, runs), {false});
+  const std::string text = out.str();
+  EXPECT_NE(std::string::npos, text.find("\n  c10 at f:10: implementation 1: not started: "
+                                         "Resource temporarily unavailable\n  and 2 cases more\n\n"));
+  EXPECT_EQ(std::string::npos, text.find("c11 at"));
+}
+
 TEST(WriteTextReport, EverythingExposedHasNoSurvivorLine) {
   std::vector<TestCase> cases = {{"all", "f", 1, "", "ERROR"}};
   std::vector<CaseRuns> runs = {AllAnswer("")};
@@ -172,6 +250,7 @@ TEST(DescribeAnswer, WordsNothingAndOddOutput) {
       {std::string(1 << 20, 'A'), RunEnd::OutputCapped, 0,
        "\"" + std::string(40, 'A') + "\"... (1048576 bytes), killed at the output cap"},
       {"", RunEnd::NotStarted, 2, "nothing, not started: No such file or directory"},
+      {"", RunEnd::NotStarted, ECANCELED, "nothing, not started: lost with its worker process"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);

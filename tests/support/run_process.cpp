@@ -2,7 +2,9 @@
 #include "tests/support/run_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@ std::string TempPath();
 std::string Slurp(const std::string& path);
 std::vector<char*> Pointers(std::vector<std::string>& strings);
 std::string ReadTerminal(int terminal);
+bool BecomeLimitedUser(uid_t user, rlim_t processLimit);
 
 }  // namespace
 
@@ -52,6 +55,7 @@ Outcome RunProcess(const std::string& program, const std::vector<std::string>& a
                 O_WRONLY | O_TRUNC),
            STDOUT_FILENO);
     }
+    if (options.user && !BecomeLimitedUser(*options.user, options.processLimit)) _exit(126);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
@@ -94,6 +98,13 @@ std::string ReadTerminal(int terminal) {
   }
   close(terminal);
   return written;
+}
+
+// The process limit first: once this process is the user's, it may not raise it.
+bool BecomeLimitedUser(uid_t user, rlim_t processLimit) {
+  const rlimit limit{processLimit, processLimit};
+  return setrlimit(RLIMIT_NPROC, &limit) == 0 && setgroups(0, nullptr) == 0 &&
+         setgid(static_cast<gid_t>(user)) == 0 && setuid(user) == 0;
 }
 
 // The null-terminated vector of pointers execve takes.

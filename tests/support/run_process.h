@@ -3,6 +3,10 @@
 #ifndef TESTS_SUPPORT_RUN_PROCESS_H
 #define TESTS_SUPPORT_RUN_PROCESS_H
 
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,11 @@ struct RunOptions {
   bool withName = true;                  // false: no argument vector at all, not even the name
   std::vector<std::string> environment{};  // the whole environment of the run
   int* inputFd = nullptr;  // when set, receives standard input's descriptor, still open
+  // When set, the run is made as this user and group, which may have at most
+  // `processLimit` processes at a time (only root can do this; status 126
+  // when it cannot be done).
+  std::optional<uid_t> user{};
+  rlim_t processLimit = RLIM_INFINITY;
 };
 
 // Runs `program` with `args` after its name and `input` as its standard input.
