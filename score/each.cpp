@@ -3,15 +3,19 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
 #include <iterator>
+#include <system_error>
+
+#include "score/wording.h"
 
 namespace locate_score {
 
 namespace {
 
-// Exit statuses from the best to the worst.
-constexpr int kStatusOrder[] = {0, 2, 3, 1};
+// Exit statuses from the best to the worst: as in one run, an incomplete
+// score (4) outweighs a weak (2) or wrong (3) one, and a file that could not
+// be scored (1) outweighs all.
+constexpr int kStatusOrder[] = {0, 2, 3, 4, 1};
 
 int Rank(int status) {
   return static_cast<int>(std::find(std::begin(kStatusOrder), std::end(kStatusOrder), status) -
@@ -54,7 +58,7 @@ std::array<std::string, kRowColumns.size()> RowCells(const FileResults& file) {
           std::to_string(score.exposedCount),
           surviving,
           std::to_string(file.results.analysis.smallestSet.size()),
-          ""};
+          IncompleteWords(score)};
 }
 
 int WorstStatus(std::span<const FileResults> files) {

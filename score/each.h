@@ -29,8 +29,8 @@ inline constexpr std::array<const char*, 8> kRowColumns = {
     "file", "cases", "valid", "wrong", "exposed", "surviving", "smallest_set", "error"};
 
 // A file's row as text: the counts, the surviving implementations separated
-// by blanks, the size of the smallest set; a file with an error has only its
-// name and the error.
+// by blanks, the size of the smallest set, and in the error column what an
+// incomplete score lacks; a file with an error has only its name and the error.
 [[nodiscard]] std::array<std::string, kRowColumns.size()> RowCells(const FileResults& file);
 
 // The exit status of a run of several files: the worst file's, a file that

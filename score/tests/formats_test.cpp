@@ -1,6 +1,7 @@
 // Tests of the machine reports on hand-made runs with known kills: the JSON
 // parsed back, the mutation report's mutants and tests, the TAP stream and the
 // Markdown as written.
+#include "score/each.h"
 #include "score/report_formats.h"
 #include "score/xml_text.h"
 
@@ -525,6 +526,31 @@ TEST(EveryFormat, TellsOfAnIncompleteScore) {
     for (const std::string& shown : row->shown) {
       EXPECT_NE(std::string::npos, out.str().find(shown)) << shown << "\nnot in\n" << out.str();
     }
+  }
+}
+
+// A file scored on its own (--each) whose score is incomplete says so in the
+// error column of its row, which the text table and CSV both show.
+TEST(EachRow, TellsOfAnIncompleteScore) {
+  const FileResults file{"f", "", Incomplete(), 4};
+  EXPECT_EQ("incomplete: 1 run not made", RowCells(file).back());
+  const FileResults complete{"f", "", Fixture(), 3};
+  EXPECT_EQ("", RowCells(complete).back());
+}
+
+// The status of several files is the worst file's: a weak score, a wrong
+// case, an incomplete score, a file not scored, from the least to the worst.
+TEST(EachRow, WorstStatusOfTheFiles) {
+  const struct {
+    std::vector<int> statuses;
+    int worst;
+  } rows[] = {
+      {{}, 0}, {{0, 2, 0}, 2}, {{2, 3}, 3}, {{3, 4, 2}, 4}, {{4, 1, 3}, 1},
+  };
+  for (const auto& row : rows) {
+    std::vector<FileResults> files;
+    for (const int status : row.statuses) files.push_back({"f", "", {}, status});
+    EXPECT_EQ(row.worst, WorstStatus(files)) << testing::PrintToString(row.statuses);
   }
 }
 
