@@ -23,7 +23,6 @@
 #include "score/in_process_pool.h"
 #include "score/options.h"
 #include "score/program_check.h"
-#include "score/program_check.h"
 #include "score/report_files.h"
 #include "score/report_formats.h"
 #include "score/results.h"

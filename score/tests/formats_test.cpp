@@ -512,7 +512,7 @@ TEST(EveryFormat, TellsOfAnIncompleteScore) {
                "  message: \"the score is incomplete: it counts only the runs that were made\"\n"
                "  notMade: \"" + notMade + "\"\n  ...\n",
                "# " + summary + "\n"}},
-      {"gradescope", {"\"output\": \"" + summary + "\""}},
+      {"gradescope", {R"("output": ")" + summary + "\""}},
   };
   const Results results = Incomplete();
   for (const ReportFormat& format : kReportFormats) {
