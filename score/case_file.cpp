@@ -20,6 +20,7 @@
 
 #include "locator/locator.h"
 #include "score/descriptor_streams.h"
+#include "score/utf8.h"
 
 namespace locate_score {
 
@@ -177,22 +178,9 @@ std::string PositionWordList() {
 // The length of the UTF-8 sequence of a printable character that starts
 // `bytes`, or 0 for a control byte, a C1 control or bytes that are not UTF-8.
 std::size_t Utf8Length(std::string_view bytes) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  if (byte(0) < 0x80) return byte(0) >= 0x20 && byte(0) != 0x7f ? 1 : 0;
-  const std::size_t length = byte(0) >= 0xF0 && byte(0) <= 0xF4 ? 4
-                             : byte(0) >= 0xE0                  ? 3
-                             : byte(0) >= 0xC2 && byte(0) < 0xE0 ? 2
-                                                                 : 0;
-  if (length == 0 || length > bytes.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-  }
-  const unsigned second = byte(1);
-  const bool overlong = (byte(0) == 0xE0 && second < 0xA0) || (byte(0) == 0xF0 && second < 0x90);
-  const bool surrogate = byte(0) == 0xED && second >= 0xA0;
-  const bool beyondUnicode = byte(0) == 0xF4 && second >= 0x90;
-  const bool c1Control = byte(0) == 0xC2 && second < 0xA0;
-  return overlong || surrogate || beyondUnicode || c1Control ? 0 : length;
+  const Utf8Character character = FirstUtf8Character(bytes);
+  const bool control = character.code < 0x20 || (character.code >= 0x7F && character.code < 0xA0);
+  return control ? 0 : character.length;
 }
 
 // "\n" and the like for the bytes with a letter, "\xHH" for the others.

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "score/utf8.h"
+
 namespace locate_score {
 
 namespace {
@@ -37,33 +39,9 @@ std::string XmlText(std::string_view text) {
 namespace {
 
 std::size_t SequenceLength(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned int code = 0;
-  if ((lead & 0xE0U) == 0xC0U) {
-    length = 2;
-    code = lead & 0x1FU;
-  } else if ((lead & 0xF0U) == 0xE0U) {
-    length = 3;
-    code = lead & 0x0FU;
-  } else if ((lead & 0xF8U) == 0xF0U) {
-    length = 4;
-    code = lead & 0x07U;
-  } else {
-    return 0;
-  }
-  if (text.size() - at < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0U) != 0x80U) return 0;
-    code = (code << 6U) | (next & 0x3FU);
-  }
-  // Overlong forms, surrogates, beyond U+10FFFF and U+FFFE/U+FFFF are refused.
-  constexpr unsigned int kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  const bool valid = code >= kSmallest[length] && code <= 0x10FFFF &&
-                     (code < 0xD800 || code > 0xDFFF) && code != 0xFFFE && code != 0xFFFF;
-  return valid ? length : 0;
+  // XML allows neither U+FFFE nor U+FFFF.
+  const Utf8Character character = FirstUtf8Character(text.substr(at));
+  return character.code == 0xFFFE || character.code == 0xFFFF ? 0 : character.length;
 }
 
 void AppendCharacter(std::string& xml, char c) {
