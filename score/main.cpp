@@ -11,8 +11,8 @@
 #include <span>
 #include <string_view>
 
-#include "score/descriptor_streams.h"
-#include "score/front_end.h"
+#include "score/util/descriptor_streams.h"
+#include "score/cli/front_end.h"
 
 int main(int argc, char* argv[]) {
   // Reports go out through the streams' own buffers, not a C stdio call each.

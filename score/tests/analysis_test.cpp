@@ -1,6 +1,6 @@
 // Tests of the analyses on hand-made scores, and of the smallest set against
 // a search of every subset of small random scores.
-#include "score/analysis.h"
+#include "score/scoring/analysis.h"
 
 #include <gtest/gtest.h>
 

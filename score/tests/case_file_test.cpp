@@ -1,6 +1,6 @@
 // Tests of the case-file reader: good lines into cases, bad lines into errors
 // that name the file, the line and what is wrong.
-#include "score/case_file.h"
+#include "score/cases/case_file.h"
 
 #include <gtest/gtest.h>
 

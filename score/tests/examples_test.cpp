@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "score/case_file.h"
-#include "score/in_process_pool.h"
-#include "score/scoring.h"
+#include "score/cases/case_file.h"
+#include "score/run/in_process_pool.h"
+#include "score/scoring/scoring.h"
 
 namespace locate_score {
 

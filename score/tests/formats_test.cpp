@@ -1,9 +1,9 @@
 // Tests of the machine reports on hand-made runs with known kills: the JSON
 // parsed back, the mutation report's mutants and tests, the TAP stream and the
 // Markdown as written.
-#include "score/each.h"
-#include "score/report_formats.h"
-#include "score/xml_text.h"
+#include "score/scoring/each.h"
+#include "score/reports/report_formats.h"
+#include "score/reports/xml_text.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "score/locator_checks.h"
+#include "score/reports/locator_checks.h"
 
 namespace locate_score {
 

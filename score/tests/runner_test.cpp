@@ -1,7 +1,7 @@
 // Tests of the runners on small shell scripts standing in for locate-point:
 // one child's start, its input fed and its output drained, its end read, and
 // its kill; and the worker pool filing every result in its place.
-#include "score/child.h"
+#include "score/run/child.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "score/in_process_pool.h"
-#include "score/program_check.h"
-#include "score/retry.h"
-#include "score/stop_signals.h"
-#include "score/wording.h"
-#include "score/worker_pool.h"
+#include "score/run/in_process_pool.h"
+#include "score/run/program_check.h"
+#include "score/run/retry.h"
+#include "score/run/stop_signals.h"
+#include "score/reports/wording.h"
+#include "score/run/worker_pool.h"
 
 namespace locate_score {
 namespace {

@@ -1,5 +1,5 @@
 // Tests of scoring and of the text report, on hand-made runs with known kills.
-#include "score/report_formats.h"
+#include "score/reports/report_formats.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "score/scoring.h"
-#include "score/wording.h"
+#include "score/scoring/scoring.h"
+#include "score/reports/wording.h"
 
 namespace locate_score {
 

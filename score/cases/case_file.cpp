@@ -1,0 +1,334 @@
+// Reading case files: lines into cases, or into errors that name the line.
+#include "score/cases/case_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <istream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+#include <variant>
+
+#include "locator/locator.h"
+#include "score/util/descriptor_streams.h"
+#include "score/util/utf8.h"
+
+namespace locate_score {
+
+namespace {
+
+constexpr std::array kPositions = {
+    Position::Outside,    Position::Inside,      Position::TopLeft, Position::TopRight,
+    Position::BottomLeft, Position::BottomRight, Position::Left,    Position::Right,
+    Position::Top,        Position::Bottom,      Position::Error,
+};
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// What one line holds: nothing to run, a case, or what is wrong with it.
+using LineResult = std::variant<std::monostate, TestCase, std::string>;
+
+// Why a case file could not be read: strerror's words.
+struct ReadError {
+  std::string reason;
+};
+using TextOrError = std::variant<std::string, ReadError>;
+
+LineResult ParseLine(std::string_view line, const std::string& file, int number);
+void AddRepeatedNames(CaseFile& all);
+std::size_t Utf8Length(std::string_view bytes);
+std::string ByteEscape(unsigned char byte);
+TextOrError ReadFile(const std::string& path);
+TextOrError ReadStream(std::istream& in);
+
+}  // namespace
+
+CaseFile ParseCases(std::string_view text, const std::string& file) {
+  CaseFile result;
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  int number = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    ++number;
+    LineResult parsed = ParseLine(line, file, number);
+    if (auto* testCase = std::get_if<TestCase>(&parsed)) {
+      result.cases.push_back(std::move(*testCase));
+    } else if (auto* what = std::get_if<std::string>(&parsed)) {
+      result.errors.push_back({file, number, std::move(*what)});
+    }
+  }
+  return result;
+}
+
+CaseFile ReadCaseFiles(std::span<const std::string> paths, std::istream& in) {
+  CaseFile all;
+  for (const std::string& path : paths) {
+    const bool standardInput = path == "-";
+    const std::string name = standardInput ? "<stdin>" : path;
+    const TextOrError read = standardInput ? ReadStream(in) : ReadFile(path);
+    if (const auto* reason = std::get_if<ReadError>(&read)) {
+      all.errors.push_back({name, 0, "cannot read: " + reason->reason});
+      continue;
+    }
+    CaseFile one = ParseCases(std::get<std::string>(read), name);
+    // The first file's cases are taken whole: two copies of a long file's
+    // cases at once would be the run's peak of memory.
+    if (all.cases.empty()) {
+      all.cases = std::move(one.cases);
+    } else {
+      std::move(one.cases.begin(), one.cases.end(), std::back_inserter(all.cases));
+    }
+    std::move(one.errors.begin(), one.errors.end(), std::back_inserter(all.errors));
+  }
+  AddRepeatedNames(all);
+  return all;
+}
+
+std::string EscapeInput(std::string_view bytes) {
+  // Most names and inputs are printable ASCII without a backslash or a blank
+  // at either end: they come back as they are, without a look at each byte.
+  const bool plain = std::all_of(bytes.begin(), bytes.end(),
+                                 [](char c) { return c >= ' ' && c < '\x7f' && c != '\\'; }) &&
+                     !bytes.starts_with(' ') && !bytes.ends_with(' ');
+  if (plain) return std::string(bytes);
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::size_t length = Utf8Length(bytes.substr(i));
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    const bool atAnEnd = i == 0 || i + 1 == bytes.size();
+    if (byte == ' ' && atAnEnd) {
+      text += "\\s";
+    } else if (length > 1) {
+      text.append(bytes.substr(i, length));
+      i += length - 1;
+    } else if (length == 1) {
+      text += byte == '\\' ? "\\\\" : std::string(1, bytes[i]);
+    } else {
+      text += ByteEscape(byte);
+    }
+  }
+  return text;
+}
+
+std::string Describe(const CaseError& error) {
+  if (error.line == 0) return error.file + ": " + error.what;
+  return error.file + ":" + std::to_string(error.line) + ": " + error.what;
+}
+
+namespace {
+
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+constexpr bool IsNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '.' || c == '-';
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The NAME of "NAME:" at the start of `text`, or nothing.
+std::optional<std::string_view> LeadingName(std::string_view text) {
+  std::size_t length = 0;
+  while (length < text.size() && IsNameChar(text[length])) ++length;
+  if (length == 0 || length == text.size() || text[length] != ':') return std::nullopt;
+  return text.substr(0, length);
+}
+
+// The "d e" of "d e: ..." at the start of `text`: name characters and blanks
+// with a blank between them, up to a colon, or nothing.
+std::optional<std::string_view> LeadingWords(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view words = Trim(text.substr(0, colon));
+  const bool nameLike =
+      std::ranges::all_of(words, [](char c) { return IsNameChar(c) || IsBlank(c); });
+  if (!nameLike || !std::ranges::any_of(words, IsBlank)) return std::nullopt;
+  return words;
+}
+
+bool IsPositionWord(std::string_view word) {
+  return std::ranges::any_of(kPositions,
+                             [word](Position position) { return PositionWord(position) == word; });
+}
+
+std::string PositionWordList() {
+  std::string list;
+  for (const Position position : kPositions) {
+    if (!list.empty()) list += ", ";
+    list += PositionWord(position);
+  }
+  return list;
+}
+
+// The length of the UTF-8 sequence of a printable character that starts
+// `bytes`, or 0 for a control byte, a C1 control or bytes that are not UTF-8.
+std::size_t Utf8Length(std::string_view bytes) {
+  const Utf8Character character = FirstUtf8Character(bytes);
+  const bool control = character.code < 0x20 || (character.code >= 0x7F && character.code < 0xA0);
+  return control ? 0 : character.length;
+}
+
+// "\n" and the like for the bytes with a letter, "\xHH" for the others.
+std::string ByteEscape(unsigned char byte) {
+  switch (byte) {
+    case '\n': return "\\n";
+    case '\t': return "\\t";
+    case '\r': return "\\r";
+    case '\v': return "\\v";
+    case '\f': return "\\f";
+    default: break;
+  }
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  return {'\\', 'x', kHex[byte >> 4U], kHex[byte & 0xFU]};
+}
+
+std::optional<int> HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return std::nullopt;
+}
+
+// The bytes an input names once its escapes are decoded, or what is wrong
+// with an escape.
+struct Decoded {
+  std::string bytes;
+  std::string error;  // empty when every escape is known
+};
+
+Decoded DecodeEscapes(std::string_view text) {
+  Decoded decoded;
+  std::string& bytes = decoded.bytes;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      bytes += text[i];
+      continue;
+    }
+    if (++i == text.size()) return {{}, R"('\' ends the input)"};
+    switch (text[i]) {
+      case 'n': bytes += '\n'; break;
+      case 't': bytes += '\t'; break;
+      case 'r': bytes += '\r'; break;
+      case 'v': bytes += '\v'; break;
+      case 'f': bytes += '\f'; break;
+      case 's': bytes += ' '; break;
+      case '\\': bytes += '\\'; break;
+      case 'x': {
+        const std::optional<int> high = i + 1 < text.size() ? HexDigit(text[i + 1]) : std::nullopt;
+        const std::optional<int> low = i + 2 < text.size() ? HexDigit(text[i + 2]) : std::nullopt;
+        if (!high || !low) return {{}, R"('\x' needs two hex digits)"};
+        bytes += static_cast<char>(*high * 16 + *low);
+        i += 2;
+        break;
+      }
+      default: {
+        std::string error = R"(unknown escape '\)";
+        error += text[i];
+        return {{}, error + R"(' (known: \n \t \r \v \f \s \\ \xHH))"};
+      }
+    }
+  }
+  return decoded;
+}
+
+LineResult ParseLine(std::string_view line, const std::string& file, int number) {
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  std::string_view rest = Trim(line);
+  if (rest.empty() || rest.front() == '#') return std::monostate{};
+
+  TestCase testCase{"line-" + std::to_string(number), file, number, {}, {}};
+  const std::size_t lastArrow = rest.rfind("=>");
+  if (const std::optional<std::string_view> name = LeadingName(rest)) {
+    testCase.name = *name;
+    rest.remove_prefix(name->size() + 1);
+  } else if (const std::optional<std::string_view> words = LeadingWords(rest.substr(0, lastArrow))) {
+    std::string what = "'";
+    return what.append(*words).append(
+        R"(' is not a name: a name has no blanks (write a ':' of the input as \x3A))");
+  }
+  const std::size_t arrow = rest.rfind("=>");
+  if (arrow == std::string_view::npos) return "no '=>' between the input and the expected answer";
+
+  const std::string_view expected = Trim(rest.substr(arrow + 2));
+  if (!expected.empty() && !IsPositionWord(expected)) {
+    std::string what = "'";
+    what.append(expected).append("' is not a position word (");
+    return what.append(PositionWordList()).append(") nor empty");
+  }
+  testCase.expected = expected;
+
+  Decoded input = DecodeEscapes(Trim(rest.substr(0, arrow)));
+  if (!input.error.empty()) return input.error;
+  testCase.input = std::move(input.bytes);
+  return testCase;
+}
+
+// A name that an earlier case has too is an error at the later case, unless
+// both names are generated (line-N of two files), which their places tell apart.
+void AddRepeatedNames(CaseFile& all) {
+  const auto generated = [](const TestCase& c) {
+    return c.name == "line-" + std::to_string(c.line);
+  };
+  // A name made here, "line-N", can only meet another made one, which is no
+  // error, unless a given name has that form too: only then are the made names
+  // looked up as well, and a long file without names costs no table.
+  const bool givenLikeMade = std::any_of(all.cases.begin(), all.cases.end(), [&](const TestCase& c) {
+    return c.name.starts_with("line-") && !generated(c);
+  });
+  std::unordered_map<std::string_view, const TestCase*> first;
+  for (const TestCase& c : all.cases) {
+    if (!givenLikeMade && c.name.starts_with("line-")) continue;
+    const auto [earlier, isFirst] = first.try_emplace(c.name, &c);
+    const TestCase& other = *earlier->second;
+    if (isFirst || (generated(c) && generated(other))) continue;
+    all.errors.push_back({c.file, c.line,
+                          "'" + c.name + "' already names the case at " + other.file + ":" +
+                              std::to_string(other.line)});
+  }
+}
+
+TextOrError ReadFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return ReadError{std::strerror(errno)};
+  DescriptorInput buffer(fd);
+  std::istream file(&buffer);
+  TextOrError read = ReadStream(file);
+  close(fd);
+  return read;
+}
+
+// All of `in`; a stream buffer that throws on a failed read, as
+// DescriptorInput does, gives that read's reason.
+TextOrError ReadStream(std::istream& in) {
+  try {
+    // A pipe's worth at a time rather than a byte at a time.
+    std::string text;
+    std::array<char, std::size_t{1} << 16> chunk{};
+    for (std::streamsize n = 0; (n = in.rdbuf()->sgetn(chunk.data(), chunk.size())) > 0;) {
+      text.append(chunk.data(), static_cast<std::size_t>(n));
+    }
+    if (in.bad()) return ReadError{"read failed"};
+    return text;
+  } catch (const std::system_error& error) {
+    return ReadError{error.code().message()};
+  }
+}
+
+}  // namespace
+
+}  // namespace locate_score

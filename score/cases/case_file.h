@@ -1,0 +1,59 @@
+// Case files: one test case a line, `[NAME:] INPUT => EXPECTED`, read into
+// plain cases or into the list of what is wrong with them.
+#ifndef SCORE_CASES_CASE_FILE_H
+#define SCORE_CASES_CASE_FILE_H
+
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace locate_score {
+
+// One test case: the bytes for standard input and the answer it expects.
+struct TestCase {
+  std::string name;      // the NAME before the colon, or "line-N" without one
+  std::string file;      // as given on the command line; "<stdin>" for "-"
+  int line = 0;          // 1-based
+  std::string input;     // standard input exactly, escapes decoded
+  std::string expected;  // one of the eleven position words, or empty for no output
+};
+
+// A line that cannot be read as a case.
+struct CaseError {
+  std::string file;
+  int line = 0;
+  std::string what;
+};
+
+// The cases of one or more files, in file and line order, and every error met;
+// the cases are only to be run when `errors` is empty.
+struct CaseFile {
+  std::vector<TestCase> cases;
+  std::vector<CaseError> errors;
+};
+
+// Reads the text of one case file called `file`. A UTF-8 byte order mark at
+// its start, blank lines and lines whose first non-blank character is '#' are
+// skipped; a trailing "\r" is dropped.
+[[nodiscard]] CaseFile ParseCases(std::string_view text, const std::string& file);
+
+// Reads each of `paths` in turn, "-" meaning `in`; a file that cannot be opened
+// or read, a folder included, is the error "cannot read: REASON" at line 0. A
+// name that two cases have is an error at the later one, unless both are
+// generated (line-N of two files).
+[[nodiscard]] CaseFile ReadCaseFiles(std::span<const std::string> paths, std::istream& in);
+
+// The bytes of an input as a case file writes them, so that the line
+// "NAME: " + EscapeInput(bytes) + " => WORD" reads back as `bytes`: a
+// backslash, control bytes and bytes that are not UTF-8 as escapes, a blank
+// at either end as \s; any other UTF-8 character as it is.
+[[nodiscard]] std::string EscapeInput(std::string_view bytes);
+
+// "file:line: what", or "file: what" for line 0.
+[[nodiscard]] std::string Describe(const CaseError& error);
+
+}  // namespace locate_score
+
+#endif  // SCORE_CASES_CASE_FILE_H

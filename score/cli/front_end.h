@@ -1,0 +1,29 @@
+// The command line of locate-score: options, case files, the run, the report
+// and the exit status.
+#ifndef SCORE_CLI_FRONT_END_H
+#define SCORE_CLI_FRONT_END_H
+
+#include <iosfwd>
+#include <span>
+
+namespace locate_score {
+
+// What the streams are connected to, as main finds out.
+struct Terminal {
+  bool colour = false;    // standard output is a terminal, NO_COLOR is unset and TERM is not dumb
+  bool progress = false;  // standard error is a terminal
+};
+
+// Runs locate-score with `args` (the arguments after the program's name),
+// case files named "-" read from `in`, the report on `out` and messages on
+// `err`. Returns the exit status: 0 when no case is wrong and enough
+// implementations are exposed, 2 when too few are or no case is valid, 3 when
+// a case is wrong, 4 when a run could not be made (the score is incomplete;
+// this wins over 2 and 3), 1 for a usage or case-file error or a program that
+// cannot run at all (then no case is run).
+int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ostream& out,
+                   std::ostream& err, Terminal terminal);
+
+}  // namespace locate_score
+
+#endif  // SCORE_CLI_FRONT_END_H

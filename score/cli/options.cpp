@@ -1,0 +1,345 @@
+// locate-score's options: one table for getopt_long and the usage text.
+#include "score/cli/options.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
+#include <iterator>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+namespace locate_score {
+
+namespace {
+
+// getopt_long's value for each option: its short letter where it has one.
+enum OptionId : int {
+  kHelp = 'h',
+  kJobs = 'j',
+  kOutput = 'o',
+  kVerbose = 'v',
+  kProgram = 256,
+  kTimeout,
+  kMinExposed,
+  kFormat,
+  kVersion,
+  kEach,
+  kShard,
+  kWatch,
+};
+
+struct OptionRow {
+  std::string_view name;       // the long name, without "--"
+  OptionId id;
+  std::string_view valueName;  // empty for an option without a value
+  std::string help;            // lines for the usage text
+};
+
+// Every option, in the order the usage text lists them.
+std::vector<OptionRow> OptionTable() {
+  return {
+      {"program", kProgram, "PATH",
+       "run `PATH N test-case` as a process for every run\n"
+       "(default: the locator library itself, in-process);\n"
+       "a PATH without a slash is looked up in $PATH"},
+      {"jobs", kJobs, "N",
+       "runs at a time: processes with --program, threads\nin-process (default: one a core)"},
+      {"timeout-ms", kTimeout, "MS",
+       "kill a process run after MS milliseconds (default: " +
+           std::to_string(kDefaultTimeout.count()) + ")"},
+      {"min-exposed", kMinExposed, "K",
+       "succeed once K of the " + std::to_string(FaultyCount) + " are exposed (default: " +
+           std::to_string(FaultyCount) + ")"},
+      {"format", kFormat, "FORMAT", "add a report in FORMAT, one of the formats below"},
+      {"output", kOutput, "FILE",
+       "write the report of the latest --format to FILE\n"
+       "(before any --format: the text report); - is\nstandard output"},
+      {"verbose", kVerbose, "", "add the analyses to the text report"},
+      {"each", kEach, "",
+       "score each FILE (a folder: each file in it) on its\nown and write a row a file (formats text, csv and\njson)"},
+      {"shard", kShard, "K/N",
+       "score only the K-th of N parts of the cases (with\n--each, of the FILEs) and write the JSON report\n"
+       "of that part, for `locate-score merge`"},
+      {"watch", kWatch, "",
+       "score again whenever a FILE is saved, on a terminal;\nEnter scores again, q quits"},
+      {"help", kHelp, "", "print this help and exit"},
+      {"version", kVersion, "", "print the version and exit"},
+  };
+}
+
+constexpr std::string_view kUsageHead = R"(Usage: locate-score [OPTION]... FILE...
+  or:  locate-score merge [OPTION]... PART...
+Runs each test case of the FILEs (- reads standard input) on locate-point's
+reference implementation 0 and on its faulty implementations 1 to 13, and
+reports which faults the cases expose and which cases are themselves wrong.
+
+A case is one line, [NAME:] INPUT => EXPECTED, where INPUT is standard input
+(\n \t \r \v \f \\ \s \xHH stand for bytes) and EXPECTED a position word or
+nothing; blank lines and lines starting with # are skipped.
+
+Options:
+)";
+
+constexpr std::string_view kUsageTail = R"(
+Each --format adds a report of the same run; a --format with no -o after it
+(before the next --format) goes to standard output, and only one report may.
+
+merge reads the JSON reports of the parts of one run written with --shard
+and writes any report of the whole run; it takes --format, -o, -v and
+--min-exposed.
+
+Exit status: 0 no case wrong and at least K exposed; 2 fewer exposed, or no
+case at all; 3 a case is wrong; 4 a run could not be made, even when tried
+again, so the score is incomplete (wins over 2 and 3); 1 a usage or case-file
+error, or a program that cannot run at all.
+)";
+
+// The column where an option's help starts in the usage text.
+constexpr std::size_t kHelpColumn = 23;
+
+bool HasShortName(OptionId id) { return id < kProgram; }
+std::string Apply(Options& options, OptionId id, std::string_view value);
+std::optional<std::string> AddOutput(Options& options, std::string_view path);
+std::optional<std::string> CheckReports(Options& options);
+std::string Refused(const std::vector<OptionRow>& table, std::string_view arg, int option);
+std::string NeedsValue(const std::vector<OptionRow>& table, std::string_view arg, int option);
+std::optional<long long> ParseNumber(std::string_view text, long long low, long long high);
+std::optional<Shard> ParseShard(std::string_view text);
+
+}  // namespace
+
+ParsedOptions ParseOptions(std::span<const char* const> args) {
+  const std::vector<OptionRow> table = OptionTable();
+  // "-": files come back in their place among the options; ":": a missing
+  // value is told apart from an unknown option.
+  std::string shortOptions = "-:";
+  std::vector<option> longOptions;
+  for (const OptionRow& row : table) {
+    const int hasValue = row.valueName.empty() ? no_argument : required_argument;
+    longOptions.push_back({row.name.data(), hasValue, nullptr, row.id});
+    if (!HasShortName(row.id)) continue;
+    shortOptions += static_cast<char>(row.id);
+    if (hasValue == required_argument) shortOptions += ':';
+  }
+  longOptions.push_back({nullptr, 0, nullptr, 0});
+
+  std::vector<std::string> words = {"locate-score"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(words.size());
+
+  Options options;
+  options.jobs = std::max(1U, std::thread::hardware_concurrency());
+  opterr = 0;  // the messages are this program's own
+  optind = 0;  // 0, not 1: glibc starts afresh
+  for (int id = 0; (id = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(),
+                                     nullptr)) != -1;) {
+    const std::string_view arg = argv[static_cast<std::size_t>(optind - 1)];
+    if (id == 1) {
+      options.files.emplace_back(optarg);
+    } else if (id == '?') {
+      return Refused(table, arg, optopt);
+    } else if (id == ':') {
+      return NeedsValue(table, arg, optopt);
+    } else if (std::string what = Apply(options, static_cast<OptionId>(id), optarg != nullptr ? optarg : "");
+               !what.empty()) {
+      return what;
+    }
+  }
+  for (auto i = static_cast<std::size_t>(optind); i < words.size(); ++i) {
+    options.files.push_back(words[i]);
+  }
+  if (auto what = CheckReports(options)) return *what;
+  return options;
+}
+
+std::string UsageText() {
+  std::string usage(kUsageHead);
+  for (const OptionRow& row : OptionTable()) {
+    std::string left = HasShortName(row.id) ? std::string("  -") + static_cast<char>(row.id) + ", "
+                                            : std::string(6, ' ');
+    left.append("--").append(row.name);
+    if (!row.valueName.empty()) left.append(" ").append(row.valueName);
+    left.resize(std::max(kHelpColumn, left.size() + 2), ' ');
+    for (std::size_t start = 0; start < row.help.size();) {
+      const std::size_t end = std::min(row.help.find('\n', start), row.help.size());
+      usage += left + row.help.substr(start, end - start) + '\n';
+      left = std::string(kHelpColumn, ' ');
+      start = end + 1;
+    }
+  }
+  std::size_t nameWidth = 0;
+  for (const ReportFormat& format : kReportFormats) nameWidth = std::max(nameWidth, format.name.size());
+  usage += "\nFormats:\n";
+  for (const ReportFormat& format : kReportFormats) {
+    std::string name(format.name);
+    name.resize(nameWidth + 2, ' ');
+    usage += "  " + name + std::string(format.purpose) + '\n';
+  }
+  return usage + std::string(kUsageTail);
+}
+
+std::optional<std::string> FitReports(Options& options, bool each) {
+  for (ReportRequest& report : options.reports) {
+    const std::string name(report.format->name);
+    if (options.shard) {
+      if (report.formatGiven && name != "json") {
+        return "--shard writes the JSON report of its part, not " + name +
+               ": locate-score merge writes the other formats";
+      }
+      report.format = FindFormat("json");
+    } else if (each && report.format->writeEach == nullptr) {
+      return "--each writes " + EachFormatNames() + ", not " + name;
+    } else if (!each && report.format->write == nullptr) {
+      return "--format " + name + " writes a row a file: give --each";
+    }
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// Takes one option and its value; what is wrong with the value, or "". The
+// bounds catch slips, not choices: 4096 jobs is beyond any machine's cores,
+// 86400000 ms is a day.
+std::string Apply(Options& options, OptionId id, std::string_view value) {
+  switch (id) {
+    case kHelp: options.help = true; return "";
+    case kVersion: options.version = true; return "";
+    case kVerbose: options.verbose = true; return "";
+    case kEach: options.each = true; return "";
+    case kWatch: options.watch = true; return "";
+    case kShard: {
+      options.shard = ParseShard(value);
+      if (!options.shard) {
+        return "--shard takes K/N, part K of N from 1 to 4096, not '" + std::string(value) + "'";
+      }
+      return "";
+    }
+    case kProgram:
+      if (value.empty()) return "option '--program' needs a path";
+      options.program = std::string(value);
+      return "";
+    case kFormat: {
+      const ReportFormat* format = FindFormat(value);
+      if (format == nullptr) return "--format takes " + FormatNames() + ", not '" + std::string(value) + "'";
+      if (format->write == WriteHtmlReport && !HasReportViewer()) {
+        return "--format html needs the report viewer, which this locate-score was built without "
+               "(run npm ci in score/viewer/ and build again)";
+      }
+      options.reports.push_back({format, std::nullopt, false, true});
+      return "";
+    }
+    case kOutput: return AddOutput(options, value).value_or("");
+    case kJobs: {
+      const auto jobs = ParseNumber(value, 1, 4096);
+      if (!jobs) return "-j takes a number of jobs from 1 to 4096, not '" + std::string(value) + "'";
+      options.jobs = static_cast<unsigned>(*jobs);
+      return "";
+    }
+    case kTimeout: {
+      const auto ms = ParseNumber(value, 1, 86'400'000);
+      if (!ms) {
+        return "--timeout-ms takes milliseconds from 1 to 86400000, not '" + std::string(value) + "'";
+      }
+      options.timeout = std::chrono::milliseconds(*ms);
+      return "";
+    }
+    case kMinExposed: {
+      const auto k = ParseNumber(value, 0, FaultyCount);
+      if (!k) return "--min-exposed takes a number from 0 to 13, not '" + std::string(value) + "'";
+      options.minExposed = static_cast<int>(*k);
+      return "";
+    }
+  }
+  return "";  // not reached: every option is taken above
+}
+
+// Gives the latest report its file; an -o before any --format is the text
+// report's.
+std::optional<std::string> AddOutput(Options& options, std::string_view path) {
+  if (path.empty()) return "option '-o' needs a file name";
+  if (options.reports.empty()) options.reports.push_back({});
+  ReportRequest& report = options.reports.back();
+  if (report.outputGiven) {
+    return "two -o for one report ('" + report.path.value_or("-") + "' and '" + std::string(path) +
+           "'): give a --format before each -o";
+  }
+  report.outputGiven = true;
+  if (path != "-") report.path = std::string(path);
+  return std::nullopt;
+}
+
+// With no --format, the text report on standard output; at most one report
+// there, and no file named twice.
+std::optional<std::string> CheckReports(Options& options) {
+  if (options.reports.empty()) options.reports.push_back({});
+  const auto onStandardOutput = std::count_if(options.reports.begin(), options.reports.end(),
+                                              [](const ReportRequest& r) { return !r.path; });
+  if (onStandardOutput > 1) {
+    return "only one report can go to standard output: give -o FILE after all other --format";
+  }
+  for (auto report = options.reports.begin(); report != options.reports.end(); ++report) {
+    const auto same = [&](const ReportRequest& other) { return report->path && other.path == report->path; };
+    if (std::any_of(std::next(report), options.reports.end(), same)) {
+      return "two reports to one file '" + *report->path + "'";
+    }
+  }
+  return std::nullopt;
+}
+
+// What getopt_long refused: a short `option` it does not know, a long option
+// in `arg` given a value it does not take (`option` is then its id), or a long
+// option that is unknown or ambiguous (`option` 0).
+std::string Refused(const std::vector<OptionRow>& table, std::string_view arg, int option) {
+  const auto row = std::find_if(table.begin(), table.end(), [&](const OptionRow& r) { return r.id == option; });
+  if (row != table.end() && arg.starts_with("--")) return "option '--" + std::string(row->name) + "' takes no value";
+  if (option != 0) return "unknown option '-" + std::string(1, static_cast<char>(option)) + "'";
+  const std::string_view name = arg.substr(2, arg.find('=') - 2);
+  std::string matches;
+  for (const OptionRow& candidate : table) {
+    if (candidate.name.starts_with(name)) matches += (matches.empty() ? "--" : ", --") + std::string(candidate.name);
+  }
+  if (!name.empty() && matches.find(',') != std::string::npos) return "option '" + std::string(arg) + "' is ambiguous (" + matches + ")";
+  return "unknown option '" + std::string(arg) + "'";
+}
+
+// The option `arg` names, long as typed or short, in the message that its
+// value is missing.
+std::string NeedsValue(const std::vector<OptionRow>& table, std::string_view arg, int option) {
+  const auto row = std::find_if(table.begin(), table.end(), [&](const OptionRow& r) { return r.id == option; });
+  const bool typedLong = arg.starts_with("--") || !HasShortName(row->id);
+  const std::string name = typedLong ? "--" + std::string(row->name)
+                                     : std::string("-") + static_cast<char>(row->id);
+  return "option '" + name + "' needs a value";
+}
+
+// A whole decimal number from `low` to `high`, or nothing.
+std::optional<long long> ParseNumber(std::string_view text, long long low, long long high) {
+  long long number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size() || number < low || number > high) {
+    return std::nullopt;
+  }
+  return number;
+}
+
+// "K/N" with 1 <= K <= N <= 4096, or nothing.
+std::optional<Shard> ParseShard(std::string_view text) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  const auto count = ParseNumber(text.substr(slash + 1), 1, 4096);
+  const auto part = count ? ParseNumber(text.substr(0, slash), 1, *count) : std::nullopt;
+  if (!part) return std::nullopt;
+  return Shard{static_cast<unsigned>(*part), static_cast<unsigned>(*count)};
+}
+
+}  // namespace
+
+}  // namespace locate_score

@@ -1,0 +1,38 @@
+// CSV of files scored one by one (RFC 4180): a header, a row a file, CRLF
+// line ends, a field quoted when it holds a comma, a quote or a line end.
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "score/reports/report_formats.h"
+
+namespace locate_score {
+
+namespace {
+
+std::string Field(std::string_view text);
+
+}  // namespace
+
+void WriteCsvRows(std::ostream& out, std::span<const FileResults> files, ReportStyle /*style*/) {
+  const auto writeRow = [&out](const auto& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) out << (i == 0 ? "" : ",") << Field(cells[i]);
+    out << "\r\n";
+  };
+  writeRow(kRowColumns);
+  for (const FileResults& file : files) writeRow(RowCells(file));
+}
+
+namespace {
+
+std::string Field(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + '"';
+}
+
+}  // namespace
+
+}  // namespace locate_score

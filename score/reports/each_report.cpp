@@ -1,0 +1,93 @@
+// The reports of files scored one by one (--each): the text table and the
+// JSON rows.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <ostream>
+#include <string>
+
+#include "score/reports/report_formats.h"
+
+namespace locate_score {
+
+namespace {
+
+// Columns of counts, aligned to the right in the text table.
+bool IsCount(std::size_t column) { return column >= 1 && column <= 4; }
+// The text table's column names: the CSV header's, in words.
+std::string Heading(std::size_t column);
+
+}  // namespace
+
+void WriteTextRows(std::ostream& out, std::span<const FileResults> files, ReportStyle /*style*/) {
+  std::vector<std::array<std::string, kRowColumns.size()>> rows;
+  rows.reserve(files.size() + 1);
+  rows.emplace_back();
+  for (std::size_t column = 0; column < kRowColumns.size(); ++column) rows[0][column] = Heading(column);
+  for (const FileResults& file : files) rows.push_back(RowCells(file));
+
+  std::array<std::size_t, kRowColumns.size()> widths{};
+  for (const auto& row : rows) {
+    for (std::size_t column = 0; column < row.size(); ++column) {
+      widths[column] = std::max(widths[column], row[column].size());
+    }
+  }
+  for (const auto& row : rows) {
+    std::string line;
+    for (std::size_t column = 0; column < row.size(); ++column) {
+      const std::string padding(widths[column] - row[column].size(), ' ');
+      line += column == 0 ? "" : "  ";
+      line += IsCount(column) ? padding + row[column] : row[column] + padding;
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    out << line << '\n';
+  }
+  const auto failed = std::count_if(files.begin(), files.end(),
+                                    [](const FileResults& file) { return !file.error.empty(); });
+  out << '\n' << files.size() << (files.size() == 1 ? " file, " : " files, ") << failed
+      << " not scored for errors\n";
+}
+
+void WriteJsonRows(std::ostream& out, std::span<const FileResults> files, ReportStyle /*style*/) {
+  WriteJsonDocument(out, JsonRows(files));
+}
+
+Json JsonRows(std::span<const FileResults> files) {
+  Json rows = Json::array();
+  Json reports = Json::array();
+  for (const FileResults& file : files) {
+    const Score& score = file.results.score;
+    const bool ran = file.error.empty();
+    const auto count = [&](std::size_t n) { return ran ? Json(n) : Json(nullptr); };
+    rows.push_back({
+        {"file", file.file},
+        {"cases", count(score.cases.size())},
+        {"valid", count(score.cases.size() - score.wrongCount)},
+        {"wrong", count(score.wrongCount)},
+        {"exposed", ran ? Json(score.exposedCount) : Json(nullptr)},
+        {"surviving", ran ? Json(Surviving(score)) : Json(nullptr)},
+        {"smallestSet", count(file.results.analysis.smallestSet.size())},
+        {"error", ran ? Json(nullptr) : Json(file.error)},
+        {"status", file.status},
+    });
+    reports.push_back(ran ? JsonReport(file.results) : Json(nullptr));
+  }
+  return {
+      {"schemaVersion", 1},
+      {"program", {{"name", "locate-score"}, {"version", LOCATE_SCORE_VERSION}}},
+      {"files", std::move(rows)},
+      {"reports", std::move(reports)},
+  };
+}
+
+namespace {
+
+std::string Heading(std::size_t column) {
+  std::string heading = kRowColumns.at(column);
+  std::replace(heading.begin(), heading.end(), '_', ' ');
+  return heading;
+}
+
+}  // namespace
+
+}  // namespace locate_score

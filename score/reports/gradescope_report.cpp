@@ -1,0 +1,73 @@
+// An autograder's results.json: a test a faulty implementation, worth a point
+// when a valid case exposes it, and a test of no points that fails on wrong
+// cases.
+#include <cmath>
+#include <cstddef>
+#include <ostream>
+#include <string>
+
+#include "score/scoring/analysis.h"
+#include "score/reports/locator_checks.h"
+#include "score/reports/report_formats.h"
+#include "score/reports/wording.h"
+
+namespace locate_score {
+
+namespace {
+
+constexpr std::size_t kNamedCases = 10;  // cases named in a test's output, the rest counted
+
+Json ImplementationTest(const Results& results, int impl);
+Json WrongCasesTest(const Results& results);
+Json Test(const std::string& name, bool passed, int maxScore, const std::string& output);
+
+}  // namespace
+
+void WriteGradescopeReport(std::ostream& out, const Results& results, ReportStyle /*style*/) {
+  Json tests = Json::array();
+  for (int impl = 1; impl < ImplCount; ++impl) tests.push_back(ImplementationTest(results, impl));
+  tests.push_back(WrongCasesTest(results));
+  const double seconds = std::round(results.elapsed.count() * 1000) / 1000;
+  WriteJsonDocument(out, {{"execution_time", seconds},
+                          {"output", SummaryLine(results.score)},
+                          {"tests", std::move(tests)}});
+}
+
+namespace {
+
+Json ImplementationTest(const Results& results, int impl) {
+  const std::vector<std::size_t> exposing = CasesExposing(results.score, impl);
+  std::string output = exposing.empty() ? "not exposed by any valid case" : "exposed by ";
+  for (std::size_t i = 0; i < exposing.size() && i < kNamedCases; ++i) {
+    output += (i == 0 ? "" : ", ") + results.cases[exposing[i]].name;
+  }
+  if (exposing.size() > kNamedCases) output += " and " + std::to_string(exposing.size() - kNamedCases) + " more";
+  return Test("implementation " + std::to_string(impl) + ": " + std::string(CheckName(impl)),
+              !exposing.empty(), 1, output);
+}
+
+Json WrongCasesTest(const Results& results) {
+  std::string output;
+  for (std::size_t i = 0; i < results.cases.size(); ++i) {
+    if (!results.score.cases[i].wrong) continue;
+    output += WrongCaseLine(results.cases[i], results.runs[i][0]) + '\n';
+  }
+  const std::size_t wrong = results.score.wrongCount;
+  return Test("wrong cases", wrong == 0, 0,
+              wrong == 0 ? "no case is wrong" : std::to_string(wrong) + (wrong == 1 ? " case" : " cases") +
+                                                    " wrong (the reference does not give the expected answer):\n" +
+                                                    output);
+}
+
+Json Test(const std::string& name, bool passed, int maxScore, const std::string& output) {
+  return {{"name", name},
+          {"score", passed ? maxScore : 0},
+          {"max_score", maxScore},
+          {"status", passed ? "passed" : "failed"},
+          {"output", output},
+          {"visibility", "visible"}};
+}
+
+}  // namespace
+
+}  // namespace locate_score

@@ -1,0 +1,222 @@
+// The Markdown report: tables that a CI job summary renders, kept within the
+// size a summary may have.
+#include <algorithm>
+#include <cstddef>
+#include <numeric>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "score/reports/report_formats.h"
+#include "score/reports/wording.h"
+
+namespace locate_score {
+
+namespace {
+
+// GitHub refuses a step summary over 1,024 KiB; a larger report leaves rows
+// out to stay under this, with room for a line or two of the job's own.
+constexpr std::size_t kSummaryBudget = 1'000'000;
+// The most an analysis line keeps of its list in a report cut to the budget.
+constexpr std::size_t kAnalysisCap = 4'000;
+
+// The report in pieces: each row and item a line, with its line end.
+struct Pieces {
+  std::string head;                      // title and figures
+  std::vector<std::string> wrongRows;    // one a wrong case
+  std::size_t matrixBytes = 0;           // of the rows of every case, made again to be written
+  std::vector<std::string> analyses;     // one an analysis
+};
+
+// Text safe in a table cell: Markdown's marks escaped, line breaks as blanks.
+std::string Cell(std::string_view text);
+Pieces Split(const Results& results);
+std::string Figures(const Score& score);
+std::string NotMade(const Results& results);
+std::string WrongRow(const Results& results, std::size_t index);
+std::string MatrixRow(const Results& results, std::size_t index);
+// The report whole, or, over the budget, with the matrix cut to the cases
+// that expose something or are wrong, then to the rows that fit.
+void WriteWithin(std::ostream& out, const Results& results, Pieces pieces);
+void WriteWrongCases(std::ostream& out, const std::vector<std::string>& rows, std::size_t leftOut);
+// The matrix with the rows of the cases `shown` says.
+void WriteMatrix(std::ostream& out, const Results& results, const std::vector<bool>& shown,
+                 std::size_t quiet, std::size_t pastLimit);
+void WriteAnalyses(std::ostream& out, const std::vector<std::string>& items);
+std::size_t Size(const std::vector<std::string>& lines);
+
+}  // namespace
+
+void WriteMarkdownReport(std::ostream& out, const Results& results, ReportStyle /*style*/) {
+  Pieces pieces = Split(results);
+  const std::size_t whole = pieces.head.size() + Size(pieces.wrongRows) +
+                            pieces.matrixBytes + Size(pieces.analyses);
+  if (whole <= kSummaryBudget) {
+    out << pieces.head;
+    if (!pieces.wrongRows.empty()) WriteWrongCases(out, pieces.wrongRows, 0);
+    if (!results.cases.empty()) WriteMatrix(out, results, std::vector<bool>(results.cases.size(), true), 0, 0);
+    WriteAnalyses(out, pieces.analyses);
+    return;
+  }
+  WriteWithin(out, results, std::move(pieces));
+}
+
+namespace {
+
+std::string Cell(std::string_view text) {
+  constexpr std::string_view kMarks = "\\`*_[]<>|~#";
+  std::string cell;
+  for (const char c : text) {
+    if (c == '\n' || c == '\r' || c == '\t') {
+      cell += ' ';
+      continue;
+    }
+    if (kMarks.find(c) != std::string_view::npos) cell += '\\';
+    cell += c;
+  }
+  return cell;
+}
+
+Pieces Split(const Results& results) {
+  Pieces pieces;
+  pieces.head = "### locate-score: " + Cell(SummaryLine(results.score)) + "\n\n" +
+                Figures(results.score) + NotMade(results);
+  for (std::size_t i = 0; i < results.cases.size(); ++i) {
+    if (results.score.cases[i].wrong) pieces.wrongRows.push_back(WrongRow(results, i));
+    pieces.matrixBytes += MatrixRow(results, i).size();
+  }
+  for (const AnalysisLine& line : AnalysisLines(results.cases, results.score, results.analysis)) {
+    pieces.analyses.push_back("- **" + Cell(line.label) + ":** " + Cell(line.text) + '\n');
+  }
+  return pieces;
+}
+
+std::string Figures(const Score& score) {
+  std::string surviving;
+  for (std::size_t impl = 1; impl < ImplCount; ++impl) {
+    if (!score.exposed[impl]) surviving += (surviving.empty() ? "" : ", ") + std::to_string(impl);
+  }
+  std::ostringstream figures;
+  figures << "| cases | valid | wrong | exposed | not exposed |\n"
+             "|---:|---:|---:|---:|---|\n"
+          << "| " << score.cases.size() << " | " << score.cases.size() - score.wrongCount << " | "
+          << score.wrongCount << " | " << score.exposedCount << " of " << FaultyCount << " | "
+          << (surviving.empty() ? "none" : surviving) << " |\n";
+  return figures.str();
+}
+
+// The cases with runs not made, the first kNotMadeListed of them; nothing for
+// a complete score.
+std::string NotMade(const Results& results) {
+  if (results.score.notMadeCount == 0) return {};
+  std::string table = "\n#### Runs not made\n\n**" + Cell(kIncomplete) +
+                      ".**\n\n| case | place | not made |\n|---|---|---|\n";
+  const std::vector<std::size_t> cases = CasesWithRunsNotMade(results);
+  for (std::size_t k = 0; k < std::min(cases.size(), kNotMadeListed); ++k) {
+    const TestCase& c = results.cases[cases[k]];
+    table += "| " + Cell(c.name) + " | " + Cell(Place(c)) + " | " +
+             Cell(DescribeNotMade(results.score.cases[cases[k]], results.runs[cases[k]])) + " |\n";
+  }
+  if (cases.size() > kNotMadeListed) {
+    table += "\nand " + std::to_string(cases.size() - kNotMadeListed) + " cases more.\n";
+  }
+  return table;
+}
+
+std::string WrongRow(const Results& results, std::size_t index) {
+  const TestCase& c = results.cases[index];
+  return "| " + Cell(c.name) + " | " + Cell(Place(c)) + " | " + std::string(ExpectedAnswer(c)) +
+         " | " + Cell(DescribeAnswer(results.runs[index][0])) + " |\n";
+}
+
+// A blank cell where the case does not expose the implementation.
+std::string MatrixRow(const Results& results, std::size_t index) {
+  std::string row = "| " + Cell(results.cases[index].name) + " | " + Cell(Place(results.cases[index])) + " |";
+  for (std::size_t impl = 1; impl < ImplCount; ++impl) {
+    const char mark = MatrixMark(results.score.cases[index], results.runs[index], impl);
+    row += mark == '.' ? std::string(" |") : std::string{' ', mark, ' ', '|'};
+  }
+  return row + '\n';
+}
+
+void WriteWithin(std::ostream& out, const Results& results, Pieces pieces) {
+  for (std::string& item : pieces.analyses) {
+    if (item.size() > kAnalysisCap) item = item.substr(0, kAnalysisCap) + " … (cut; the JSON report has it whole)\n";
+  }
+  std::size_t room = kSummaryBudget - std::min(kSummaryBudget, pieces.head.size() + Size(pieces.analyses));
+  // Wrong cases take at most half of what is left, the matrix the rest.
+  std::vector<std::string> wrong;
+  std::size_t wrongRoom = room / 2;
+  for (std::string& row : pieces.wrongRows) {
+    if (row.size() > wrongRoom) break;
+    wrongRoom -= row.size();
+    room -= row.size();
+    wrong.push_back(std::move(row));
+  }
+  std::vector<bool> shown(results.cases.size(), false);
+  std::size_t quiet = 0;
+  std::size_t pastLimit = 0;
+  for (std::size_t i = 0; i < results.cases.size(); ++i) {
+    const CaseScore& row = results.score.cases[i];
+    if (!row.wrong && MaskOf(row) == 0) {
+      ++quiet;
+      continue;
+    }
+    const std::size_t size = MatrixRow(results, i).size();
+    if (pastLimit > 0 || size > room) {
+      ++pastLimit;
+    } else {
+      room -= size;
+      shown[i] = true;
+    }
+  }
+  out << pieces.head;
+  if (!pieces.wrongRows.empty()) WriteWrongCases(out, wrong, pieces.wrongRows.size() - wrong.size());
+  WriteMatrix(out, results, shown, quiet, pastLimit);
+  WriteAnalyses(out, pieces.analyses);
+}
+
+void WriteWrongCases(std::ostream& out, const std::vector<std::string>& rows, std::size_t leftOut) {
+  out << "\n#### Wrong cases\n\n"
+         "| case | place | expected | the reference said |\n"
+         "|---|---|---|---|\n";
+  for (const std::string& row : rows) out << row;
+  if (leftOut > 0) {
+    out << "\n" << leftOut << " more wrong case" << (leftOut == 1 ? "" : "s")
+        << " left out to keep within the summary's size limit; the JSON report lists them all.\n";
+  }
+}
+
+void WriteMatrix(std::ostream& out, const Results& results, const std::vector<bool>& shown,
+                 std::size_t quiet, std::size_t pastLimit) {
+  out << "\n#### Matrix\n\n" << MatrixLegend(", ") << "\n\n";
+  if (quiet + pastLimit > 0) {
+    out << quiet + pastLimit << " rows left out to keep within the summary's size limit (" << quiet
+        << " of cases that expose nothing, " << pastLimit
+        << " past the limit); the JSON report has every row.\n\n";
+  }
+  out << "| case | place |";
+  for (int impl = 1; impl < ImplCount; ++impl) out << ' ' << impl << " |";
+  out << "\n|---|---|";
+  for (int impl = 1; impl < ImplCount; ++impl) out << ":-:|";
+  out << '\n';
+  for (std::size_t i = 0; i < results.cases.size(); ++i) {
+    if (shown[i]) out << MatrixRow(results, i);
+  }
+}
+
+void WriteAnalyses(std::ostream& out, const std::vector<std::string>& items) {
+  out << "\n#### Analyses\n\n";
+  for (const std::string& item : items) out << item;
+}
+
+std::size_t Size(const std::vector<std::string>& lines) {
+  return std::accumulate(lines.begin(), lines.end(), std::size_t{0},
+                         [](std::size_t total, const std::string& line) { return total + line.size(); });
+}
+
+}  // namespace
+
+}  // namespace locate_score

@@ -1,0 +1,121 @@
+// The report formats locate-score writes: one row a format, each with its
+// writer, all writers over the same results.
+#ifndef SCORE_REPORTS_REPORT_FORMATS_H
+#define SCORE_REPORTS_REPORT_FORMATS_H
+
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "score/scoring/each.h"
+#include "score/reports/json_text.h"
+#include "score/scoring/results.h"
+
+namespace locate_score {
+
+// How a report is written where it goes; only the text report tells them apart.
+struct ReportStyle {
+  bool colour = false;    // ANSI colours, for a terminal
+  bool analyses = false;  // the analyses after the text report's matrix (-v)
+};
+
+// The summary line; each wrong case with its name, place, expected answer and
+// what the reference did; the implementations no case exposes; one line of
+// the matrix per case, a mark under each implementation 1 to 13; then, with
+// `style.analyses`, the analyses.
+void WriteTextReport(std::ostream& out, const Results& results, ReportStyle style);
+
+// This program's own JSON document, "schemaVersion": 1 (see locate-score(1)).
+void WriteJsonReport(std::ostream& out, const Results& results, ReportStyle style);
+
+// The document WriteJsonReport writes.
+[[nodiscard]] Json JsonReport(const Results& results);
+
+// An autograder's results.json: a one-point test per faulty implementation,
+// passed when a valid case exposes it, and a zero-point test of the wrong
+// cases.
+void WriteGradescopeReport(std::ostream& out, const Results& results, ReportStyle style);
+
+// With --each: a table of a row a file, aligned for people.
+void WriteTextRows(std::ostream& out, std::span<const FileResults> files, ReportStyle style);
+
+// With --each: RFC 4180 CSV, a header and a row a file.
+void WriteCsvRows(std::ostream& out, std::span<const FileResults> files, ReportStyle style);
+
+// With --each: the rows, and beside them each file's JSON document.
+void WriteJsonRows(std::ostream& out, std::span<const FileResults> files, ReportStyle style);
+
+// The document WriteJsonRows writes.
+[[nodiscard]] Json JsonRows(std::span<const FileResults> files);
+
+// A mutation testing report (report schemaVersion "2", the schema package's
+// major version 3): one mutant per faulty implementation, placed at the check
+// it switches off in the locator's source, and the case files as test files.
+void WriteMutationReport(std::ostream& out, const Results& results, ReportStyle style);
+
+// The summary, the wrong cases, the matrix and the analyses in Markdown, for
+// a CI job summary.
+void WriteMarkdownReport(std::ostream& out, const Results& results, ReportStyle style);
+
+// TAP version 13, which TAP 14 readers take too: one test point per case,
+// "not ok" for a wrong case, then one per implementation 1 to 13, "not ok"
+// when it survives (with a TODO directive where the run still succeeds); the
+// summary and the analyses as comments.
+void WriteTapReport(std::ostream& out, const Results& results, ReportStyle style);
+
+// JUnit XML: a test suite per case file, a test case per case, and a suite of
+// the implementations, each failing when it survives (skipped where the run
+// still succeeds).
+void WriteJunitReport(std::ostream& out, const Results& results, ReportStyle style);
+
+// GitHub Actions workflow commands: an error for each wrong case and each
+// malformed line in file and line order, a warning for each surviving
+// implementation, and a closing notice with the summary.
+void WriteGithubReport(std::ostream& out, const Results& results, ReportStyle style);
+
+// One self-contained HTML page: the report viewer's script and the mutation
+// report, drawn offline. Needs a build with the viewer (HasReportViewer()).
+void WriteHtmlReport(std::ostream& out, const Results& results, ReportStyle style);
+
+// Whether this build carries the report viewer that --format html embeds.
+[[nodiscard]] bool HasReportViewer();
+
+struct ReportFormat {
+  std::string_view name;     // the word --format takes
+  std::string_view purpose;  // one line for the usage text
+  // The report of one run; nullptr for a format only --each writes.
+  void (*write)(std::ostream& out, const Results& results, ReportStyle style);
+  // The report of a row a file (--each); nullptr for a format it does not write.
+  void (*writeEach)(std::ostream& out, std::span<const FileResults> files, ReportStyle style);
+};
+
+// Every format, the default first, in the order the usage text lists them.
+inline constexpr ReportFormat kReportFormats[] = {
+    {"text", "summary, wrong cases and matrix, for people (the default)", WriteTextReport,
+     WriteTextRows},
+    {"json", "this program's own JSON document", WriteJsonReport, WriteJsonRows},
+    {"mutation-report", "the mutation testing report, a mutant a faulty implementation",
+     WriteMutationReport, nullptr},
+    {"markdown", "summary and matrix as tables, for a CI job summary", WriteMarkdownReport, nullptr},
+    {"tap", "TAP version 13, a test point a case and one an implementation", WriteTapReport, nullptr},
+    {"junit", "JUnit XML, for the test reports of CI systems", WriteJunitReport, nullptr},
+    {"github", "GitHub Actions workflow commands, annotating wrong cases", WriteGithubReport, nullptr},
+    {"html", "one page drawn by the report viewer, readable offline", WriteHtmlReport, nullptr},
+    {"csv", "with --each, a CSV row a file", nullptr, WriteCsvRows},
+    {"gradescope", "an autograder's results.json, a point a faulty implementation",
+     WriteGradescopeReport, nullptr},
+};
+
+// The format `word` names, or nullptr for a word that names none.
+[[nodiscard]] const ReportFormat* FindFormat(std::string_view word);
+
+// The names of every format as a list: "text, json, ... or tap".
+[[nodiscard]] std::string FormatNames();
+
+// The names of the formats --each writes, as a list.
+[[nodiscard]] std::string EachFormatNames();
+
+}  // namespace locate_score
+
+#endif  // SCORE_REPORTS_REPORT_FORMATS_H

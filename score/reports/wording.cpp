@@ -1,0 +1,207 @@
+// The shared words of the reports.
+#include "score/reports/wording.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace locate_score {
+
+namespace {
+
+constexpr std::size_t kShownOutput = 40;  // bytes of an odd output quoted in full
+
+std::string Quote(const std::string& output, std::size_t length);
+
+}  // namespace
+
+const EndWording& WordingOf(RunEnd end) {
+  return *std::find_if(std::begin(kEndWordings), std::end(kEndWordings),
+                       [end](const EndWording& wording) { return wording.end == end; });
+}
+
+std::string DescribeEnd(const RunResult& run) {
+  std::string words(WordingOf(run.end).words);
+  switch (run.end) {
+    case RunEnd::Exited: return run.code == 0 ? "" : words + " " + std::to_string(run.code);
+    case RunEnd::Signalled:
+      return words + " " + std::to_string(run.code) + " (" + strsignal(run.code) + ")";
+    case RunEnd::TimedOut:
+    case RunEnd::OutputCapped: return words;
+    case RunEnd::NotStarted:
+      // The runner's mark of a run whose worker process was lost before it filed the result.
+      if (run.code == ECANCELED) return words + ": lost with its worker process";
+      return words + ": " + std::strerror(run.code);
+  }
+  return {};  // not reached: every end is named above
+}
+
+std::string DescribeAnswer(const RunResult& run) {
+  const std::string& output = run.output;
+  const bool plain = !output.empty() && output.size() <= kShownOutput &&
+                     std::all_of(output.begin(), output.end(),
+                                 [](char c) { return (c >= 'A' && c <= 'Z') || c == '-'; });
+  const std::string answer = run.OutputLength() == 0 ? std::string(kNothing)
+                             : plain && run.droppedBytes == 0 ? output
+                                                              : Quote(output, run.OutputLength());
+  const std::string end = DescribeEnd(run);
+  return end.empty() ? answer : answer + ", " + end;
+}
+
+std::string_view ExpectedAnswer(const TestCase& testCase) {
+  return testCase.expected.empty() ? kNothing : std::string_view(testCase.expected);
+}
+
+std::string Place(const TestCase& testCase) {
+  return testCase.file + ":" + std::to_string(testCase.line);
+}
+
+std::string WrongCaseLine(const TestCase& testCase, const RunResult& reference) {
+  const std::string input = testCase.input.empty() ? "no input" : "input " + EscapeInput(testCase.input);
+  return EscapeInput(testCase.name) + " at " + Place(testCase) + ": " + input + ", expected " +
+         std::string(ExpectedAnswer(testCase)) + ", the reference said " + DescribeAnswer(reference);
+}
+
+std::string SummaryLine(const Score& score) {
+  const std::size_t count = score.cases.size();
+  std::string line = "exposed " + std::to_string(score.exposedCount) + " of " +
+                     std::to_string(FaultyCount) + " faulty implementations · " +
+                     std::to_string(count) + (count == 1 ? " case, " : " cases, ") +
+                     std::to_string(score.wrongCount) + " wrong";
+  const std::string incomplete = IncompleteWords(score);
+  return incomplete.empty() ? line : line + " · " + incomplete;
+}
+
+std::string IncompleteWords(const Score& score) {
+  if (score.notMadeCount == 0) return {};
+  return "incomplete: " + std::to_string(score.notMadeCount) +
+         (score.notMadeCount == 1 ? " run" : " runs") + " not made";
+}
+
+std::string DescribeNotMade(const CaseScore& row, const CaseRuns& runs) {
+  struct Reason {
+    std::string words;
+    std::vector<std::size_t> impls;
+  };
+  std::vector<Reason> reasons;
+  for (std::size_t impl = 0; impl < ImplCount && !row.wrong; ++impl) {
+    if (runs[impl].end != RunEnd::NotStarted) continue;
+    const std::string words = DescribeEnd(runs[impl]);
+    auto reason = std::find_if(reasons.begin(), reasons.end(),
+                               [&](const Reason& r) { return r.words == words; });
+    if (reason == reasons.end()) reason = reasons.insert(reasons.end(), {words, {}});
+    reason->impls.push_back(impl);
+  }
+  std::string text;
+  for (const Reason& reason : reasons) {
+    if (!text.empty()) text += "; ";
+    text += reason.impls.size() == 1 ? "implementation" : "implementations";
+    for (const std::size_t impl : reason.impls) {
+      text += ' ';
+      text += std::to_string(impl);
+    }
+    text += ": ";
+    text += reason.words;
+  }
+  return text;
+}
+
+std::string UndecidedWords(std::size_t notMade) {
+  return "undecided: " + std::to_string(notMade) + (notMade == 1 ? " run" : " runs") + " of it not made";
+}
+
+char MatrixMark(const CaseScore& row, const RunResult& run, std::size_t impl) {
+  if (row.wrong) return '-';
+  if (row.unscored || run.end == RunEnd::NotStarted) return 'N';
+  if (!row.exposes[impl]) return '.';
+  if (run.end == RunEnd::Exited && run.code == 0) return 'x';
+  return WordingOf(run.end).mark;
+}
+
+char MatrixMark(const CaseScore& row, const CaseRuns& runs, std::size_t impl) {
+  const bool notMade = (runs.EndedMask(RunEnd::NotStarted) & (1U << impl)) != 0;
+  const bool told = !row.wrong && (row.exposes[impl] || notMade);
+  return MatrixMark(row, told ? runs[impl] : RunResult{}, impl);
+}
+
+std::string MatrixLegend(std::string_view separator) {
+  std::string legend = "x wrong answer";
+  for (const EndWording& wording : kEndWordings) {
+    legend += std::string(separator) + wording.mark + " " + std::string(wording.legend);
+  }
+  return legend + std::string(separator) + "- wrong case";
+}
+
+std::vector<AnalysisLine> AnalysisLines(std::span<const TestCase> cases, const Score& score,
+                                        const Analysis& analysis) {
+  const auto list = [](const auto& items, const auto& describe, std::string_view separator) {
+    std::string text;
+    for (const auto& item : items) {
+      if (!text.empty()) text += separator;
+      text += describe(item);
+    }
+    return text.empty() ? std::string("none") : text;
+  };
+  const auto name = [&](std::size_t index) { return cases[index].name; };
+  const auto numbers = [](const std::vector<int>& impls, std::string_view separator) {
+    std::string text;
+    for (const int impl : impls) text += (text.empty() ? "" : std::string(separator)) + std::to_string(impl);
+    return text;
+  };
+
+  const std::size_t valid = score.cases.size() - score.wrongCount;
+  std::string smallest = list(analysis.smallestSet, name, ", ");
+  if (!analysis.smallestSet.empty()) {
+    smallest = std::to_string(analysis.smallestSet.size()) + " of " + std::to_string(valid) +
+               " valid cases: " + smallest;
+  }
+  return {
+      {"cases that expose nothing", list(analysis.exposingNothing, name, ", ")},
+      {"redundant cases", list(analysis.redundant,
+                         [&](const RedundantCase& r) {
+                           return name(r.index) + " (within " + name(r.within) + ")";
+                         },
+                         ", ")},
+      {"only case to expose", list(analysis.onlyExposers,
+                             [&](const OnlyExposer& e) {
+                               return name(e.index) + " (of " + numbers(e.implementations, ", ") + ")";
+                             },
+                             ", ")},
+      {"smallest set", smallest},
+      {"implementations exposed by the same cases",
+       list(analysis.sameCases, [&](const std::vector<int>& group) { return numbers(group, " and "); },
+            "; ")},
+  };
+}
+
+namespace {
+
+// The first bytes of `output` in quotes, '"', '\' and odd bytes escaped, and
+// the whole `length` when it is longer.
+std::string Quote(const std::string& output, std::size_t length) {
+  std::string quoted = "\"";
+  for (std::size_t i = 0; i < std::min(output.size(), kShownOutput); ++i) {
+    const auto byte = static_cast<unsigned char>(output[i]);
+    if (byte == '\n') {
+      quoted += "\\n";
+    } else if (byte == '"' || byte == '\\') {
+      quoted += '\\';
+      quoted += output[i];
+    } else if (byte < 0x20 || byte >= 0x7f) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      quoted += hex;
+    } else {
+      quoted += output[i];
+    }
+  }
+  quoted += '"';
+  if (length > kShownOutput) quoted += "... (" + std::to_string(length) + " bytes)";
+  return quoted;
+}
+
+}  // namespace
+
+}  // namespace locate_score

@@ -1,0 +1,115 @@
+// The words every report shares, so that each says a thing the same way: how
+// runs ended, what they answered, the summary and the analyses.
+#ifndef SCORE_REPORTS_WORDING_H
+#define SCORE_REPORTS_WORDING_H
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "score/scoring/analysis.h"
+#include "score/cases/case_file.h"
+#include "score/run/run_result.h"
+#include "score/scoring/scoring.h"
+
+namespace locate_score {
+
+// How one end of a run is told: by its mark in the matrix where the run
+// exposes its implementation, in words for people (its code aside), by its
+// name in JSON, and in the legend of the mark.
+struct EndWording {
+  RunEnd end;
+  char mark;
+  std::string_view words;
+  std::string_view jsonName;
+  std::string_view legend;
+};
+
+// Every end, in the order the matrix's legend lists them. An exit with status
+// 0 is marked as a wrong answer instead.
+inline constexpr EndWording kEndWordings[] = {
+    {RunEnd::Signalled, 'C', "killed by signal", "signalled", "crash"},
+    {RunEnd::TimedOut, 'T', "timed out", "timed-out", "time-out"},
+    {RunEnd::Exited, 'E', "exit status", "exited", "exit status not 0"},
+    {RunEnd::OutputCapped, 'O', "killed at the output cap", "output-capped", "output over the cap"},
+    {RunEnd::NotStarted, 'N', "not started", "not-started", "not started"},
+};
+
+// The row of kEndWordings for `end`.
+[[nodiscard]] const EndWording& WordingOf(RunEnd end);
+
+// The word for no output at all, expected or given.
+inline constexpr std::string_view kNothing = "nothing";
+
+// "exit status 1", "killed by signal 11 (SIGSEGV)", "timed out", "not started:
+// No such file or directory", "not started: lost with its worker process" (for
+// ECANCELED), ...; empty for exit status 0.
+[[nodiscard]] std::string DescribeEnd(const RunResult& run);
+
+// What a run answered, for people: a position word, "nothing", or the output
+// quoted with its odd bytes escaped, then how it ended when not with status 0.
+[[nodiscard]] std::string DescribeAnswer(const RunResult& run);
+
+// The answer a case expects, "nothing" for no output.
+[[nodiscard]] std::string_view ExpectedAnswer(const TestCase& testCase);
+
+// Where a case stands: "file:line".
+[[nodiscard]] std::string Place(const TestCase& testCase);
+
+// "wrong-corner at f.cases:5: input 0 0 10 5 10 0, expected TOP-LEFT, the
+// reference said TOP-RIGHT", the name and input escaped as a case file
+// writes them.
+[[nodiscard]] std::string WrongCaseLine(const TestCase& testCase, const RunResult& reference);
+
+// "exposed 11 of 13 faulty implementations · 24 cases, 2 wrong", and
+// " · incomplete: 3 runs not made" after it when the score is incomplete.
+[[nodiscard]] std::string SummaryLine(const Score& score);
+
+// "incomplete: 3 runs not made", or empty for a complete score.
+[[nodiscard]] std::string IncompleteWords(const Score& score);
+
+// What an incomplete score is, for people.
+inline constexpr std::string_view kIncomplete =
+    "the score is incomplete: it counts only the runs that were made";
+
+// Cases a report for people lists with their runs not made; the rest it counts.
+inline constexpr std::size_t kNotMadeListed = 10;
+
+// The runs of a case that the score needed but were not made, for people:
+// "implementations 5 6: not started: Resource temporarily unavailable", one
+// part a reason, joined by "; "; empty when there are none.
+[[nodiscard]] std::string DescribeNotMade(const CaseScore& row, const CaseRuns& runs);
+
+// "undecided: 2 runs of it not made": an implementation no case exposes
+// while `notMade` of the runs it needed were not made.
+[[nodiscard]] std::string UndecidedWords(std::size_t notMade);
+
+// The matrix's mark for one run: '-' across a wrong case, 'N' for a run not
+// made and across a case whose reference run was not made, '.' where the case
+// does not expose the implementation, 'x' for a wrong answer, otherwise the
+// mark of how the run ended.
+[[nodiscard]] char MatrixMark(const CaseScore& row, const RunResult& run, std::size_t impl);
+// The same for implementation `impl` of a case's runs, looked up only where
+// the mark depends on how it went.
+[[nodiscard]] char MatrixMark(const CaseScore& row, const CaseRuns& runs, std::size_t impl);
+
+// Each mark a matrix shows for an exposing run or a wrong case, with its
+// legend ("x wrong answer", ..., "- wrong case"), joined by `separator`.
+[[nodiscard]] std::string MatrixLegend(std::string_view separator);
+
+// One analysis for people: "redundant cases" and "line-3 (within corner), ...".
+struct AnalysisLine {
+  std::string label;
+  std::string text;
+};
+
+// The five analyses, named by their cases' names, in a fixed order; each
+// text says "none" when its list is empty.
+[[nodiscard]] std::vector<AnalysisLine> AnalysisLines(std::span<const TestCase> cases,
+                                                      const Score& score, const Analysis& analysis);
+
+}  // namespace locate_score
+
+#endif  // SCORE_REPORTS_WORDING_H

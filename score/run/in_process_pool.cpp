@@ -1,0 +1,89 @@
+// The locator on a thread a core, each taking a turn of cases at a time; each
+// case's input is read once and located by every implementation.
+#include "score/run/in_process_pool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <streambuf>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+namespace locate_score {
+
+namespace {
+
+// Cases a thread takes at a time: enough that the shared counter is touched
+// rarely, few enough that the threads end close together.
+constexpr std::size_t kCasesATurn = 256;
+
+void LocateEach(std::span<const TestCase> cases, std::span<CaseRuns> runs);
+
+}  // namespace
+
+std::vector<CaseRuns> RunInProcess(std::span<const TestCase> cases, const Progress& progress,
+                                   unsigned jobs) {
+  std::vector<CaseRuns> runs(cases.size());
+  const std::size_t threads = std::min<std::size_t>(
+      jobs != 0 ? jobs : std::max(1U, std::thread::hardware_concurrency()),
+      (cases.size() + kCasesATurn - 1) / kCasesATurn);
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t first = next.fetch_add(kCasesATurn); first < cases.size();
+         first = next.fetch_add(kCasesATurn)) {
+      const std::size_t last = std::min(cases.size(), first + kCasesATurn);
+      LocateEach(cases.subspan(first, last - first), std::span(runs).subspan(first, last - first));
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    helpers.reserve(threads);
+    for (std::size_t i = 1; i < threads; ++i) {
+      // Under a process limit there may be fewer threads to have: the ones
+      // started, and this one, do all the cases.
+      try {
+        helpers.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    work();
+  }
+  if (progress) progress(cases.size() * ImplCount, cases.size() * ImplCount);
+  return runs;
+}
+
+namespace {
+
+// A stream buffer over bytes held elsewhere, so that a case's input is read
+// where it lies rather than copied into a string stream.
+class InputBuffer : public std::streambuf {
+ public:
+  void Reset(std::string_view bytes) {
+    // The get area is only read: streambuf takes non-const pointers.
+    char* begin = const_cast<char*>(bytes.data());  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    setg(begin, begin, begin + bytes.size());
+  }
+};
+
+// Reads each case's input once, as locate-point does, and locates it with
+// every implementation.
+void LocateEach(std::span<const TestCase> cases, std::span<CaseRuns> runs) {
+  InputBuffer buffer;
+  std::istream in(&buffer);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    buffer.Reset(cases[i].input);
+    in.clear();
+    const LocateInput input = ReadLocateInput(in);
+    for (std::int32_t impl = 0; impl < ImplCount; ++impl) {
+      runs[i].SetPosition(static_cast<std::size_t>(impl), Locate(impl, input));
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace locate_score

@@ -1,0 +1,108 @@
+// Finding the program and making one run of it.
+#include "score/run/program_check.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+
+#include "score/run/retry.h"
+#include "score/run/stop_signals.h"
+
+namespace locate_score {
+
+namespace {
+
+// The search path a shell takes when PATH is not set.
+constexpr std::string_view kDefaultSearchPath = "/bin:/usr/bin";
+
+// The probe's time limit: a failed start shows at once, and a program that
+// hangs is not waited out.
+constexpr std::chrono::milliseconds kProbeTime{100};
+
+RunResult Probe(const ChildCommand& command, std::string_view input, int& stop);
+std::string WhyNotStarted(const std::string& path, int error);
+
+}  // namespace
+
+FoundProgram FindProgram(const std::string& name, const char* searchPath) {
+  if (name.find('/') != std::string::npos) return {name, {}};
+  if (name.empty()) return {{}, std::strerror(ENOENT)};
+  std::string_view folders = searchPath != nullptr ? searchPath : kDefaultSearchPath;
+  std::string refused;
+  for (;;) {
+    const std::string_view folder = folders.substr(0, folders.find(':'));
+    const std::string path = (folder.empty() ? "." : std::string(folder)) + "/" + name;
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+      if (access(path.c_str(), X_OK) == 0) return {path, {}};
+      if (refused.empty()) refused = path + ": " + std::strerror(EACCES);
+    }
+    if (folder.size() == folders.size()) break;
+    folders.remove_prefix(folder.size() + 1);
+  }
+  return {{}, refused.empty() ? "not found in PATH" : refused};
+}
+
+std::string WhyNotRunnable(const ChildCommand& command, std::string_view input) {
+  struct stat status {};
+  if (stat(command.path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    return std::strerror(EISDIR);
+  }
+  int stop = 0;
+  ChildCommand probeCommand = command;
+  probeCommand.timeout = std::min(command.timeout, kProbeTime);
+  const RunResult probe = Probe(probeCommand, input, stop);
+  // The probe is over and the signals as they were: end as the signal says.
+  if (stop != 0) static_cast<void>(raise(stop));
+  // A want that passes is no fault of the program's: the runs try again.
+  if (probe.end != RunEnd::NotStarted || WorthRetrying(probe)) return {};
+  return WhyNotStarted(command.path, probe.code);
+}
+
+namespace {
+
+// One run of implementation 0, retried while worth it; `stop` receives a stop
+// signal taken meanwhile, which kills the run.
+RunResult Probe(const ChildCommand& command, std::string_view input, int& stop) {
+  const StopSignals signals;
+  if (signals.Error() != 0) return {{}, RunEnd::NotStarted, signals.Error()};
+  volatile std::sig_atomic_t stopping = 0;
+  const Launcher launcher(command);
+  return Retried(
+      [&] {
+        Child child(launcher, 0, input);
+        while (!child.Done()) {
+          if (stop == 0) stop = signals.Pending();
+          stopping = stop != 0 ? 1 : 0;
+          child.Step(stopping != 0);
+        }
+        return child.Finish();
+      },
+      stopping);
+}
+
+// The start's error in words; for a script, what of it is at fault.
+std::string WhyNotStarted(const std::string& path, int error) {
+  if (error == ENOEXEC) {
+    return std::string(std::strerror(error)) + " (neither a program nor a script starting with #!)";
+  }
+  std::string firstLine;
+  if (error == ENOENT) std::getline(std::ifstream(path, std::ios::binary), firstLine);
+  if (firstLine.starts_with("#!")) {
+    std::string interpreter = firstLine.substr(2);
+    interpreter.erase(0, interpreter.find_first_not_of(" \t"));
+    interpreter.erase(std::min(interpreter.size(), interpreter.find_first_of(" \t\r")));
+    return "its interpreter " + interpreter + ": " + std::strerror(error);
+  }
+  return std::strerror(error);
+}
+
+}  // namespace
+
+}  // namespace locate_score

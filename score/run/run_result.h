@@ -1,0 +1,108 @@
+// What one run of one implementation on one case gave: plain data shared by
+// the runners, the scoring and the reports.
+#ifndef SCORE_RUN_RUN_RESULT_H
+#define SCORE_RUN_RUN_RESULT_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "locator/locator.h"
+
+namespace locate_score {
+
+// How a run ended.
+enum class RunEnd {
+  Exited,        // `code` is the exit status
+  Signalled,     // `code` is the signal that ended it: a crash
+  TimedOut,      // killed at the time limit
+  OutputCapped,  // killed once its output passed the cap
+  NotStarted,    // the process could not be started; `code` is the errno
+};
+
+// The bytes of a run's output that are kept: enough for any report, so that
+// memory does not grow with what runs print.
+inline constexpr std::size_t kKeptOutput = 256;
+
+// One implementation's run of one case.
+struct RunResult {
+  std::string output;           // the first kKeptOutput bytes of standard output
+  RunEnd end = RunEnd::Exited;
+  int code = 0;
+  std::size_t droppedBytes = 0;  // written past `output`
+
+  [[nodiscard]] std::size_t OutputLength() const { return output.size() + droppedBytes; }
+};
+
+// What implementations 0 to 13 did with one case, indexed by implementation,
+// kept small: half a byte for the answer, half for the end and one for the
+// code; only output that is not a position word is kept aside.
+class CaseRuns {
+ public:
+  // Every run exited with status 0 and wrote nothing.
+  CaseRuns() = default;
+  ~CaseRuns() = default;
+  CaseRuns(const CaseRuns& other);
+  CaseRuns& operator=(const CaseRuns& other);
+  CaseRuns(CaseRuns&&) noexcept = default;
+  CaseRuns& operator=(CaseRuns&&) noexcept = default;
+
+  [[nodiscard]] RunResult operator[](std::size_t impl) const;
+  void Set(std::size_t impl, RunResult run);
+  // A run that exited with status 0 having written the word of `position`, or
+  // nothing for none.
+  void SetPosition(std::size_t impl, std::optional<Position> position);
+  void Fill(const RunResult& run);
+
+  // Which runs exited with status 0 having written exactly `answer`: bit N
+  // for implementation N.
+  [[nodiscard]] std::uint16_t AnsweredMask(std::string_view answer) const;
+
+  // Which runs ended as `end`: bit N for implementation N.
+  [[nodiscard]] std::uint16_t EndedMask(RunEnd end) const;
+
+ private:
+  // Two bytes a run.
+  struct Kept {
+    std::uint8_t state = 0;  // the answer in the low four bits, the RunEnd in the high four
+    std::uint8_t code = 0;   // exit statuses, signal numbers and errnos all fit
+
+    [[nodiscard]] std::uint8_t Answer() const { return state & 0x0FU; }
+    [[nodiscard]] RunEnd End() const { return static_cast<RunEnd>(state >> 4U); }
+    static Kept Of(std::uint8_t answer, RunEnd end, int code) {
+      return {static_cast<std::uint8_t>(answer | (static_cast<unsigned>(end) << 4U)),
+              static_cast<std::uint8_t>(code)};
+    }
+  };
+  struct Other {
+    std::size_t impl = 0;
+    std::string output;
+    std::size_t droppedBytes = 0;
+  };
+  static constexpr std::uint8_t kNoOutput = static_cast<std::uint8_t>(Position::Error) + 1;
+  static constexpr std::uint8_t kOther = kNoOutput + 1;
+
+  [[nodiscard]] const Other* OtherOf(std::size_t impl) const;
+
+  std::array<Kept, ImplCount> runs_{MakeEmpty()};
+  std::unique_ptr<std::vector<Other>> others_;  // made for the first other output
+
+  static constexpr std::array<Kept, ImplCount> MakeEmpty() {
+    std::array<Kept, ImplCount> empty{};
+    for (Kept& kept : empty) kept.state = kNoOutput;
+    return empty;
+  }
+};
+
+// Called as runs finish with the number done so far and the number in all.
+using Progress = std::function<void(std::size_t done, std::size_t total)>;
+
+}  // namespace locate_score
+
+#endif  // SCORE_RUN_RUN_RESULT_H

@@ -1,0 +1,47 @@
+// Blocking the stop signals for the length of a run and taking them after.
+#include "score/run/stop_signals.h"
+
+#include <cerrno>
+#include <ctime>
+
+namespace locate_score {
+
+StopSignals::StopSignals() {
+  sigemptyset(&stops_);
+  for (const int stop : kStopSignals) sigaddset(&stops_, stop);
+  // The calls fail only on arguments that are not signals, which these are not.
+  if (sigprocmask(SIG_BLOCK, &stops_, &oldMask_) != 0) {
+    error_ = errno;
+    return;
+  }
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  if (sigaction(SIGPIPE, &ignore, &oldPipe_) != 0) {
+    error_ = errno;
+    static_cast<void>(sigprocmask(SIG_SETMASK, &oldMask_, nullptr));
+  }
+}
+
+StopSignals::~StopSignals() {
+  if (error_ != 0) return;
+  // Putting back what the constructor read cannot fail.
+  static_cast<void>(sigaction(SIGPIPE, &oldPipe_, nullptr));
+  static_cast<void>(sigprocmask(SIG_SETMASK, &oldMask_, nullptr));
+}
+
+int StopSignals::Pending() const {
+  const timespec noWait{0, 0};
+  const int signal = sigtimedwait(&stops_, nullptr, &noWait);
+  return signal > 0 ? signal : 0;  // -1 with EAGAIN: none waiting
+}
+
+sigset_t RestoredInPrograms() {
+  sigset_t restored;
+  sigemptyset(&restored);
+  sigaddset(&restored, SIGPIPE);
+  for (const int stop : kStopSignals) sigaddset(&restored, stop);
+  return restored;
+}
+
+}  // namespace locate_score

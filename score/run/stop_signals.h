@@ -1,0 +1,46 @@
+// The signals that stop a run of programs early, taken at one place in the
+// collector's loop rather than acted on in a handler.
+#ifndef SCORE_RUN_STOP_SIGNALS_H
+#define SCORE_RUN_STOP_SIGNALS_H
+
+#include <csignal>
+
+namespace locate_score {
+
+// Signals that end the run early: the runs are killed first, since they sit
+// in process groups of their own that a terminal's signals miss.
+inline constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// While it lives, the stop signals are blocked, to be taken with Pending, and
+// SIGPIPE is ignored so that a run leaving its input unread cannot end this
+// process. Processes forked meanwhile inherit both.
+class StopSignals {
+ public:
+  StopSignals();
+  ~StopSignals();
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+  StopSignals(StopSignals&&) = delete;
+  StopSignals& operator=(StopSignals&&) = delete;
+
+  // 0 once both are in place, else the errno of the call that failed (then
+  // nothing was changed).
+  [[nodiscard]] int Error() const { return error_; }
+
+  // The stop signal waiting to be taken, or 0.
+  [[nodiscard]] int Pending() const;
+
+ private:
+  sigset_t stops_{};
+  sigset_t oldMask_{};
+  struct sigaction oldPipe_ {};
+  int error_ = 0;
+};
+
+// The signals a started program gets back at their defaults: the stop signals
+// and SIGPIPE.
+[[nodiscard]] sigset_t RestoredInPrograms();
+
+}  // namespace locate_score
+
+#endif  // SCORE_RUN_STOP_SIGNALS_H

@@ -1,0 +1,57 @@
+// Scoring: which cases are wrong and which implementations each valid case
+// exposes, as plain data for any report.
+#ifndef SCORE_SCORING_SCORING_H
+#define SCORE_SCORING_SCORING_H
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "locator/locator.h"
+#include "score/cases/case_file.h"
+#include "score/run/run_result.h"
+
+namespace locate_score {
+
+// Faulty implementations are 1 to FaultyCount.
+inline constexpr int FaultyCount = ImplCount - 1;
+
+// One case's row of the matrix. A run that was not made (not started)
+// exposes nothing and makes nothing wrong.
+struct CaseScore {
+  // Implementation 0 did not give the expected answer, or did not exit with
+  // status 0; a wrong case exposes nothing.
+  bool wrong = false;
+  // Implementation 0's run was not made, so the case is neither wrong nor
+  // exposes anything.
+  bool unscored = false;
+  // exposes[N]: implementation N gave another answer than expected or did not
+  // exit with status 0. exposes[0] is always false.
+  std::array<bool, ImplCount> exposes{};
+};
+
+struct Score {
+  std::vector<CaseScore> cases;            // in the order of the cases
+  std::array<bool, ImplCount> exposed{};   // by at least one case; [0] always false
+  int exposedCount = 0;                    // of 1 to FaultyCount
+  std::size_t wrongCount = 0;
+  // Runs not made that the score needed (those of a wrong case are not): when
+  // any, the score is incomplete, counting only the runs that were made.
+  std::size_t notMadeCount = 0;
+};
+
+// Scores the runs of `cases` (runs[i] belongs to cases[i]).
+[[nodiscard]] Score ScoreRuns(std::span<const TestCase> cases, std::span<const CaseRuns> runs);
+
+// The implementations no case exposes, ascending.
+[[nodiscard]] std::vector<int> Surviving(const Score& score);
+
+// The exit status for a score: 4 when it is incomplete; else 3 when a case is
+// wrong; else 2 when fewer than `minExposed` implementations are exposed or no
+// case is valid; else 0.
+[[nodiscard]] int ExitStatus(const Score& score, int minExposed);
+
+}  // namespace locate_score
+
+#endif  // SCORE_SCORING_SCORING_H

@@ -1,0 +1,266 @@
+// Report files: told apart by device and inode, checked before the run,
+// written whole after it.
+#include "score/workflows/report_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+#include "score/util/descriptor_streams.h"
+
+namespace locate_score {
+
+namespace {
+
+// The termination signals held back while a temporary file exists, so that
+// none is left behind; `Interrupted` tells whether one came meanwhile.
+class TerminationHeld {
+ public:
+  TerminationHeld();
+  TerminationHeld(const TerminationHeld&) = delete;
+  TerminationHeld& operator=(const TerminationHeld&) = delete;
+  TerminationHeld(TerminationHeld&&) = delete;
+  TerminationHeld& operator=(TerminationHeld&&) = delete;
+  ~TerminationHeld();  // a signal that came meanwhile is taken now
+
+  [[nodiscard]] bool Interrupted() const;
+
+ private:
+  sigset_t held_{};
+  sigset_t before_{};
+};
+
+// What a report or case file names, compared by device and inode: an existing
+// file itself, or for a file yet to be made its folder and its name there.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string name;     // empty for an existing file
+  bool shared = false;  // a character device, such as /dev/null, which any number may write
+
+  [[nodiscard]] bool operator==(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode && name == other.name;
+  }
+};
+
+// The identity of `path`, "-" being standard input; nothing when neither the
+// file nor its folder can be found.
+std::optional<FileIdentity> IdentifyPath(const std::string& path);
+// The identity of open descriptor `fd`, or nothing when it is not open.
+std::optional<FileIdentity> IdentifyDescriptor(int fd);
+FileIdentity IdentityOf(const struct stat& status);
+int MakeTemporary(const std::string& target, std::string& name);
+// The folder of `path` ("." for none) and the name in it.
+std::pair<std::string, std::string> FolderAndName(const std::string& path);
+int WriteWhole(int fd, const std::function<void(std::ostream&)>& write);
+mode_t NewFileMode();
+
+}  // namespace
+
+ReportFile::ReportFile(std::optional<std::string> path) : path_(std::move(path)) {}
+
+ReportFile::ReportFile(ReportFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      standardOutput_(other.standardOutput_),
+      direct_(std::exchange(other.direct_, -1)),
+      target_(std::move(other.target_)),
+      mode_(other.mode_) {}
+
+ReportFile::~ReportFile() {
+  if (direct_ >= 0) close(direct_);
+}
+
+std::optional<std::string> ReportFile::Prepare() {
+  if (!path_) return std::nullopt;
+  const char* path = path_->c_str();
+  struct stat status {};
+  if (stat(path, &status) == 0) {
+    const std::optional<FileIdentity> output = IdentifyDescriptor(STDOUT_FILENO);
+    standardOutput_ = output && !output->shared && *output == IdentityOf(status);
+    if (standardOutput_) return std::nullopt;
+    if (S_ISDIR(status.st_mode)) return Failure(EISDIR);
+    if (!S_ISREG(status.st_mode)) {
+      direct_ = open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY);
+      return direct_ < 0 ? std::optional(Failure(errno)) : std::nullopt;
+    }
+    if (access(path, W_OK) != 0) return Failure(errno);
+    char* resolved = realpath(path, nullptr);  // a symbolic link stays one
+    if (resolved == nullptr) return Failure(errno);
+    target_ = resolved;
+    std::free(resolved);  // NOLINT(cppcoreguidelines-no-malloc): realpath's
+    mode_ = status.st_mode & 07777U;
+  } else {
+    if (errno != ENOENT) return Failure(errno);
+    target_ = *path_;
+    mode_ = NewFileMode();
+  }
+  const TerminationHeld held;
+  std::string probe;
+  const int fd = MakeTemporary(target_, probe);
+  if (fd < 0) return Failure(errno);
+  close(fd);
+  unlink(probe.c_str());
+  return std::nullopt;
+}
+
+std::optional<std::string> ReportFile::Write(std::ostream& standardOutput,
+                                             const std::function<void(std::ostream&)>& write) {
+  if (OnStandardOutput()) {
+    write(standardOutput);
+    return std::nullopt;
+  }
+  return direct_ >= 0 ? WriteDirectly(write) : WriteAndRename(write);
+}
+
+std::optional<std::string> ReportFile::WriteDirectly(
+    const std::function<void(std::ostream&)>& write) {
+  int error = WriteWhole(direct_, write);
+  if (close(std::exchange(direct_, -1)) != 0 && error == 0) error = errno;
+  return error == 0 ? std::nullopt : std::optional(Failure(error));
+}
+
+std::optional<std::string> ReportFile::WriteAndRename(
+    const std::function<void(std::ostream&)>& write) {
+  const TerminationHeld held;
+  std::string temporary;
+  const int fd = MakeTemporary(target_, temporary);
+  if (fd < 0) return Failure(errno);
+  int error = fchmod(fd, mode_) == 0 ? 0 : errno;
+  if (error == 0) error = WriteWhole(fd, write);
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && held.Interrupted()) error = EINTR;
+  if (error == 0 && rename(temporary.c_str(), target_.c_str()) != 0) error = errno;
+  if (error == 0) return std::nullopt;
+  unlink(temporary.c_str());
+  return Failure(error);
+}
+
+std::string ReportFile::Failure(int error) const {
+  return "cannot write " + path_.value_or("standard output") + ": " + std::strerror(error);
+}
+
+std::optional<std::string> FindReportClash(std::span<const ReportFile> reports,
+                                           std::span<const std::string> caseFiles) {
+  struct Seen {
+    FileIdentity identity;
+    std::string shown;
+  };
+  std::vector<Seen> cases;
+  for (const std::string& file : caseFiles) {
+    const std::optional<FileIdentity> identity = IdentifyPath(file);
+    if (identity && !identity->shared) cases.push_back({*identity, "'" + file + "'"});
+  }
+  std::vector<Seen> earlier;
+  for (const ReportFile& file : reports) {
+    const std::optional<std::string>& path = file.path();
+    const std::optional<FileIdentity> identity =
+        path ? IdentifyPath(*path) : IdentifyDescriptor(STDOUT_FILENO);
+    if (!identity || identity->shared) continue;
+    const Seen report{*identity, path ? "'" + *path + "'" : "standard output"};
+    for (const Seen& caseFile : cases) {
+      if (caseFile.identity == report.identity) {
+        return "the report " + report.shown + " would write over the case file " + caseFile.shown;
+      }
+    }
+    for (const Seen& other : earlier) {
+      if (other.identity == report.identity) {
+        return "two reports to one file: " + other.shown + " and " + report.shown;
+      }
+    }
+    earlier.push_back(report);
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+constexpr std::array kTerminationSignals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXFSZ};
+
+TerminationHeld::TerminationHeld() {
+  sigemptyset(&held_);
+  for (const int signal : kTerminationSignals) sigaddset(&held_, signal);
+  pthread_sigmask(SIG_BLOCK, &held_, &before_);
+}
+
+TerminationHeld::~TerminationHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+bool TerminationHeld::Interrupted() const {
+  sigset_t pending;
+  sigpending(&pending);
+  return std::ranges::any_of(kTerminationSignals, [&](int signal) {
+    return sigismember(&pending, signal) == 1 && sigismember(&before_, signal) == 0;
+  });
+}
+
+std::optional<FileIdentity> IdentifyPath(const std::string& path) {
+  if (path == "-") return IdentifyDescriptor(STDIN_FILENO);
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0) return IdentityOf(status);
+  if (errno != ENOENT) return std::nullopt;
+  const auto [folder, name] = FolderAndName(path);
+  if (name.empty() || stat(folder.c_str(), &status) != 0) return std::nullopt;
+  FileIdentity identity = IdentityOf(status);
+  identity.name = name;
+  return identity;
+}
+
+std::optional<FileIdentity> IdentifyDescriptor(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0) return std::nullopt;
+  return IdentityOf(status);
+}
+
+FileIdentity IdentityOf(const struct stat& status) {
+  return {status.st_dev, status.st_ino, {}, S_ISCHR(status.st_mode)};
+}
+
+// A new, empty ".NAME.XXXXXX" beside `target`, its name in `name`; its
+// descriptor, or -1 with errno set.
+int MakeTemporary(const std::string& target, std::string& name) {
+  const auto [folder, base] = FolderAndName(target);
+  constexpr std::size_t kLongestBase = 200;  // leaves room under NAME_MAX
+  name = folder + "/." + base.substr(0, kLongestBase) + ".XXXXXX";
+  return mkostemp(name.data(), O_CLOEXEC);
+}
+
+std::pair<std::string, std::string> FolderAndName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Writes what `write` puts on a stream to `fd`; 0, or the errno of what failed.
+int WriteWhole(int fd, const std::function<void(std::ostream&)>& write) {
+  DescriptorOutput buffer(fd);
+  std::ostream stream(&buffer);
+  try {
+    write(stream);
+    stream.flush();
+  } catch (const std::bad_alloc&) {
+    return ENOMEM;
+  }
+  return buffer.error();
+}
+
+// What open(2) would give a new file: 0666 less the umask.
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666U & ~mask;
+}
+
+}  // namespace
+
+}  // namespace locate_score

@@ -1,0 +1,71 @@
+// Where reports go: told apart from the case files and from each other by
+// device and inode, checked before any case runs and written after all have
+// run, through a temporary file renamed into place, so that a run that fails
+// or is stopped leaves an earlier report as it was.
+#ifndef SCORE_WORKFLOWS_REPORT_FILES_H
+#define SCORE_WORKFLOWS_REPORT_FILES_H
+
+#include <sys/types.h>
+
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace locate_score {
+
+// One report's destination: standard output, a file written through a
+// temporary file, or a FIFO or device written directly.
+class ReportFile {
+ public:
+  explicit ReportFile(std::optional<std::string> path);  // nothing: standard output
+  ReportFile(const ReportFile&) = delete;
+  ReportFile& operator=(const ReportFile&) = delete;
+  ReportFile(ReportFile&& other) noexcept;
+  ReportFile& operator=(ReportFile&&) = delete;
+  ~ReportFile();
+
+  // Checks, before any case runs, that the report can be written: its folder
+  // takes a new file and an existing file may be written. A FIFO or a device
+  // is opened now, once (a FIFO waits here for its reader). A path that is
+  // standard output itself is taken as standard output. Returns "cannot
+  // write PATH: REASON", or nothing.
+  [[nodiscard]] std::optional<std::string> Prepare();
+
+  // The path given; nothing for standard output.
+  [[nodiscard]] const std::optional<std::string>& path() const { return path_; }
+
+  // Whether the report goes to standard output, given as such or by a path.
+  [[nodiscard]] bool OnStandardOutput() const { return !path_ || standardOutput_; }
+
+  // Writes what `write` puts on its stream: to `standardOutput`, straight
+  // into a FIFO or device, or into a temporary file beside the file, renamed
+  // over it once whole. A failure leaves the file as it was and no temporary
+  // file; so does a termination signal, which then ends the process. Returns
+  // "cannot write PATH: REASON", or nothing.
+  [[nodiscard]] std::optional<std::string> Write(std::ostream& standardOutput,
+                                                 const std::function<void(std::ostream&)>& write);
+
+ private:
+  std::optional<std::string> WriteDirectly(const std::function<void(std::ostream&)>& write);
+  std::optional<std::string> WriteAndRename(const std::function<void(std::ostream&)>& write);
+  [[nodiscard]] std::string Failure(int error) const;
+
+  std::optional<std::string> path_;
+  bool standardOutput_ = false;
+  int direct_ = -1;    // the open FIFO or device
+  std::string target_;  // the file the temporary file is renamed to
+  mode_t mode_ = 0;     // the file's permissions, kept from an existing file
+};
+
+// What is wrong with writing the reports to `reports` beside the case files
+// `caseFiles` ("-": standard input): a report over a case file, or two
+// reports to one file, however each is spelled; character devices take any
+// number. Nothing when all is well.
+[[nodiscard]] std::optional<std::string> FindReportClash(std::span<const ReportFile> reports,
+                                                         std::span<const std::string> caseFiles);
+
+}  // namespace locate_score
+
+#endif  // SCORE_WORKFLOWS_REPORT_FILES_H

@@ -1,0 +1,34 @@
+// --watch: score, then score again whenever a case file is saved, on a
+// terminal, until the user quits.
+#ifndef SCORE_WORKFLOWS_WATCH_H
+#define SCORE_WORKFLOWS_WATCH_H
+
+#include <functional>
+#include <iosfwd>
+#include <span>
+#include <string>
+
+namespace locate_score {
+
+// How one round of scoring ended.
+struct WatchRound {
+  int status = 0;
+  std::string summary;  // the summary line, repeated under the report
+};
+
+// Why --watch cannot run here (standard input or output not a terminal, a CI
+// job, a case file on standard input), or "".
+[[nodiscard]] std::string WhyNotWatch(std::span<const std::string> files);
+
+// Clears the screen and plays `round` (which writes its report on `out`),
+// then ends with its summary line and the time it took; again each time a
+// file of `files` is saved (its folder watched, so that a save by rename
+// counts; saves within 100 ms are one) or Enter is pressed, until q, Ctrl-C,
+// Ctrl-D or the end of standard input. Returns the last round's status, or 1
+// when the folders cannot be watched (said on `err`).
+int Watch(std::span<const std::string> files, std::ostream& out, std::ostream& err,
+          const std::function<WatchRound()>& round);
+
+}  // namespace locate_score
+
+#endif  // SCORE_WORKFLOWS_WATCH_H
