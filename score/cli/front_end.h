@@ -6,13 +6,9 @@
 #include <iosfwd>
 #include <span>
 
-namespace locate_score {
+#include "score/workflows/console.h"
 
-// What the streams are connected to, as main finds out.
-struct Terminal {
-  bool colour = false;    // standard output is a terminal, NO_COLOR is unset and TERM is not dumb
-  bool progress = false;  // standard error is a terminal
-};
+namespace locate_score {
 
 // Runs locate-score with `args` (the arguments after the program's name),
 // case files named "-" read from `in`, the report on `out` and messages on

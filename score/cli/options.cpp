@@ -135,14 +135,14 @@ ParsedOptions ParseOptions(std::span<const char* const> args) {
   const int argc = static_cast<int>(words.size());
 
   Options options;
-  options.jobs = std::max(1U, std::thread::hardware_concurrency());
+  options.plan.jobs = std::max(1U, std::thread::hardware_concurrency());
   opterr = 0;  // the messages are this program's own
   optind = 0;  // 0, not 1: glibc starts afresh
   for (int id = 0; (id = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(),
                                      nullptr)) != -1;) {
     const std::string_view arg = argv[static_cast<std::size_t>(optind - 1)];
     if (id == 1) {
-      options.files.emplace_back(optarg);
+      options.plan.files.emplace_back(optarg);
     } else if (id == '?') {
       return Refused(table, arg, optopt);
     } else if (id == ':') {
@@ -153,7 +153,7 @@ ParsedOptions ParseOptions(std::span<const char* const> args) {
     }
   }
   for (auto i = static_cast<std::size_t>(optind); i < words.size(); ++i) {
-    options.files.push_back(words[i]);
+    options.plan.files.push_back(words[i]);
   }
   if (auto what = CheckReports(options)) return *what;
   return options;
@@ -185,24 +185,6 @@ std::string UsageText() {
   return usage + std::string(kUsageTail);
 }
 
-std::optional<std::string> FitReports(Options& options, bool each) {
-  for (ReportRequest& report : options.reports) {
-    const std::string name(report.format->name);
-    if (options.shard) {
-      if (report.formatGiven && name != "json") {
-        return "--shard writes the JSON report of its part, not " + name +
-               ": locate-score merge writes the other formats";
-      }
-      report.format = FindFormat("json");
-    } else if (each && report.format->writeEach == nullptr) {
-      return "--each writes " + EachFormatNames() + ", not " + name;
-    } else if (!each && report.format->write == nullptr) {
-      return "--format " + name + " writes a row a file: give --each";
-    }
-  }
-  return std::nullopt;
-}
-
 namespace {
 
 // Takes one option and its value; what is wrong with the value, or "". The
@@ -212,35 +194,35 @@ std::string Apply(Options& options, OptionId id, std::string_view value) {
   switch (id) {
     case kHelp: options.help = true; return "";
     case kVersion: options.version = true; return "";
-    case kVerbose: options.verbose = true; return "";
-    case kEach: options.each = true; return "";
-    case kWatch: options.watch = true; return "";
+    case kVerbose: options.plan.verbose = true; return "";
+    case kEach: options.plan.each = true; return "";
+    case kWatch: options.plan.watch = true; return "";
     case kShard: {
-      options.shard = ParseShard(value);
-      if (!options.shard) {
+      options.plan.shard = ParseShard(value);
+      if (!options.plan.shard) {
         return "--shard takes K/N, part K of N from 1 to 4096, not '" + std::string(value) + "'";
       }
       return "";
     }
     case kProgram:
       if (value.empty()) return "option '--program' needs a path";
-      options.program = std::string(value);
+      options.plan.program = std::string(value);
       return "";
     case kFormat: {
       const ReportFormat* format = FindFormat(value);
       if (format == nullptr) return "--format takes " + FormatNames() + ", not '" + std::string(value) + "'";
-      if (format->write == WriteHtmlReport && !HasReportViewer()) {
+      if (format->needsViewer && !HasReportViewer()) {
         return "--format html needs the report viewer, which this locate-score was built without "
                "(run npm ci in score/viewer/ and build again)";
       }
-      options.reports.push_back({format, std::nullopt, false, true});
+      options.plan.reports.push_back({format, std::nullopt, false, true});
       return "";
     }
     case kOutput: return AddOutput(options, value).value_or("");
     case kJobs: {
       const auto jobs = ParseNumber(value, 1, 4096);
       if (!jobs) return "-j takes a number of jobs from 1 to 4096, not '" + std::string(value) + "'";
-      options.jobs = static_cast<unsigned>(*jobs);
+      options.plan.jobs = static_cast<unsigned>(*jobs);
       return "";
     }
     case kTimeout: {
@@ -248,13 +230,13 @@ std::string Apply(Options& options, OptionId id, std::string_view value) {
       if (!ms) {
         return "--timeout-ms takes milliseconds from 1 to 86400000, not '" + std::string(value) + "'";
       }
-      options.timeout = std::chrono::milliseconds(*ms);
+      options.plan.timeout = std::chrono::milliseconds(*ms);
       return "";
     }
     case kMinExposed: {
       const auto k = ParseNumber(value, 0, FaultyCount);
       if (!k) return "--min-exposed takes a number from 0 to 13, not '" + std::string(value) + "'";
-      options.minExposed = static_cast<int>(*k);
+      options.plan.minExposed = static_cast<int>(*k);
       return "";
     }
   }
@@ -265,8 +247,8 @@ std::string Apply(Options& options, OptionId id, std::string_view value) {
 // report's.
 std::optional<std::string> AddOutput(Options& options, std::string_view path) {
   if (path.empty()) return "option '-o' needs a file name";
-  if (options.reports.empty()) options.reports.push_back({});
-  ReportRequest& report = options.reports.back();
+  if (options.plan.reports.empty()) options.plan.reports.push_back({});
+  ReportRequest& report = options.plan.reports.back();
   if (report.outputGiven) {
     return "two -o for one report ('" + report.path.value_or("-") + "' and '" + std::string(path) +
            "'): give a --format before each -o";
@@ -279,15 +261,15 @@ std::optional<std::string> AddOutput(Options& options, std::string_view path) {
 // With no --format, the text report on standard output; at most one report
 // there, and no file named twice.
 std::optional<std::string> CheckReports(Options& options) {
-  if (options.reports.empty()) options.reports.push_back({});
-  const auto onStandardOutput = std::count_if(options.reports.begin(), options.reports.end(),
+  if (options.plan.reports.empty()) options.plan.reports.push_back({});
+  const auto onStandardOutput = std::count_if(options.plan.reports.begin(), options.plan.reports.end(),
                                               [](const ReportRequest& r) { return !r.path; });
   if (onStandardOutput > 1) {
     return "only one report can go to standard output: give -o FILE after all other --format";
   }
-  for (auto report = options.reports.begin(); report != options.reports.end(); ++report) {
+  for (auto report = options.plan.reports.begin(); report != options.plan.reports.end(); ++report) {
     const auto same = [&](const ReportRequest& other) { return report->path && other.path == report->path; };
-    if (std::any_of(std::next(report), options.reports.end(), same)) {
+    if (std::any_of(std::next(report), options.plan.reports.end(), same)) {
       return "two reports to one file '" + *report->path + "'";
     }
   }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "score/reports/report_formats.h"
+#include "score/reports/rows.h"
 
 namespace locate_score {
 

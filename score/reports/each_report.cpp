@@ -7,6 +7,9 @@
 #include <string>
 
 #include "score/reports/report_formats.h"
+#include "score/reports/json_report.h"
+#include "score/reports/rows.h"
+#include "score/reports/wording.h"
 
 namespace locate_score {
 
@@ -42,10 +45,7 @@ void WriteTextRows(std::ostream& out, std::span<const FileResults> files, Report
     line.erase(line.find_last_not_of(' ') + 1);
     out << line << '\n';
   }
-  const auto failed = std::count_if(files.begin(), files.end(),
-                                    [](const FileResults& file) { return !file.error.empty(); });
-  out << '\n' << files.size() << (files.size() == 1 ? " file, " : " files, ") << failed
-      << " not scored for errors\n";
+  out << '\n' << EachSummaryLine(files) << '\n';
 }
 
 void WriteJsonRows(std::ostream& out, std::span<const FileResults> files, ReportStyle /*style*/) {

@@ -59,8 +59,7 @@ void WriteGithubReport(std::ostream& out, const Results& results, ReportStyle /*
   if (!results.errors.empty()) {
     WriteCommand(out, "notice",
                  {"", 0, "locate-score",
-                  "nothing run: " + std::to_string(results.errors.size()) + " error" +
-                      (results.errors.size() == 1 ? "" : "s") + " in the case files"});
+                  NothingRunWords(results.errors.size())});
     return;
   }
   for (int impl = 1; impl < ImplCount; ++impl) {

@@ -9,6 +9,7 @@
 #include "score/scoring/analysis.h"
 #include "score/reports/locator_checks.h"
 #include "score/reports/report_formats.h"
+#include "score/reports/json_text.h"
 #include "score/reports/wording.h"
 
 namespace locate_score {

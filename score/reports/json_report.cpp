@@ -1,4 +1,6 @@
 // This program's own JSON document of a scoring run, "schemaVersion": 1.
+#include "score/reports/json_report.h"
+
 #include <cstddef>
 #include <ostream>
 #include <sstream>

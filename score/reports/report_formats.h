@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "score/scoring/each.h"
-#include "score/reports/json_text.h"
 #include "score/scoring/results.h"
 
 namespace locate_score {
@@ -29,9 +28,6 @@ void WriteTextReport(std::ostream& out, const Results& results, ReportStyle styl
 // This program's own JSON document, "schemaVersion": 1 (see locate-score(1)).
 void WriteJsonReport(std::ostream& out, const Results& results, ReportStyle style);
 
-// The document WriteJsonReport writes.
-[[nodiscard]] Json JsonReport(const Results& results);
-
 // An autograder's results.json: a one-point test per faulty implementation,
 // passed when a valid case exposes it, and a zero-point test of the wrong
 // cases.
@@ -45,9 +41,6 @@ void WriteCsvRows(std::ostream& out, std::span<const FileResults> files, ReportS
 
 // With --each: the rows, and beside them each file's JSON document.
 void WriteJsonRows(std::ostream& out, std::span<const FileResults> files, ReportStyle style);
-
-// The document WriteJsonRows writes.
-[[nodiscard]] Json JsonRows(std::span<const FileResults> files);
 
 // A mutation testing report (report schemaVersion "2", the schema package's
 // major version 3): one mutant per faulty implementation, placed at the check
@@ -85,26 +78,43 @@ struct ReportFormat {
   std::string_view name;     // the word --format takes
   std::string_view purpose;  // one line for the usage text
   // The report of one run; nullptr for a format only --each writes.
-  void (*write)(std::ostream& out, const Results& results, ReportStyle style);
+  void (*write)(std::ostream& out, const Results& results, ReportStyle style) = nullptr;
   // The report of a row a file (--each); nullptr for a format it does not write.
-  void (*writeEach)(std::ostream& out, std::span<const FileResults> files, ReportStyle style);
+  void (*writeEach)(std::ostream& out, std::span<const FileResults> files, ReportStyle style) = nullptr;
+  // The report starts with the summary line, which then goes nowhere else.
+  bool showsSummary = false;
+  // Written also when malformed lines stop the run, each line annotated.
+  bool annotatesCaseErrors = false;
+  // Drawn by the report viewer, which a build may be without.
+  bool needsViewer = false;
 };
 
 // Every format, the default first, in the order the usage text lists them.
 inline constexpr ReportFormat kReportFormats[] = {
-    {"text", "summary, wrong cases and matrix, for people (the default)", WriteTextReport,
-     WriteTextRows},
-    {"json", "this program's own JSON document", WriteJsonReport, WriteJsonRows},
-    {"mutation-report", "the mutation testing report, a mutant a faulty implementation",
-     WriteMutationReport, nullptr},
-    {"markdown", "summary and matrix as tables, for a CI job summary", WriteMarkdownReport, nullptr},
-    {"tap", "TAP version 13, a test point a case and one an implementation", WriteTapReport, nullptr},
-    {"junit", "JUnit XML, for the test reports of CI systems", WriteJunitReport, nullptr},
-    {"github", "GitHub Actions workflow commands, annotating wrong cases", WriteGithubReport, nullptr},
-    {"html", "one page drawn by the report viewer, readable offline", WriteHtmlReport, nullptr},
-    {"csv", "with --each, a CSV row a file", nullptr, WriteCsvRows},
-    {"gradescope", "an autograder's results.json, a point a faulty implementation",
-     WriteGradescopeReport, nullptr},
+    {.name = "text",
+     .purpose = "summary, wrong cases and matrix, for people (the default)",
+     .write = WriteTextReport,
+     .writeEach = WriteTextRows,
+     .showsSummary = true},
+    {.name = "json", .purpose = "this program's own JSON document", .write = WriteJsonReport, .writeEach = WriteJsonRows},
+    {.name = "mutation-report",
+     .purpose = "the mutation testing report, a mutant a faulty implementation",
+     .write = WriteMutationReport},
+    {.name = "markdown", .purpose = "summary and matrix as tables, for a CI job summary", .write = WriteMarkdownReport},
+    {.name = "tap", .purpose = "TAP version 13, a test point a case and one an implementation", .write = WriteTapReport},
+    {.name = "junit", .purpose = "JUnit XML, for the test reports of CI systems", .write = WriteJunitReport},
+    {.name = "github",
+     .purpose = "GitHub Actions workflow commands, annotating wrong cases",
+     .write = WriteGithubReport,
+     .annotatesCaseErrors = true},
+    {.name = "html",
+     .purpose = "one page drawn by the report viewer, readable offline",
+     .write = WriteHtmlReport,
+     .needsViewer = true},
+    {.name = "csv", .purpose = "with --each, a CSV row a file", .writeEach = WriteCsvRows},
+    {.name = "gradescope",
+     .purpose = "an autograder's results.json, a point a faulty implementation",
+     .write = WriteGradescopeReport},
 };
 
 // The format `word` names, or nullptr for a word that names none.

@@ -74,6 +74,17 @@ std::string SummaryLine(const Score& score) {
   return incomplete.empty() ? line : line + " · " + incomplete;
 }
 
+std::string EachSummaryLine(std::span<const FileResults> files) {
+  const auto failed = std::count_if(files.begin(), files.end(),
+                                    [](const FileResults& file) { return !file.error.empty(); });
+  return std::to_string(files.size()) + (files.size() == 1 ? " file, " : " files, ") +
+         std::to_string(failed) + " not scored for errors";
+}
+
+std::string NothingRunWords(std::size_t errors) {
+  return "nothing run: " + std::to_string(errors) + " error" + (errors == 1 ? "" : "s") + " in the case files";
+}
+
 std::string IncompleteWords(const Score& score) {
   if (score.notMadeCount == 0) return {};
   return "incomplete: " + std::to_string(score.notMadeCount) +

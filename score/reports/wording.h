@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "score/scoring/analysis.h"
+#include "score/scoring/each.h"
 #include "score/cases/case_file.h"
 #include "score/run/run_result.h"
 #include "score/scoring/scoring.h"
@@ -66,6 +67,12 @@ inline constexpr std::string_view kNothing = "nothing";
 // "exposed 11 of 13 faulty implementations · 24 cases, 2 wrong", and
 // " · incomplete: 3 runs not made" after it when the score is incomplete.
 [[nodiscard]] std::string SummaryLine(const Score& score);
+
+// "300 files, 1 not scored for errors": the summary of a run of --each.
+[[nodiscard]] std::string EachSummaryLine(std::span<const FileResults> files);
+
+// "nothing run: 2 errors in the case files".
+[[nodiscard]] std::string NothingRunWords(std::size_t errors);
 
 // "incomplete: 3 runs not made", or empty for a complete score.
 [[nodiscard]] std::string IncompleteWords(const Score& score);

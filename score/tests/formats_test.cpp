@@ -3,6 +3,7 @@
 // Markdown as written.
 #include "score/scoring/each.h"
 #include "score/reports/report_formats.h"
+#include "score/reports/rows.h"
 #include "score/reports/xml_text.h"
 
 #include <gtest/gtest.h>

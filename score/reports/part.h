@@ -1,0 +1,61 @@
+// The files of a study in parts: each part written as the JSON report of
+// its cases with what it was cut from, and the parts read back and put
+// together (merge).
+#ifndef SCORE_REPORTS_PART_H
+#define SCORE_REPORTS_PART_H
+
+#include <chrono>
+#include <cstddef>
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "score/cases/case_file.h"
+#include "score/scoring/each.h"
+#include "score/scoring/results.h"
+
+namespace locate_score {
+
+// A digest of the `paths` read and every case and error read from them into
+// `files`, the same for the same files.
+[[nodiscard]] std::string Fingerprint(std::span<const std::string> paths, std::span<const CaseFile> files);
+
+// What a part was cut from: which part of how many, the whole run's cases
+// and the options that shape its results.
+struct PartOrigin {
+  unsigned part = 1;
+  unsigned parts = 1;
+  std::size_t items = 0;  // cases, or files with --each, in the whole run
+  std::string fingerprint;
+  std::span<const std::string> files;  // as given on the command line
+  bool each = false;
+  std::optional<std::string> program;  // --program, as given
+  std::chrono::milliseconds timeout{};  // of a --program run
+};
+
+// Writes the part's JSON: the JSON report of `results` with the member
+// "shard" added.
+void WritePart(std::ostream& out, const Results& results, const PartOrigin& origin);
+
+// Writes the part of an --each run: the JSON rows of `files` with the member
+// "shard" added.
+void WriteEachPart(std::ostream& out, std::span<const FileResults> files, const PartOrigin& origin);
+
+// The parts' run put back together: its results, or with --each its files.
+struct MergedRun {
+  bool each = false;
+  Results results;
+  std::vector<FileResults> files;
+};
+
+// Reads the parts at `paths`, all N parts of one run in any order, and puts
+// them together, each file's status by `minExposed`; or says why not.
+[[nodiscard]] std::variant<MergedRun, std::string> MergeParts(std::span<const std::string> paths,
+                                                              int minExposed);
+
+}  // namespace locate_score
+
+#endif  // SCORE_REPORTS_PART_H

@@ -1,0 +1,26 @@
+// The cells of a row of --each.
+#include "score/reports/rows.h"
+
+#include "score/reports/wording.h"
+
+namespace locate_score {
+
+std::array<std::string, kRowColumns.size()> RowCells(const FileResults& file) {
+  if (!file.error.empty()) return {file.file, "", "", "", "", "", "", file.error};
+  const Score& score = file.results.score;
+  std::string surviving;
+  for (const int impl : Surviving(score)) {
+    if (!surviving.empty()) surviving += ' ';
+    surviving += std::to_string(impl);
+  }
+  return {file.file,
+          std::to_string(score.cases.size()),
+          std::to_string(score.cases.size() - score.wrongCount),
+          std::to_string(score.wrongCount),
+          std::to_string(score.exposedCount),
+          surviving,
+          std::to_string(file.results.analysis.smallestSet.size()),
+          IncompleteWords(score)};
+}
+
+}  // namespace locate_score

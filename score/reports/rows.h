@@ -1,0 +1,23 @@
+// The cells of a row of --each, which every format of rows shares.
+#ifndef SCORE_REPORTS_ROWS_H
+#define SCORE_REPORTS_ROWS_H
+
+#include <array>
+#include <string>
+
+#include "score/scoring/each.h"
+
+namespace locate_score {
+
+// The columns of a row, as the CSV header names them.
+inline constexpr std::array<const char*, 8> kRowColumns = {
+    "file", "cases", "valid", "wrong", "exposed", "surviving", "smallest_set", "error"};
+
+// A file's row as text: the counts, the surviving implementations separated
+// by blanks, the size of the smallest set, and in the error column what an
+// incomplete score lacks; a file with an error has only its name and the error.
+[[nodiscard]] std::array<std::string, kRowColumns.size()> RowCells(const FileResults& file);
+
+}  // namespace locate_score
+
+#endif  // SCORE_REPORTS_ROWS_H

@@ -1,0 +1,31 @@
+// Where a run reads the case files named "-", writes its reports and its
+// messages, and what those streams are connected to.
+#ifndef SCORE_WORKFLOWS_CONSOLE_H
+#define SCORE_WORKFLOWS_CONSOLE_H
+
+#include <functional>
+#include <iosfwd>
+
+#include "score/run/run_result.h"
+
+namespace locate_score {
+
+// What the streams are connected to, as main finds out.
+struct Terminal {
+  bool colour = false;    // standard output is a terminal, NO_COLOR is unset and TERM is not dumb
+  bool progress = false;  // standard error is a terminal
+};
+
+struct Console {
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+  Terminal terminal;
+  // A new display of one scoring's progress on `err`; used only when
+  // `terminal.progress`.
+  std::function<Progress()> progress;
+};
+
+}  // namespace locate_score
+
+#endif  // SCORE_WORKFLOWS_CONSOLE_H

@@ -1,0 +1,43 @@
+// The parts of a run put back together and reported as the whole.
+#include "score/workflows/merge.h"
+
+#include <ostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "score/reports/part.h"
+#include "score/reports/wording.h"
+#include "score/scoring/each.h"
+#include "score/scoring/scoring.h"
+#include "score/workflows/report_set.h"
+
+namespace locate_score {
+
+int Merge(Plan& plan, Console& console) {
+  std::vector<ReportFile> files = ReportFiles(plan);
+  if (auto clash = FindReportClash(files, plan.files)) return UsageError(console.err, *clash);
+  std::variant<MergedRun, std::string> read = MergeParts(plan.files, plan.minExposed);
+  if (const auto* what = std::get_if<std::string>(&read)) {
+    console.err << "locate-score: merge: " << *what << '\n';
+    return 1;
+  }
+  const MergedRun& merged = std::get<MergedRun>(read);
+  if (auto what = FitReports(plan, merged.each)) return UsageError(console.err, *what);
+  if (!PrepareReports(files, console.err)) return 1;
+  if (merged.each) {
+    const RunReport report{[&](std::ostream& to, const ReportFormat& format, ReportStyle style) {
+                             format.writeEach(to, merged.files, style);
+                           },
+                           EachSummaryLine(merged.files)};
+    return WriteReports(plan, files, report, console) ? WorstStatus(merged.files) : 1;
+  }
+  const RunReport report{[&](std::ostream& to, const ReportFormat& format, ReportStyle style) {
+                           format.write(to, merged.results, style);
+                         },
+                         SummaryLine(merged.results.score)};
+  if (!WriteReports(plan, files, report, console)) return 1;
+  return ExitStatus(merged.results.score, plan.minExposed);
+}
+
+}  // namespace locate_score

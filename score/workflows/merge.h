@@ -1,0 +1,16 @@
+// merge: the parts of a run put back together and reported as the whole.
+#ifndef SCORE_WORKFLOWS_MERGE_H
+#define SCORE_WORKFLOWS_MERGE_H
+
+#include "score/workflows/console.h"
+#include "score/workflows/plan.h"
+
+namespace locate_score {
+
+// Reads the parts named as the plan's files and writes the reports of the
+// whole run; returns its exit status.
+[[nodiscard]] int Merge(Plan& plan, Console& console);
+
+}  // namespace locate_score
+
+#endif  // SCORE_WORKFLOWS_MERGE_H

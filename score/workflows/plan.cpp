@@ -1,0 +1,31 @@
+// The reports a plan writes, fitted to the kind of run.
+#include "score/workflows/plan.h"
+
+#include <ostream>
+
+namespace locate_score {
+
+std::optional<std::string> FitReports(Plan& plan, bool each) {
+  for (ReportRequest& report : plan.reports) {
+    const std::string name(report.format->name);
+    if (plan.shard) {
+      if (report.formatGiven && name != "json") {
+        return "--shard writes the JSON report of its part, not " + name +
+               ": locate-score merge writes the other formats";
+      }
+      report.format = FindFormat("json");
+    } else if (each && report.format->writeEach == nullptr) {
+      return "--each writes " + EachFormatNames() + ", not " + name;
+    } else if (!each && report.format->write == nullptr) {
+      return "--format " + name + " writes a row a file: give --each";
+    }
+  }
+  return std::nullopt;
+}
+
+int UsageError(std::ostream& err, const std::string& what) {
+  err << "locate-score: " << what << "\nTry 'locate-score --help' for more information.\n";
+  return 1;
+}
+
+}  // namespace locate_score

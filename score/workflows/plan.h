@@ -1,0 +1,58 @@
+// The plan of a run: what to score, how to run it and which reports to
+// write, as the command line gave it.
+#ifndef SCORE_WORKFLOWS_PLAN_H
+#define SCORE_WORKFLOWS_PLAN_H
+
+#include <chrono>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "score/reports/report_formats.h"
+#include "score/run/child.h"
+#include "score/scoring/scoring.h"
+
+namespace locate_score {
+
+// One report to write: its format, and its file or standard output.
+struct ReportRequest {
+  const ReportFormat* format = kReportFormats;  // the text report
+  std::optional<std::string> path;              // nothing: standard output
+  bool outputGiven = false;
+  bool formatGiven = false;
+};
+
+// The K-th of N parts of a run, 1 <= K <= N.
+struct Shard {
+  unsigned part = 1;
+  unsigned count = 1;
+};
+
+struct Plan {
+  std::optional<std::string> program;
+  std::string programPath;  // --program as found, on the PATH for a bare name
+  unsigned jobs = 1;
+  std::chrono::milliseconds timeout = kDefaultTimeout;
+  int minExposed = FaultyCount;
+  std::vector<std::string> files;
+  std::vector<ReportRequest> reports;  // at least one once the command line is read
+  bool verbose = false;
+  bool each = false;           // score each file on its own, a row a file
+  std::optional<Shard> shard;  // score only this part and write its JSON
+  bool watch = false;          // score again whenever a file is saved
+};
+
+// Makes every report one the run writes: with --shard the part's JSON (a
+// --format other than json is refused), with `each` (--each, or parts of an
+// --each run) a format with a row a file, else a format of one run. What is
+// wrong, or nothing.
+[[nodiscard]] std::optional<std::string> FitReports(Plan& plan, bool each);
+
+// Says on `err` what is wrong with the command line, and how to read about
+// it; returns the exit status of a usage error.
+int UsageError(std::ostream& err, const std::string& what);
+
+}  // namespace locate_score
+
+#endif  // SCORE_WORKFLOWS_PLAN_H

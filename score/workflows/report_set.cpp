@@ -1,0 +1,62 @@
+// The reports of one run, prepared and written.
+#include "score/workflows/report_set.h"
+
+#include <ostream>
+
+#include "score/scoring/results.h"
+
+namespace locate_score {
+
+std::vector<ReportFile> ReportFiles(const Plan& plan) {
+  std::vector<ReportFile> files;
+  for (const ReportRequest& report : plan.reports) files.emplace_back(report.path);
+  return files;
+}
+
+bool PrepareReports(std::span<ReportFile> files, std::ostream& err) {
+  for (ReportFile& file : files) {
+    if (auto failure = file.Prepare()) {
+      err << "locate-score: " << *failure << '\n';
+      return false;
+    }
+  }
+  return true;
+}
+
+bool WriteReports(const Plan& plan, std::span<ReportFile> files, const RunReport& report, Console& console) {
+  bool written = true;
+  bool summaryOnOutput = false;
+  bool anyOnOutput = false;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const ReportRequest& request = plan.reports[i];
+    const bool onOutput = files[i].OnStandardOutput();
+    summaryOnOutput = summaryOnOutput || (onOutput && request.format->showsSummary);
+    anyOnOutput = anyOnOutput || onOutput;
+    const ReportStyle style{onOutput && !request.path && console.terminal.colour, plan.verbose};
+    const auto failure = files[i].Write(
+        console.out, [&](std::ostream& stream) { report.write(stream, *request.format, style); });
+    if (failure) {
+      console.err << "locate-score: " << *failure << '\n';
+      written = false;
+    }
+  }
+  if (!summaryOnOutput) (anyOnOutput ? console.err : console.out) << report.summary << '\n';
+  return written;
+}
+
+void WriteCaseErrors(const Plan& plan, std::span<ReportFile> files, const std::vector<CaseError>& errors,
+                     Console& console) {
+  Results results;
+  results.errors = errors;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const ReportFormat& format = *plan.reports[i].format;
+    if (!format.annotatesCaseErrors) continue;
+    auto failure = files[i].Prepare();
+    if (!failure) {
+      failure = files[i].Write(console.out, [&](std::ostream& stream) { format.write(stream, results, {}); });
+    }
+    if (failure) console.err << "locate-score: " << *failure << '\n';
+  }
+}
+
+}  // namespace locate_score

@@ -1,0 +1,91 @@
+// Scoring the cases of all files as one run, or one part of them.
+#include "score/workflows/score_run.h"
+
+#include <chrono>
+#include <iterator>
+#include <ostream>
+#include <utility>
+
+#include "score/reports/wording.h"
+#include "score/run/in_process_pool.h"
+#include "score/run/program_check.h"
+#include "score/run/worker_pool.h"
+#include "score/scoring/scoring.h"
+#include "score/workflows/report_set.h"
+#include "score/workflows/shard.h"
+
+namespace locate_score {
+
+Scored ScoreRun(const Plan& plan, Console& console) {
+  std::vector<ReportFile> files = ReportFiles(plan);
+  CaseFile caseFile = ReadCaseFiles(plan.files, console.in);
+  if (!caseFile.errors.empty()) {
+    for (const CaseError& error : caseFile.errors) console.err << Describe(error) << '\n';
+    console.err << "locate-score: " << NothingRunWords(caseFile.errors.size()) << '\n';
+    WriteCaseErrors(plan, files, caseFile.errors, console);
+    return {1, "case-file errors: nothing run"};
+  }
+  if (!ProgramRuns(plan, caseFile.cases, console.err)) return {1, "the program cannot run"};
+  if (caseFile.cases.empty()) console.err << "locate-score: no case in the case files\n";
+  if (!PrepareReports(files, console.err)) return {1, "a report cannot be written"};
+
+  if (!plan.shard) {
+    const Results results = ScoreCases(plan, std::move(caseFile.cases), console);
+    const std::string summary = SummaryLine(results.score);
+    const RunReport report{[&](std::ostream& to, const ReportFormat& format, ReportStyle style) {
+                             format.write(to, results, style);
+                           },
+                           summary};
+    if (!WriteReports(plan, files, report, console)) return {1, "a report was not written"};
+    return {ExitStatus(results.score, plan.minExposed), summary};
+  }
+  const std::size_t total = caseFile.cases.size();
+  const PartOrigin origin = OriginOf(plan, total, Fingerprint(plan.files, {&caseFile, 1}));
+  const ItemRange range = PartOf(total, *plan.shard);
+  const auto cases = caseFile.cases.begin();
+  std::vector<TestCase> part(std::make_move_iterator(cases + static_cast<std::ptrdiff_t>(range.begin)),
+                             std::make_move_iterator(cases + static_cast<std::ptrdiff_t>(range.end)));
+  const Results results = ScoreCases(plan, std::move(part), console);
+  const std::string summary = SummaryLine(results.score);
+  const RunReport report{
+      [&](std::ostream& to, const ReportFormat&, ReportStyle) { WritePart(to, results, origin); }, summary};
+  return {WriteReports(plan, files, report, console) ? 0 : 1, summary};
+}
+
+Results ScoreCases(const Plan& plan, std::vector<TestCase> cases, Console& console) {
+  const auto start = std::chrono::steady_clock::now();
+  const Progress progress = console.terminal.progress && console.progress ? console.progress() : Progress();
+  std::vector<CaseRuns> runs = plan.program
+                                   ? RunProgram(cases, {plan.programPath, plan.timeout}, plan.jobs, progress)
+                                   : RunInProcess(cases, progress, plan.jobs);
+  Results results = Collect(std::move(cases), std::move(runs), plan.minExposed);
+  results.elapsed = std::chrono::steady_clock::now() - start;
+  return results;
+}
+
+bool ProgramRuns(const Plan& plan, std::span<const TestCase> cases, std::ostream& err) {
+  if (!plan.program) return true;
+  const std::string why =
+      WhyNotRunnable({plan.programPath, plan.timeout}, cases.empty() ? "" : cases.front().input);
+  if (why.empty()) return true;
+  CannotRun(err, *plan.program, why);
+  return false;
+}
+
+int CannotRun(std::ostream& err, const std::string& program, const std::string& why) {
+  err << "locate-score: cannot run " << program << ": " << why << '\n';
+  return 1;
+}
+
+PartOrigin OriginOf(const Plan& plan, std::size_t items, std::string fingerprint) {
+  return {.part = plan.shard->part,
+          .parts = plan.shard->count,
+          .items = items,
+          .fingerprint = std::move(fingerprint),
+          .files = plan.files,
+          .each = plan.each,
+          .program = plan.program,
+          .timeout = plan.timeout};
+}
+
+}  // namespace locate_score

@@ -1,0 +1,46 @@
+// Scoring a run: the case files read, the program checked, the cases run and
+// the reports written; the pieces --each shares.
+#ifndef SCORE_WORKFLOWS_SCORE_RUN_H
+#define SCORE_WORKFLOWS_SCORE_RUN_H
+
+#include <cstddef>
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "score/cases/case_file.h"
+#include "score/reports/part.h"
+#include "score/scoring/results.h"
+#include "score/workflows/console.h"
+#include "score/workflows/plan.h"
+
+namespace locate_score {
+
+// How one scoring ended: its exit status and its summary line.
+struct Scored {
+  int status = 0;
+  std::string summary;
+};
+
+// Scores the cases of all files of `plan` as one run, or with --shard one
+// part of them, and writes the reports.
+[[nodiscard]] Scored ScoreRun(const Plan& plan, Console& console);
+
+// Runs `cases` as `plan` says, timed.
+[[nodiscard]] Results ScoreCases(const Plan& plan, std::vector<TestCase> cases, Console& console);
+
+// With --program, whether the program starts on the first of `cases` (on no
+// input without one); else says why not on `err`.
+[[nodiscard]] bool ProgramRuns(const Plan& plan, std::span<const TestCase> cases, std::ostream& err);
+
+// Says on `err` that `program` cannot run, and why; returns the exit status.
+int CannotRun(std::ostream& err, const std::string& program, const std::string& why);
+
+// What a part of `plan` was cut from: `items` in the whole run, read into
+// what `fingerprint` stands for.
+[[nodiscard]] PartOrigin OriginOf(const Plan& plan, std::size_t items, std::string fingerprint);
+
+}  // namespace locate_score
+
+#endif  // SCORE_WORKFLOWS_SCORE_RUN_H
