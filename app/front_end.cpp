@@ -15,6 +15,8 @@
 
 #include "locator/locator.h"
 
+namespace locate_point {
+
 namespace {
 
 std::int32_t ParseImpl(const char* number);
@@ -66,3 +68,5 @@ std::string ClassName(const std::type_info& type) {
 }
 
 }  // namespace
+
+}  // namespace locate_point

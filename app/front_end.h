@@ -6,6 +6,8 @@
 #include <iosfwd>
 #include <span>
 
+namespace locate_point {
+
 // Runs locate-point with `args` (the arguments after the program's name) over
 // the three streams and returns the exit status: 0 once the locator has run,
 // whatever it wrote; 1 after "ERROR\n" for an unparsable or out-of-range
@@ -13,5 +15,7 @@
 // "--is-trace" and the number parsed.
 int RunLocatePoint(std::span<const char* const> args, std::istream& in, std::ostream& out,
                    std::ostream& err);
+
+}  // namespace locate_point
 
 #endif  // APP_FRONT_END_H

@@ -20,7 +20,7 @@ int main(int argc, char* argv[]) {
   const std::span<const char* const> args =
       argc > 1 ? std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1))
                : std::span<const char* const>();
-  const int status = RunLocatePoint(args, std::cin, std::cout, std::cerr);
+  const int status = locate_point::RunLocatePoint(args, std::cin, std::cout, std::cerr);
 
   // A word lost on the way out must not pass for "no word", itself an answer.
   if (!FlushStandardOutput()) {

@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string_view>
 
+namespace locate_point {
+
 namespace {
 
 constexpr bool Makes(std::int32_t impl, std::int32_t check);
@@ -102,3 +104,5 @@ std::int32_t WrappingAdd(std::int32_t coordinate, std::int32_t extent) {
 }
 
 }  // namespace
+
+}  // namespace locate_point

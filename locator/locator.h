@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+namespace locate_point {
+
 // Implementation numbers run from 0 (the reference) to ImplCount - 1; each of
 // 1 to 13 is the reference with its own numbered check switched off.
 inline constexpr std::int32_t ImplCount = 14;
@@ -60,5 +62,7 @@ void LocatePoint(std::int32_t impl, std::istream& in, std::ostream& out);
 void LocatePoint(std::int32_t impl);
 
 std::ostream& operator<<(std::ostream& out, Position position);
+
+}  // namespace locate_point
 
 #endif  // LOCATOR_LOCATOR_H

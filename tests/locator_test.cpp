@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace locate_point;  // NOLINT(google-build-using-namespace): the suite tests this namespace
+
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 

@@ -24,6 +24,9 @@
 
 namespace locate_score {
 
+using locate_point::Position;
+using locate_point::PositionWord;
+
 namespace {
 
 constexpr std::array kPositions = {

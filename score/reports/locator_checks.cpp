@@ -10,6 +10,8 @@
 
 namespace locate_score {
 
+using locate_point::ImplCount;
+
 namespace {
 
 // Indexed by implementation; 0, the reference, switches nothing off.

@@ -14,6 +14,11 @@
 
 namespace locate_score {
 
+using locate_point::ImplCount;
+using locate_point::Locate;
+using locate_point::LocateInput;
+using locate_point::ReadLocateInput;
+
 namespace {
 
 // Cases a thread takes at a time: enough that the shared counter is touched

@@ -17,6 +17,9 @@
 
 namespace locate_score {
 
+using locate_point::ImplCount;
+using locate_point::Position;
+
 // How a run ended.
 enum class RunEnd {
   Exited,        // `code` is the exit status

@@ -63,6 +63,6 @@ int main(int argc, char* argv[]) {
     }
     return 1;
   }
-  LocatePoint(impl);
+  locate_point::LocatePoint(impl);
   return mode == "fail" ? 3 : 0;
 }

@@ -268,7 +268,7 @@ TEST(RunInProcess, AnswersAsLocatePointOverTheFuzzCorpus) {
     for (std::int32_t impl = 0; impl < ImplCount; ++impl) {
       std::istringstream in(cases[i].input);
       std::ostringstream out;
-      LocatePoint(impl, in, out);
+      locate_point::LocatePoint(impl, in, out);
       const RunResult run = runs[i][static_cast<std::size_t>(impl)];
       EXPECT_EQ(out.str(), run.output) << cases[i].name << ", implementation " << impl;
       EXPECT_EQ("exited", WordingOf(run.end).jsonName);
