@@ -20,9 +20,9 @@ int main(int argc, char* argv[]) {
   while (std::getline(file, line)) {
     in.clear();
     in.str(line.substr(0, line.find(" => ")));
-    const LocateInput input = ReadLocateInput(in);
-    for (std::int32_t impl = 0; impl < ImplCount; ++impl) {
-      const auto position = Locate(impl, input);
+    const locate_point::LocateInput input = locate_point::ReadLocateInput(in);
+    for (std::int32_t impl = 0; impl < locate_point::ImplCount; ++impl) {
+      const auto position = locate_point::Locate(impl, input);
       answers.push_back(position ? static_cast<std::uint8_t>(*position) : 0xff);
     }
   }

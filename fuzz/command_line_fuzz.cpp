@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::istringstream in{std::string(kQuery)};
   std::ostringstream out;
   std::ostringstream err;
-  const int status = RunLocatePoint(argv, in, out, err);
+  const int status = locate_point::RunLocatePoint(argv, in, out, err);
 
   Require(status == 0 || status == 1, "the status is 0 or 1", args);
   Require((status == 1) == (out.str() == "ERROR\n"), "status 1 exactly when the output is ERROR\\n",

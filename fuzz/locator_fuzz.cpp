@@ -22,7 +22,7 @@ void Require(bool holds, const char* what, std::int32_t impl, const std::string&
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const auto impl = static_cast<std::int32_t>(data[0] % ImplCount);
+  const auto impl = static_cast<std::int32_t>(data[0] % locate_point::ImplCount);
   const std::string input(data + 1, data + size);
 
   const std::string answer = Answer(impl, input);
@@ -39,7 +39,7 @@ namespace {
 std::string Answer(std::int32_t impl, const std::string& input) {
   std::istringstream in(input);
   std::ostringstream out;
-  LocatePoint(impl, in, out);
+  locate_point::LocatePoint(impl, in, out);
   return out.str();
 }
 
