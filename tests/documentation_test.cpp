@@ -1,12 +1,13 @@
-// Every example in README.md and the manual pages, run as a reader would run
-// it: what a "$ " line prints must be the output shown under it, and a
-// shell block shown without output must end with a score (status 0, 2 or 3),
-// not with an error.
+// Every example in the documents (README.md, the user's guide, bench/README.md,
+// CONTRIBUTING.md) and the manual pages, run as a reader would run it: what a
+// "$ " line prints must be the output shown under it, and a shell block shown
+// without output must end with a score (status 0, 2 or 3), not with an error.
 //
 // A session's "$ cat FILE" shows a file the examples use: it is written before
 // any example of that document runs. A reader's build/ and PATH are stood in
-// for by links to the programs just built; lines that build the project
-// (tools/setup, cmake) are what this test runs under, and are not run again.
+// for by links to the programs just built; the steps of a line that set up,
+// build or test the project (tools/setup, cmake, ctest) are what this test runs
+// under, and only what follows them on the line is run.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -28,7 +29,7 @@ namespace {
 // One example: a command and what it is shown to print, or, for a shell block
 // without output, only the command.
 struct Example {
-  std::string name;       // the document and line, as "README_md_95"
+  std::string name;       // the document and line, as "README_md_95" or "docs_locate_score_md_40"
   std::string command;
   std::string shown;      // every line ending in a line end
   bool outputShown = true;
@@ -37,7 +38,7 @@ struct Example {
 
 void PrintTo(const Example& example, std::ostream* os) { *os << example.name; }
 
-std::vector<Example> ExamplesIn(const std::string& path);
+std::vector<Example> ExamplesIn(const std::string& document, const std::string& path);
 
 class Documentation : public testing::TestWithParam<Example> {};
 
@@ -87,10 +88,18 @@ TEST_P(Documentation, ExampleRunsAsShown) {
 }
 
 std::vector<Example> AllExamples() {
+  // Each document by the name its tests take, then where it is.
+  const std::pair<std::string, std::string> documents[] = {
+      {"README.md", README_PATH},
+      {"docs/locate-score.md", LOCATE_SCORE_GUIDE_PATH},
+      {"bench/README.md", BENCH_README_PATH},
+      {"CONTRIBUTING.md", CONTRIBUTING_PATH},
+      {"locate-point.1", LOCATE_POINT_MAN_PATH},
+      {"locate-score.1", LOCATE_SCORE_MAN_PATH},
+  };
   std::vector<Example> all;
-  for (const std::string& path : {std::string(README_PATH), std::string(LOCATE_POINT_MAN_PATH),
-                                  std::string(LOCATE_SCORE_MAN_PATH)}) {
-    for (Example& example : ExamplesIn(path)) all.push_back(std::move(example));
+  for (const auto& [name, path] : documents) {
+    for (Example& example : ExamplesIn(name, path)) all.push_back(std::move(example));
   }
   return all;
 }
@@ -152,20 +161,31 @@ std::vector<Block> BlocksIn(const std::string& path) {
   return blocks;
 }
 
-std::string NameOf(const std::string& path, int line) {
-  std::string name = path.substr(path.rfind('/') + 1) + "_" + std::to_string(line);
+std::string NameOf(const std::string& document, int line) {
+  std::string name = document + "_" + std::to_string(line);
   for (char& c : name) {
     if (std::isalnum(static_cast<unsigned char>(c)) == 0) c = '_';
   }
   return name;
 }
 
-// A line that sets up or builds the project, which this test runs under.
-bool BuildsTheProject(const std::string& line) {
-  return line.starts_with("cmake ") || line.starts_with("tools/setup ");
+// What a shell line leaves to run once its leading steps that set up, build or
+// test the project, which this test runs under, are taken off: "cmake -B build
+// && build/locate-point" leaves "build/locate-point", the test line nothing.
+std::string AfterBuildSteps(std::string line) {
+  const auto isStep = [](const std::string& text) {
+    return text == "tools/setup" || text.starts_with("tools/setup ") || text.starts_with("cmake ") ||
+           text.starts_with("ctest ");
+  };
+  while (isStep(line)) {
+    const std::size_t next = line.find(" && ");
+    if (next == std::string::npos) return "";
+    line.erase(0, next + 4);
+  }
+  return line;
 }
 
-std::vector<Example> ExamplesIn(const std::string& path) {
+std::vector<Example> ExamplesIn(const std::string& document, const std::string& path) {
   std::vector<Example> examples;
   std::map<std::string, std::string> files;
   for (const Block& block : BlocksIn(path)) {
@@ -173,11 +193,12 @@ std::vector<Example> ExamplesIn(const std::string& path) {
     if (!session && !block.shell) continue;
     for (const Line& line : block.lines) {
       if (session && line.text.starts_with("$ ")) {
-        examples.push_back({NameOf(path, line.number), line.text.substr(2), "", true, {}});
+        examples.push_back({NameOf(document, line.number), line.text.substr(2), "", true, {}});
       } else if (session) {
         examples.back().shown += line.text + "\n";
-      } else if (!line.text.empty() && !BuildsTheProject(line.text) && !line.text.starts_with('#')) {
-        examples.push_back({NameOf(path, line.number), line.text, "", false, {}});
+      } else if (const std::string command = AfterBuildSteps(line.text);
+                 !command.empty() && !command.starts_with('#')) {
+        examples.push_back({NameOf(document, line.number), command, "", false, {}});
       }
     }
   }
