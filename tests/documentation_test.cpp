@@ -47,8 +47,8 @@ std::string Slurp(const std::string& path) {
   return {std::istreambuf_iterator<char>(file), {}};
 }
 
-// A fresh folder with build/, bin/ and examples/ as a reader has them and the
-// document's files; removed with all in it.
+// A fresh folder with build/, bin/, examples/ and bench/ as a reader has
+// them and the document's files; removed with all in it.
 struct Session {
   std::string path;
   explicit Session(const std::map<std::string, std::string>& files) {
@@ -60,6 +60,7 @@ struct Session {
     symlink(LOCATE_POINT_PATH, (path + "/bin/locate-point").c_str());
     symlink(LOCATE_SCORE_PATH, (path + "/bin/locate-score").c_str());
     symlink(EXAMPLES_DIR, (path + "/examples").c_str());
+    symlink(BENCH_DIR, (path + "/bench").c_str());
     for (const auto& [name, text] : files) std::ofstream(path + "/" + name, std::ios::binary) << text;
   }
   ~Session() { RunProcess("/bin/rm", {"-rf", path}, ""); }
