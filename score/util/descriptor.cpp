@@ -20,11 +20,13 @@ Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
   return *this;
 }
 
-void Descriptor::Close() {
-  if (fd_ < 0) return;
-  // Linux frees the descriptor whatever close returns, so it is never retried;
-  // a pipe has no write-back that could fail.
-  static_cast<void>(close(std::exchange(fd_, -1)));
+void Descriptor::Close() { static_cast<void>(CloseChecked()); }
+
+Expected<void, int> Descriptor::CloseChecked() {
+  if (fd_ < 0) return {};
+  // Linux frees the descriptor whatever close returns, so it is never retried.
+  if (close(std::exchange(fd_, -1)) != 0) return Error(errno);
+  return {};
 }
 
 int OpenPipe(Pipe& pipe) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "score/util/expected.h"
+
 namespace locate_score {
 
 // Owns one descriptor and closes it once: at Close or when it goes, whichever
@@ -23,7 +25,10 @@ class Descriptor {
 
   [[nodiscard]] int Get() const { return fd_; }
   [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
+  // For a descriptor with no write-back that could fail: a pipe, a file read.
   void Close();
+  // Closes it now, with the errno of a written file's write-back that failed.
+  [[nodiscard]] Expected<void, int> CloseChecked();
 
  private:
   int fd_ = -1;
