@@ -46,9 +46,9 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
   if (plan.watch && plan.shard) return UsageError(err, "--watch scores the whole run, not a --shard");
   if (auto clash = FindReportClash(ReportFiles(plan), plan.files)) return UsageError(err, *clash);
   if (plan.program) {
-    const FoundProgram program = FindProgram(*plan.program, std::getenv("PATH"));
-    if (!program.error.empty()) return CannotRun(err, *plan.program, program.error);
-    plan.programPath = program.path;
+    const Expected<std::string> program = FindProgram(*plan.program, std::getenv("PATH"));
+    if (!program) return CannotRun(err, *plan.program, program.error());
+    plan.programPath = *program;
   }
   const auto scoreOnce = [&] { return plan.each ? ScoreEach(plan, console) : ScoreRun(plan, console); };
   if (!plan.watch) return scoreOnce().status;

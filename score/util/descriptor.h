@@ -40,12 +40,12 @@ struct Pipe {
   Descriptor write;
 };
 
-// Opens a pipe whose ends close on exec; 0, or the errno of the failed call.
-[[nodiscard]] int OpenPipe(Pipe& pipe);
+// A pipe whose ends close on exec, or the errno of the failed call.
+[[nodiscard]] Expected<Pipe, int> OpenPipe();
 
-// Makes reads and writes on `fd`, a fresh pipe's end, return at once; 0, or the
+// Makes reads and writes on `fd`, a fresh pipe's end, return at once; or the
 // errno.
-[[nodiscard]] int SetNonBlocking(const Descriptor& fd);
+[[nodiscard]] Expected<void, int> SetNonBlocking(const Descriptor& fd);
 
 // Appends what `fd` has to give now to `into`, up to `keep` bytes in all,
 // counting the rest in `dropped`; closes `fd` at its end or on a read error.
