@@ -42,9 +42,11 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
   Plan& plan = options.plan;
   if (merge) return RunMerge(plan, console);
   if (plan.files.empty()) return UsageError(err, "no case file given");
-  if (auto what = FitReports(plan, plan.each)) return UsageError(err, *what);
+  if (const Expected<void> fitted = FitReports(plan, plan.each); !fitted) return UsageError(err, fitted.error());
   if (plan.watch && plan.shard) return UsageError(err, "--watch scores the whole run, not a --shard");
-  if (auto clash = FindReportClash(ReportFiles(plan), plan.files)) return UsageError(err, *clash);
+  if (const Expected<void> apart = CheckReportsApart(ReportFiles(plan), plan.files); !apart) {
+    return UsageError(err, apart.error());
+  }
   if (plan.program) {
     const Expected<std::string> program = FindProgram(*plan.program, std::getenv("PATH"));
     if (!program) return CannotRun(err, *plan.program, program.error());
@@ -52,8 +54,8 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
   }
   const auto scoreOnce = [&] { return plan.each ? ScoreEach(plan, console) : ScoreRun(plan, console); };
   if (!plan.watch) return scoreOnce().status;
-  if (std::string why = WhyNotWatch(plan.files); !why.empty()) {
-    err << "locate-score: --watch " << why << '\n';
+  if (const Expected<void> watchable = CheckWatchable(plan.files); !watchable) {
+    err << "locate-score: --watch " << watchable.error() << '\n';
     return 1;
   }
   return Watch(plan.files, out, err, [&] {
