@@ -5,7 +5,6 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "score/cli/options.h"
 #include "score/cli/progress_bar.h"
@@ -27,9 +26,9 @@ int RunMerge(Plan& plan, Console& console);
 int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ostream& out,
                    std::ostream& err, Terminal terminal) {
   const bool merge = !args.empty() && std::string_view(args[0]) == "merge";
-  ParsedOptions parsed = ParseOptions(merge ? args.subspan(1) : args);
-  if (const auto* what = std::get_if<std::string>(&parsed)) return UsageError(err, *what);
-  auto& options = std::get<Options>(parsed);
+  Expected<Options> parsed = ParseOptions(merge ? args.subspan(1) : args);
+  if (!parsed) return UsageError(err, parsed.error());
+  Options& options = *parsed;
   if (options.help) {
     out << UsageText();
     return 0;
