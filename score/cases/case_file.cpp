@@ -2,7 +2,6 @@
 #include "score/cases/case_file.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -16,10 +15,12 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
-#include <variant>
 
 #include "locator/locator.h"
+#include "score/util/descriptor.h"
 #include "score/util/descriptor_streams.h"
+#include "score/util/expected.h"
+#include "score/util/hex.h"
 #include "score/util/utf8.h"
 
 namespace locate_score {
@@ -37,21 +38,13 @@ constexpr std::array kPositions = {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// What one line holds: nothing to run, a case, or what is wrong with it.
-using LineResult = std::variant<std::monostate, TestCase, std::string>;
-
-// Why a case file could not be read: strerror's words.
-struct ReadError {
-  std::string reason;
-};
-using TextOrError = std::variant<std::string, ReadError>;
-
-LineResult ParseLine(std::string_view line, const std::string& file, int number);
+std::string_view LineContent(std::string_view line);
+Expected<TestCase> ParseLine(std::string_view content, const std::string& file, int number);
 void AddRepeatedNames(CaseFile& all);
 std::size_t Utf8Length(std::string_view bytes);
 std::string ByteEscape(unsigned char byte);
-TextOrError ReadFile(const std::string& path);
-TextOrError ReadStream(std::istream& in);
+Expected<std::string> ReadFile(const std::string& path);
+Expected<std::string> ReadStream(std::istream& in);
 
 }  // namespace
 
@@ -64,11 +57,13 @@ CaseFile ParseCases(std::string_view text, const std::string& file) {
     const std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     ++number;
-    LineResult parsed = ParseLine(line, file, number);
-    if (auto* testCase = std::get_if<TestCase>(&parsed)) {
-      result.cases.push_back(std::move(*testCase));
-    } else if (auto* what = std::get_if<std::string>(&parsed)) {
-      result.errors.push_back({file, number, std::move(*what)});
+    const std::string_view content = LineContent(line);
+    if (content.empty() || content.front() == '#') continue;
+    Expected<TestCase> parsed = ParseLine(content, file, number);
+    if (parsed) {
+      result.cases.push_back(std::move(*parsed));
+    } else {
+      result.errors.push_back({file, number, parsed.error()});
     }
   }
   return result;
@@ -79,12 +74,12 @@ CaseFile ReadCaseFiles(std::span<const std::string> paths, std::istream& in) {
   for (const std::string& path : paths) {
     const bool standardInput = path == "-";
     const std::string name = standardInput ? "<stdin>" : path;
-    const TextOrError read = standardInput ? ReadStream(in) : ReadFile(path);
-    if (const auto* reason = std::get_if<ReadError>(&read)) {
-      all.errors.push_back({name, 0, "cannot read: " + reason->reason});
+    const Expected<std::string> read = standardInput ? ReadStream(in) : ReadFile(path);
+    if (!read) {
+      all.errors.push_back({name, 0, "cannot read: " + read.error()});
       continue;
     }
-    CaseFile one = ParseCases(std::get<std::string>(read), name);
+    CaseFile one = ParseCases(*read, name);
     // The first file's cases are taken whole: two copies of a long file's
     // cases at once would be the run's peak of memory.
     if (all.cases.empty()) {
@@ -196,8 +191,7 @@ std::string ByteEscape(unsigned char byte) {
     case '\f': return "\\f";
     default: break;
   }
-  constexpr std::string_view kHex = "0123456789ABCDEF";
-  return {'\\', 'x', kHex[byte >> 4U], kHex[byte & 0xFU]};
+  return "\\x" + Hex(std::string(1, static_cast<char>(byte)), HexLetters::Upper);
 }
 
 std::optional<int> HexDigit(char c) {
@@ -209,20 +203,14 @@ std::optional<int> HexDigit(char c) {
 
 // The bytes an input names once its escapes are decoded, or what is wrong
 // with an escape.
-struct Decoded {
+Expected<std::string> DecodeEscapes(std::string_view text) {
   std::string bytes;
-  std::string error;  // empty when every escape is known
-};
-
-Decoded DecodeEscapes(std::string_view text) {
-  Decoded decoded;
-  std::string& bytes = decoded.bytes;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\\') {
       bytes += text[i];
       continue;
     }
-    if (++i == text.size()) return {{}, R"('\' ends the input)"};
+    if (++i == text.size()) return Error(R"('\' ends the input)");
     switch (text[i]) {
       case 'n': bytes += '\n'; break;
       case 't': bytes += '\t'; break;
@@ -234,7 +222,7 @@ Decoded DecodeEscapes(std::string_view text) {
       case 'x': {
         const std::optional<int> high = i + 1 < text.size() ? HexDigit(text[i + 1]) : std::nullopt;
         const std::optional<int> low = i + 2 < text.size() ? HexDigit(text[i + 2]) : std::nullopt;
-        if (!high || !low) return {{}, R"('\x' needs two hex digits)"};
+        if (!high || !low) return Error(R"('\x' needs two hex digits)");
         bytes += static_cast<char>(*high * 16 + *low);
         i += 2;
         break;
@@ -242,18 +230,22 @@ Decoded DecodeEscapes(std::string_view text) {
       default: {
         std::string error = R"(unknown escape '\)";
         error += text[i];
-        return {{}, error + R"(' (known: \n \t \r \v \f \s \\ \xHH))"};
+        return Error(error + R"(' (known: \n \t \r \v \f \s \\ \xHH))");
       }
     }
   }
-  return decoded;
+  return bytes;
 }
 
-LineResult ParseLine(std::string_view line, const std::string& file, int number) {
+// A line without its "\r" and the blanks at either end.
+std::string_view LineContent(std::string_view line) {
   if (line.ends_with('\r')) line.remove_suffix(1);
-  std::string_view rest = Trim(line);
-  if (rest.empty() || rest.front() == '#') return std::monostate{};
+  return Trim(line);
+}
 
+// The case on a line's `content`, which is neither blank nor a comment.
+Expected<TestCase> ParseLine(std::string_view content, const std::string& file, int number) {
+  std::string_view rest = content;
   TestCase testCase{"line-" + std::to_string(number), file, number, {}, {}};
   const std::size_t lastArrow = rest.rfind("=>");
   if (const std::optional<std::string_view> name = LeadingName(rest)) {
@@ -261,23 +253,23 @@ LineResult ParseLine(std::string_view line, const std::string& file, int number)
     rest.remove_prefix(name->size() + 1);
   } else if (const std::optional<std::string_view> words = LeadingWords(rest.substr(0, lastArrow))) {
     std::string what = "'";
-    return what.append(*words).append(
-        R"(' is not a name: a name has no blanks (write a ':' of the input as \x3A))");
+    return Error(what.append(*words).append(
+        R"(' is not a name: a name has no blanks (write a ':' of the input as \x3A))"));
   }
   const std::size_t arrow = rest.rfind("=>");
-  if (arrow == std::string_view::npos) return "no '=>' between the input and the expected answer";
+  if (arrow == std::string_view::npos) return Error("no '=>' between the input and the expected answer");
 
   const std::string_view expected = Trim(rest.substr(arrow + 2));
   if (!expected.empty() && !IsPositionWord(expected)) {
     std::string what = "'";
     what.append(expected).append("' is not a position word (");
-    return what.append(PositionWordList()).append(") nor empty");
+    return Error(what.append(PositionWordList()).append(") nor empty"));
   }
   testCase.expected = expected;
 
-  Decoded input = DecodeEscapes(Trim(rest.substr(0, arrow)));
-  if (!input.error.empty()) return input.error;
-  testCase.input = std::move(input.bytes);
+  Expected<std::string> input = DecodeEscapes(Trim(rest.substr(0, arrow)));
+  if (!input) return Error(input.error());
+  testCase.input = std::move(*input);
   return testCase;
 }
 
@@ -305,19 +297,17 @@ void AddRepeatedNames(CaseFile& all) {
   }
 }
 
-TextOrError ReadFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return ReadError{std::strerror(errno)};
-  DescriptorInput buffer(fd);
+Expected<std::string> ReadFile(const std::string& path) {
+  const Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.IsOpen()) return Error(std::strerror(errno));
+  DescriptorInput buffer(fd.Get());
   std::istream file(&buffer);
-  TextOrError read = ReadStream(file);
-  close(fd);
-  return read;
+  return ReadStream(file);
 }
 
 // All of `in`; a stream buffer that throws on a failed read, as
 // DescriptorInput does, gives that read's reason.
-TextOrError ReadStream(std::istream& in) {
+Expected<std::string> ReadStream(std::istream& in) {
   try {
     // A pipe's worth at a time rather than a byte at a time.
     std::string text;
@@ -325,10 +315,10 @@ TextOrError ReadStream(std::istream& in) {
     for (std::streamsize n = 0; (n = in.rdbuf()->sgetn(chunk.data(), chunk.size())) > 0;) {
       text.append(chunk.data(), static_cast<std::size_t>(n));
     }
-    if (in.bad()) return ReadError{"read failed"};
+    if (in.bad()) return Error("read failed");
     return text;
   } catch (const std::system_error& error) {
-    return ReadError{error.code().message()};
+    return Error(error.code().message());
   }
 }
 

@@ -5,7 +5,6 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "score/cli/options.h"
 #include "score/cli/progress_bar.h"
@@ -27,9 +26,9 @@ int RunMerge(Plan& plan, Console& console);
 int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ostream& out,
                    std::ostream& err, Terminal terminal) {
   const bool merge = !args.empty() && std::string_view(args[0]) == "merge";
-  ParsedOptions parsed = ParseOptions(merge ? args.subspan(1) : args);
-  if (const auto* what = std::get_if<std::string>(&parsed)) return UsageError(err, *what);
-  auto& options = std::get<Options>(parsed);
+  Expected<Options> parsed = ParseOptions(merge ? args.subspan(1) : args);
+  if (!parsed) return UsageError(err, parsed.error());
+  Options& options = *parsed;
   if (options.help) {
     out << UsageText();
     return 0;
@@ -42,18 +41,20 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
   Plan& plan = options.plan;
   if (merge) return RunMerge(plan, console);
   if (plan.files.empty()) return UsageError(err, "no case file given");
-  if (auto what = FitReports(plan, plan.each)) return UsageError(err, *what);
+  if (const Expected<void> fitted = FitReports(plan, plan.each); !fitted) return UsageError(err, fitted.error());
   if (plan.watch && plan.shard) return UsageError(err, "--watch scores the whole run, not a --shard");
-  if (auto clash = FindReportClash(ReportFiles(plan), plan.files)) return UsageError(err, *clash);
+  if (const Expected<void> apart = CheckReportsApart(ReportFiles(plan), plan.files); !apart) {
+    return UsageError(err, apart.error());
+  }
   if (plan.program) {
-    const FoundProgram program = FindProgram(*plan.program, std::getenv("PATH"));
-    if (!program.error.empty()) return CannotRun(err, *plan.program, program.error);
-    plan.programPath = program.path;
+    const Expected<std::string> program = FindProgram(*plan.program, std::getenv("PATH"));
+    if (!program) return CannotRun(err, *plan.program, program.error());
+    plan.programPath = *program;
   }
   const auto scoreOnce = [&] { return plan.each ? ScoreEach(plan, console) : ScoreRun(plan, console); };
   if (!plan.watch) return scoreOnce().status;
-  if (std::string why = WhyNotWatch(plan.files); !why.empty()) {
-    err << "locate-score: --watch " << why << '\n';
+  if (const Expected<void> watchable = CheckWatchable(plan.files); !watchable) {
+    err << "locate-score: --watch " << watchable.error() << '\n';
     return 1;
   }
   return Watch(plan.files, out, err, [&] {

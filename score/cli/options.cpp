@@ -101,9 +101,9 @@ error, or a program that cannot run at all.
 constexpr std::size_t kHelpColumn = 23;
 
 bool HasShortName(OptionId id) { return id < kProgram; }
-std::string Apply(Options& options, OptionId id, std::string_view value);
-std::optional<std::string> AddOutput(Options& options, std::string_view path);
-std::optional<std::string> CheckReports(Options& options);
+Expected<void> Apply(Options& options, OptionId id, std::string_view value);
+Expected<void> AddOutput(Options& options, std::string_view path);
+Expected<void> CheckReports(Options& options);
 std::string Refused(const std::vector<OptionRow>& table, std::string_view arg, int option);
 std::string NeedsValue(const std::vector<OptionRow>& table, std::string_view arg, int option);
 std::optional<long long> ParseNumber(std::string_view text, long long low, long long high);
@@ -111,7 +111,7 @@ std::optional<Shard> ParseShard(std::string_view text);
 
 }  // namespace
 
-ParsedOptions ParseOptions(std::span<const char* const> args) {
+Expected<Options> ParseOptions(std::span<const char* const> args) {
   const std::vector<OptionRow> table = OptionTable();
   // "-": files come back in their place among the options; ":": a missing
   // value is told apart from an unknown option.
@@ -144,18 +144,19 @@ ParsedOptions ParseOptions(std::span<const char* const> args) {
     if (id == 1) {
       options.plan.files.emplace_back(optarg);
     } else if (id == '?') {
-      return Refused(table, arg, optopt);
+      return Error(Refused(table, arg, optopt));
     } else if (id == ':') {
-      return NeedsValue(table, arg, optopt);
-    } else if (std::string what = Apply(options, static_cast<OptionId>(id), optarg != nullptr ? optarg : "");
-               !what.empty()) {
-      return what;
+      return Error(NeedsValue(table, arg, optopt));
+    } else if (const Expected<void> applied =
+                   Apply(options, static_cast<OptionId>(id), optarg != nullptr ? optarg : "");
+               !applied) {
+      return Error(applied.error());
     }
   }
   for (auto i = static_cast<std::size_t>(optind); i < words.size(); ++i) {
     options.plan.files.push_back(words[i]);
   }
-  if (auto what = CheckReports(options)) return *what;
+  if (const Expected<void> checked = CheckReports(options); !checked) return Error(checked.error());
   return options;
 }
 
@@ -187,93 +188,94 @@ std::string UsageText() {
 
 namespace {
 
-// Takes one option and its value; what is wrong with the value, or "". The
-// bounds catch slips, not choices: 4096 jobs is beyond any machine's cores,
-// 86400000 ms is a day.
-std::string Apply(Options& options, OptionId id, std::string_view value) {
+// Takes one option and its value; nothing, or what is wrong with the value.
+// The bounds catch slips, not choices: 4096 jobs is beyond any machine's
+// cores, 86400000 ms is a day.
+Expected<void> Apply(Options& options, OptionId id, std::string_view value) {
   switch (id) {
-    case kHelp: options.help = true; return "";
-    case kVersion: options.version = true; return "";
-    case kVerbose: options.plan.verbose = true; return "";
-    case kEach: options.plan.each = true; return "";
-    case kWatch: options.plan.watch = true; return "";
+    case kHelp: options.help = true; return {};
+    case kVersion: options.version = true; return {};
+    case kVerbose: options.plan.verbose = true; return {};
+    case kEach: options.plan.each = true; return {};
+    case kWatch: options.plan.watch = true; return {};
     case kShard: {
       options.plan.shard = ParseShard(value);
       if (!options.plan.shard) {
-        return "--shard takes K/N, part K of N from 1 to 4096, not '" + std::string(value) + "'";
+        return Error("--shard takes K/N, part K of N from 1 to 4096, not '" + std::string(value) + "'");
       }
-      return "";
+      return {};
     }
     case kProgram:
-      if (value.empty()) return "option '--program' needs a path";
+      if (value.empty()) return Error("option '--program' needs a path");
       options.plan.program = std::string(value);
-      return "";
+      return {};
     case kFormat: {
       const ReportFormat* format = FindFormat(value);
-      if (format == nullptr) return "--format takes " + FormatNames() + ", not '" + std::string(value) + "'";
+      if (format == nullptr) return Error("--format takes " + FormatNames() + ", not '" + std::string(value) + "'");
       if (format->needsViewer && !HasReportViewer()) {
-        return "--format html needs the report viewer, which this locate-score was built without "
-               "(run npm ci in score/viewer/ and build again)";
+        return Error(
+            "--format html needs the report viewer, which this locate-score was built without "
+            "(run npm ci in score/viewer/ and build again)");
       }
       options.plan.reports.push_back({format, std::nullopt, false, true});
-      return "";
+      return {};
     }
-    case kOutput: return AddOutput(options, value).value_or("");
+    case kOutput: return AddOutput(options, value);
     case kJobs: {
       const auto jobs = ParseNumber(value, 1, 4096);
-      if (!jobs) return "-j takes a number of jobs from 1 to 4096, not '" + std::string(value) + "'";
+      if (!jobs) return Error("-j takes a number of jobs from 1 to 4096, not '" + std::string(value) + "'");
       options.plan.jobs = static_cast<unsigned>(*jobs);
-      return "";
+      return {};
     }
     case kTimeout: {
       const auto ms = ParseNumber(value, 1, 86'400'000);
       if (!ms) {
-        return "--timeout-ms takes milliseconds from 1 to 86400000, not '" + std::string(value) + "'";
+        return Error("--timeout-ms takes milliseconds from 1 to 86400000, not '" + std::string(value) + "'");
       }
       options.plan.timeout = std::chrono::milliseconds(*ms);
-      return "";
+      return {};
     }
     case kMinExposed: {
       const auto k = ParseNumber(value, 0, FaultyCount);
-      if (!k) return "--min-exposed takes a number from 0 to 13, not '" + std::string(value) + "'";
+      if (!k) return Error("--min-exposed takes a number from 0 to 13, not '" + std::string(value) + "'");
       options.plan.minExposed = static_cast<int>(*k);
-      return "";
+      return {};
     }
   }
-  return "";  // not reached: every option is taken above
+  return {};  // not reached: every option is taken above
 }
 
 // Gives the latest report its file; an -o before any --format is the text
 // report's.
-std::optional<std::string> AddOutput(Options& options, std::string_view path) {
-  if (path.empty()) return "option '-o' needs a file name";
+Expected<void> AddOutput(Options& options, std::string_view path) {
+  if (path.empty()) return Error("option '-o' needs a file name");
   if (options.plan.reports.empty()) options.plan.reports.push_back({});
   ReportRequest& report = options.plan.reports.back();
   if (report.outputGiven) {
-    return "two -o for one report ('" + report.path.value_or("-") + "' and '" + std::string(path) +
-           "'): give a --format before each -o";
+    return Error("two -o for one report ('" + report.path.value_or("-") + "' and '" + std::string(path) +
+                 "'): give a --format before each -o");
   }
   report.outputGiven = true;
   if (path != "-") report.path = std::string(path);
-  return std::nullopt;
+  return {};
 }
 
 // With no --format, the text report on standard output; at most one report
 // there, and no file named twice.
-std::optional<std::string> CheckReports(Options& options) {
+Expected<void> CheckReports(Options& options) {
   if (options.plan.reports.empty()) options.plan.reports.push_back({});
   const auto onStandardOutput = std::count_if(options.plan.reports.begin(), options.plan.reports.end(),
                                               [](const ReportRequest& r) { return !r.path; });
   if (onStandardOutput > 1) {
-    return "only one report can go to standard output: give -o FILE after all other --format";
+    return Error("only one report can go to standard output: give -o FILE after all other --format");
   }
   for (auto report = options.plan.reports.begin(); report != options.plan.reports.end(); ++report) {
     const auto same = [&](const ReportRequest& other) { return report->path && other.path == report->path; };
     if (std::any_of(std::next(report), options.plan.reports.end(), same)) {
-      return "two reports to one file '" + *report->path + "'";
+      return Error("two reports to one file '" + *report->path + "'");
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 // What getopt_long refused: a short `option` it does not know, a long option

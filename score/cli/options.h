@@ -5,9 +5,9 @@
 
 #include <span>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "score/util/expected.h"
 #include "score/workflows/plan.h"
 
 namespace locate_score {
@@ -20,15 +20,13 @@ struct Options {
   bool version = false;
 };
 
-// The options, or what is wrong with the command line.
-using ParsedOptions = std::variant<Options, std::string>;
-
 // Reads `args` (the arguments after the program's name) in order, so that each
-// -o takes the latest --format before it. Short options bundle (-vj4), long
-// ones may be shortened to a unique prefix and take "=VALUE", and every
-// argument after "--" is a file. Not reentrant: getopt_long keeps its place
-// in globals, which this starts afresh.
-[[nodiscard]] ParsedOptions ParseOptions(std::span<const char* const> args);
+// -o takes the latest --format before it: the options, or what is wrong with
+// the command line. Short options bundle (-vj4), long ones may be shortened to
+// a unique prefix and take "=VALUE", and every argument after "--" is a file.
+// Not reentrant: getopt_long keeps its place in globals, which this starts
+// afresh.
+[[nodiscard]] Expected<Options> ParseOptions(std::span<const char* const> args);
 
 // The --help text, the options and the formats listed from their tables.
 [[nodiscard]] std::string UsageText();

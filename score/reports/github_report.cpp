@@ -12,6 +12,7 @@
 #include "score/reports/locator_checks.h"
 #include "score/reports/report_formats.h"
 #include "score/reports/wording.h"
+#include "score/util/hex.h"
 
 namespace locate_score {
 
@@ -129,17 +130,13 @@ std::string Message(std::string_view text) { return PercentEncoded(text, "%\r\n"
 std::string Property(std::string_view text) { return PercentEncoded(text, "%\r\n:,"); }
 
 std::string PercentEncoded(std::string_view text, std::string_view marks) {
-  constexpr std::string_view kHex = "0123456789ABCDEF";
   std::string encoded;
   for (const char c : text) {
     if (marks.find(c) == std::string_view::npos) {
       encoded += c;
       continue;
     }
-    const auto byte = static_cast<unsigned char>(c);
-    encoded += '%';
-    encoded += kHex[byte >> 4U];
-    encoded += kHex[byte & 0xFU];
+    encoded += '%' + Hex(std::string_view(&c, 1), HexLetters::Upper);
   }
   return encoded;
 }

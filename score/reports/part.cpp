@@ -16,31 +16,36 @@
 #include "score/reports/json_report.h"
 #include "score/reports/json_text.h"
 #include "score/reports/wording.h"
+#include "score/util/hex.h"
 
 namespace locate_score {
 
 namespace {
 
-// A part as read: what it was cut from, and its cases and runs (or with
-// --each its files), the rest of its JSON let go.
-struct Part {
-  std::string path;
-  Json program;  // the report's "program"
-  Json shard;    // its "shard", the raw strings aside
+// What a part holds: its cases and their runs, or with --each its files.
+struct PartContent {
   std::vector<TestCase> cases;
   std::vector<CaseRuns> runs;
   std::vector<FileResults> files;
 };
 
+// A part as read: what it was cut from, and its content, the rest of its JSON
+// let go.
+struct Part {
+  std::string path;
+  Json program;  // the report's "program"
+  Json shard;    // its "shard", the raw strings aside
+  PartContent content;
+};
+
 Json PartReport(Json report, const PartOrigin& origin, std::span<const Results* const> parts);
 Json RawStrings(const Results& results);
-std::variant<Part, std::string> ReadPart(const std::string& path, int minExposed);
-std::string Mismatch(const Part& part, const Part& first);
-std::string CheckCoverage(std::span<const Part> parts);
-void TakeContent(const Json& report, Part& part, int minExposed);
+Expected<Part> ReadPart(const std::string& path, int minExposed);
+Expected<void> CheckSameRun(const Part& part, const Part& first);
+Expected<void> CheckCoverage(std::span<const Part> parts);
+PartContent TakeContent(const Json& report, const Json& shard, int minExposed);
 MergedRun Assemble(std::span<Part> parts, int minExposed);
-void ReadRuns(const Json& report, const Json& raw, std::vector<TestCase>& cases, std::vector<CaseRuns>& runs);
-std::string Hex(const std::string& bytes);
+PartContent ReadRuns(const Json& report, const Json& raw);
 std::string Unhex(const std::string& hex);
 
 }  // namespace
@@ -60,9 +65,10 @@ std::string Fingerprint(std::span<const std::string> paths, std::span<const Case
     for (const CaseError& error : file.errors) add(Describe(error));
     add("end of file");
   }
-  std::string hex(16, '0');
-  for (std::size_t i = 0; i < hex.size(); ++i) hex[i] = "0123456789abcdef"[(hash >> (60 - 4 * i)) & 15U];
-  return hex;
+  // The hash's eight bytes, the highest first.
+  std::string bytes;
+  for (int shift = 56; shift >= 0; shift -= 8) bytes += static_cast<char>((hash >> shift) & 0xFFU);
+  return Hex(bytes, HexLetters::Lower);
 }
 
 void WritePart(std::ostream& out, const Results& results, const PartOrigin& origin) {
@@ -77,25 +83,25 @@ void WriteEachPart(std::ostream& out, std::span<const FileResults> files, const 
   WriteJsonDocument(out, PartReport(JsonRows(files), origin, parts));
 }
 
-std::variant<MergedRun, std::string> MergeParts(std::span<const std::string> paths, int minExposed) {
+Expected<MergedRun> MergeParts(std::span<const std::string> paths, int minExposed) {
   std::vector<Part> parts;
   for (const std::string& path : paths) {
-    std::variant<Part, std::string> part = ReadPart(path, minExposed);
-    if (auto* what = std::get_if<std::string>(&part)) return std::move(*what);
-    parts.push_back(std::get<Part>(std::move(part)));
+    Expected<Part> part = ReadPart(path, minExposed);
+    if (!part) return Error(part.error());
+    parts.push_back(std::move(*part));
   }
   for (const Part& part : parts) {
-    if (std::string what = Mismatch(part, parts.front()); !what.empty()) return what;
+    if (const Expected<void> same = CheckSameRun(part, parts.front()); !same) return Error(same.error());
   }
   std::stable_sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) {
     return a.shard["part"].get<unsigned>() < b.shard["part"].get<unsigned>();
   });
-  if (std::string what = CheckCoverage(parts); !what.empty()) return what;
+  if (const Expected<void> covered = CheckCoverage(parts); !covered) return Error(covered.error());
   const std::size_t items = parts.front().shard["items"].get<std::size_t>();
   MergedRun merged = Assemble(parts, minExposed);
   const std::size_t held = merged.each ? merged.files.size() : merged.results.cases.size();
   if (held != items) {
-    return "the parts hold " + std::to_string(held) + " items, their run " + std::to_string(items);
+    return Error("the parts hold " + std::to_string(held) + " items, their run " + std::to_string(items));
   }
   return merged;
 }
@@ -137,20 +143,23 @@ Json RawStrings(const Results& results) {
   Json raw = Json::array();
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
     if (!survives(results.cases[i].input)) {
-      raw.push_back({{"case", i}, {"implementation", nullptr}, {"hex", Hex(results.cases[i].input)}});
+      raw.push_back(
+          {{"case", i}, {"implementation", nullptr}, {"hex", Hex(results.cases[i].input, HexLetters::Lower)}});
     }
     for (std::size_t impl = 0; impl < ImplCount; ++impl) {
       const RunResult run = results.runs[i][impl];
-      if (!survives(run.output)) raw.push_back({{"case", i}, {"implementation", impl}, {"hex", Hex(run.output)}});
+      if (!survives(run.output)) {
+        raw.push_back({{"case", i}, {"implementation", impl}, {"hex", Hex(run.output, HexLetters::Lower)}});
+      }
     }
   }
   return raw;
 }
 
 // The part at `path`, its "shard" member of the right types; or why not.
-std::variant<Part, std::string> ReadPart(const std::string& path, int minExposed) {
+Expected<Part> ReadPart(const std::string& path, int minExposed) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) return "cannot read " + path + ": " + std::strerror(errno);
+  if (!file) return Error("cannot read " + path + ": " + std::strerror(errno));
   Json report = Json::parse(file, nullptr, false);
   const Json& shard = report.is_object() ? report.value("shard", Json()) : Json();
   const bool typed = shard.is_object() && shard.value("part", Json()).is_number_unsigned() &&
@@ -158,81 +167,78 @@ std::variant<Part, std::string> ReadPart(const std::string& path, int minExposed
                      shard.value("items", Json()).is_number_unsigned() &&
                      shard.value("each", Json()).is_boolean() && shard.value("seconds", Json()).is_number() &&
                      shard.value("raw", Json()).is_array() && report.contains("program");
-  if (!typed) return path + " is not a part of a run: write parts with --shard K/N";
-  Part part{path, report["program"], shard, {}, {}, {}};
+  if (!typed) return Error(path + " is not a part of a run: write parts with --shard K/N");
+  Part part{path, report["program"], shard, {}};
   part.shard.erase("raw");
   try {
-    TakeContent(report, part, minExposed);
+    part.content = TakeContent(report, shard, minExposed);
   } catch (const std::exception& e) {
-    return path + " is not a whole part: " + e.what();
+    return Error(path + " is not a whole part: " + e.what());
   }
   return part;
 }
 
-// The cases and runs of `report`, a part's JSON, into `part`, or with --each
-// its files, each file's status by `minExposed`.
-void TakeContent(const Json& report, Part& part, int minExposed) {
-  const Json& raw = report["shard"]["raw"];
-  if (!part.shard["each"].get<bool>()) {
-    ReadRuns(report, raw.at(0), part.cases, part.runs);
-    return;
-  }
+// The content of `report`, a part's JSON with its `shard`: its cases and runs,
+// or with --each its files, each file's status by `minExposed`.
+PartContent TakeContent(const Json& report, const Json& shard, int minExposed) {
+  const Json& raw = shard["raw"];
+  if (!shard["each"].get<bool>()) return ReadRuns(report, raw.at(0));
+  PartContent content;
   const Json& rows = report.at("files");
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    FileResults& file = part.files.emplace_back(FileResults{rows[i].at("file").get<std::string>(), "", {}, 1});
+    FileResults& file = content.files.emplace_back(FileResults{rows[i].at("file").get<std::string>(), "", {}, 1});
     const Json& error = rows[i].at("error");
     if (error.is_string()) {
       file.error = error.get<std::string>();
       continue;
     }
-    std::vector<TestCase> cases;
-    std::vector<CaseRuns> runs;
-    ReadRuns(report.at("reports").at(i), raw.at(i), cases, runs);
-    file.results = Collect(std::move(cases), std::move(runs), minExposed);
+    PartContent one = ReadRuns(report.at("reports").at(i), raw.at(i));
+    file.results = Collect(std::move(one.cases), std::move(one.runs), minExposed);
     file.status = ExitStatus(file.results.score, minExposed);
   }
+  return content;
 }
 
-// Why `part` is not of the same run as `first`, or "".
-std::string Mismatch(const Part& part, const Part& first) {
+// Nothing when `part` is of the same run as `first`, else why not.
+Expected<void> CheckSameRun(const Part& part, const Part& first) {
   const Json& mine = part.shard;
   const Json& theirs = first.shard;
   const auto same = [&](const char* key) { return mine.value(key, Json()) == theirs.value(key, Json()); };
   const std::string versus = part.path + " and " + first.path;
   if (part.program != first.program) {
-    return versus + " were written by different versions of locate-score";
+    return Error(versus + " were written by different versions of locate-score");
   }
   if (!same("each") || !same("program") || !same("timeoutMs")) {
-    return versus + " are parts of runs with different options (--each, --program, --timeout-ms)";
+    return Error(versus + " are parts of runs with different options (--each, --program, --timeout-ms)");
   }
   if (!same("fingerprint") || !same("files") || !same("items")) {
-    return versus + " are parts of runs over different case files";
+    return Error(versus + " are parts of runs over different case files");
   }
   if (!same("parts")) {
-    return versus + " are parts of runs cut into different numbers of parts (" +
-           mine["parts"].dump() + " and " + theirs["parts"].dump() + ")";
+    return Error(versus + " are parts of runs cut into different numbers of parts (" +
+                 mine["parts"].dump() + " and " + theirs["parts"].dump() + ")");
   }
-  return "";
+  return {};
 }
 
-// Each part 1 to N once, of `parts` sorted by part; else what is missing or
-// given twice.
-std::string CheckCoverage(std::span<const Part> parts) {
+// Nothing when each part 1 to N is there once, of `parts` sorted by part;
+// else what is missing or given twice.
+Expected<void> CheckCoverage(std::span<const Part> parts) {
   const auto count = parts.front().shard["parts"].get<unsigned>();
   const std::string of = " of " + std::to_string(count);
   unsigned expected = 1;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const auto number = parts[i].shard["part"].get<unsigned>();
-    if (number == 0 || number > count) return parts[i].path + " holds no part" + of;
+    if (number == 0 || number > count) return Error(parts[i].path + " holds no part" + of);
     if (number < expected) {
-      return "part " + std::to_string(number) + of + " given twice: " + parts[i - 1].path + " and " +
-             parts[i].path;
+      return Error("part " + std::to_string(number) + of + " given twice: " + parts[i - 1].path + " and " +
+                   parts[i].path);
     }
     if (number > expected) break;
     ++expected;
   }
-  if (expected <= count) return "part " + std::to_string(expected) + of + " is missing";
-  return "";
+  if (expected <= count) return Error("part " + std::to_string(expected) + of + " is missing");
+  return {};
 }
 
 // The parts' cases and runs, or files, one after the other.
@@ -244,19 +250,20 @@ MergedRun Assemble(std::span<Part> parts, int minExposed) {
   double seconds = 0;
   for (Part& part : parts) {
     seconds += part.shard["seconds"].get<double>();
-    std::move(part.cases.begin(), part.cases.end(), std::back_inserter(cases));
-    std::move(part.runs.begin(), part.runs.end(), std::back_inserter(runs));
-    std::move(part.files.begin(), part.files.end(), std::back_inserter(merged.files));
+    PartContent& content = part.content;
+    std::move(content.cases.begin(), content.cases.end(), std::back_inserter(cases));
+    std::move(content.runs.begin(), content.runs.end(), std::back_inserter(runs));
+    std::move(content.files.begin(), content.files.end(), std::back_inserter(merged.files));
   }
   merged.results = Collect(std::move(cases), std::move(runs), minExposed);
   merged.results.elapsed = std::chrono::duration<double>(seconds);
   return merged;
 }
 
-// Appends the cases and runs of one JSON report, with `raw`'s strings put
-// back, to `cases` and `runs`.
-void ReadRuns(const Json& report, const Json& raw, std::vector<TestCase>& cases, std::vector<CaseRuns>& runs) {
-  const std::size_t first = cases.size();
+// The cases and runs of one JSON report, with `raw`'s strings put back.
+PartContent ReadRuns(const Json& report, const Json& raw) {
+  PartContent content;
+  std::vector<TestCase>& cases = content.cases;
   std::vector<std::array<RunResult, ImplCount>> read;
   for (const Json& entry : report.at("cases")) {
     TestCase& c = cases.emplace_back();
@@ -281,12 +288,12 @@ void ReadRuns(const Json& report, const Json& raw, std::vector<TestCase>& cases,
   for (const Json& entry : raw) {
     const auto index = entry.at("case").get<std::size_t>();
     const Json& impl = entry.at("implementation");
-    std::string& text = impl.is_null() ? cases.at(first + index).input
+    std::string& text = impl.is_null() ? cases.at(index).input
                                        : read.at(index).at(impl.get<std::size_t>()).output;
     text = Unhex(entry.at("hex").get<std::string>());
   }
   for (std::array<RunResult, ImplCount>& caseRuns : read) {
-    CaseRuns& kept = runs.emplace_back();
+    CaseRuns& kept = content.runs.emplace_back();
     for (std::size_t impl = 0; impl < ImplCount; ++impl) {
       RunResult& run = caseRuns.at(impl);
       // droppedBytes holds outputBytes so far: every byte written, `output` the first of them.
@@ -294,16 +301,7 @@ void ReadRuns(const Json& report, const Json& raw, std::vector<TestCase>& cases,
       kept.Set(impl, std::move(run));
     }
   }
-}
-
-std::string Hex(const std::string& bytes) {
-  std::string hex;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    hex += "0123456789abcdef"[byte >> 4U];
-    hex += "0123456789abcdef"[byte & 15U];
-  }
-  return hex;
+  return content;
 }
 
 std::string Unhex(const std::string& hex) {

@@ -10,12 +10,12 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "score/cases/case_file.h"
 #include "score/scoring/each.h"
 #include "score/scoring/results.h"
+#include "score/util/expected.h"
 
 namespace locate_score {
 
@@ -53,8 +53,7 @@ struct MergedRun {
 
 // Reads the parts at `paths`, all N parts of one run in any order, and puts
 // them together, each file's status by `minExposed`; or says why not.
-[[nodiscard]] std::variant<MergedRun, std::string> MergeParts(std::span<const std::string> paths,
-                                                              int minExposed);
+[[nodiscard]] Expected<MergedRun> MergeParts(std::span<const std::string> paths, int minExposed);
 
 }  // namespace locate_score
 

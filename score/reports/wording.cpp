@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+
+#include "score/util/hex.h"
 
 namespace locate_score {
 
@@ -201,9 +203,7 @@ std::string Quote(const std::string& output, std::size_t length) {
       quoted += '\\';
       quoted += output[i];
     } else if (byte < 0x20 || byte >= 0x7f) {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      quoted += hex;
+      quoted += "\\x" + Hex(std::string_view(output).substr(i, 1), HexLetters::Upper);
     } else {
       quoted += output[i];
     }

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "score/run/stop_signals.h"
+#include "score/util/wait.h"
 
 extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX declares it nowhere
 
@@ -51,14 +52,14 @@ void KillGroup(pid_t group) { static_cast<void>(kill(-group, SIGKILL)); }
 Launcher::Launcher(ChildCommand command) : command_(std::move(command)) {
   devNull_ = Descriptor(open("/dev/null", O_WRONLY | O_CLOEXEC));
   if (!devNull_.IsOpen()) {
-    error_ = errno;
+    ready_ = Error(errno);
     return;
   }
   stack_ = mmap(nullptr, kStackSize, PROT_READ | PROT_WRITE,
                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK | MAP_NORESERVE, -1, 0);
   if (stack_ == MAP_FAILED) {
     stack_ = nullptr;
-    error_ = errno;
+    ready_ = Error(errno);
   }
 }
 
@@ -73,8 +74,8 @@ Child::Child(const Launcher& launcher, std::size_t impl, std::string_view input)
     : outputCap_(launcher.Command().outputCap),
       input_(input),
       deadline_(Clock::now() + launcher.Command().timeout) {
-  if (const int error = Start(launcher, impl); error != 0) {
-    result_ = {{}, RunEnd::NotStarted, error};
+  if (const Expected<void, int> started = Start(launcher, impl); !started) {
+    result_ = {{}, RunEnd::NotStarted, started.error()};
     reaped_ = true;
     in_.Close();
     out_.Close();
@@ -84,8 +85,7 @@ Child::Child(const Launcher& launcher, std::size_t impl, std::string_view input)
 Child::~Child() {
   if (reaped_) return;
   KillGroup(pid_);
-  while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-  }
+  static_cast<void>(WaitForChild(pid_));
 }
 
 void Child::Step(bool stopping) {
@@ -145,22 +145,21 @@ RunResult RunChild(const ChildCommand& command, std::size_t impl, std::string_vi
 // there leaves no process behind. Every signal is blocked across the clone,
 // so that no handler of this process runs in the child on its shared memory;
 // the child puts back the ones this program handles before it unblocks them.
-int Child::Start(const Launcher& launcher, std::size_t impl) {
-  if (launcher.Error() != 0) return launcher.Error();
-  Pipe input;
-  Pipe output;
-  int error = OpenPipe(input);
-  if (error == 0) error = OpenPipe(output);
-  if (error == 0) error = SetNonBlocking(input.write);
-  if (error == 0) error = SetNonBlocking(output.read);
-  if (error != 0) return error;
-  WriteAvailable(input.write, input_, written_);
+Expected<void, int> Child::Start(const Launcher& launcher, std::size_t impl) {
+  if (!launcher.Ready()) return launcher.Ready();
+  Expected<Pipe, int> input = OpenPipe();
+  if (!input) return Error(input.error());
+  Expected<Pipe, int> output = OpenPipe();
+  if (!output) return Error(output.error());
+  if (Expected<void, int> set = SetNonBlocking(input->write); !set) return set;
+  if (Expected<void, int> set = SetNonBlocking(output->read); !set) return set;
+  WriteAvailable(input->write, input_, written_);
 
   std::string number = std::to_string(impl);
   std::string keyword = "test-case";
   std::string path = launcher.Command().path;
   char* argv[] = {path.data(), number.data(), keyword.data(), nullptr};
-  StartPlan plan{path.c_str(), argv, input.read.Get(), output.write.Get(),
+  StartPlan plan{path.c_str(), argv, input->read.Get(), output->write.Get(),
                  launcher.DevNull().Get(), RestoredInPrograms(), 0};
   sigset_t all;
   sigset_t old;
@@ -172,18 +171,17 @@ int Child::Start(const Launcher& launcher, std::size_t impl) {
   pid_ = clone(BecomeProgram, launcher.StackTop(), kFlags | CLONE_PIDFD, &plan, &pidFd);
   // A kernel without process descriptors: watched by asking instead.
   if (pid_ < 0 && errno == EINVAL) pid_ = clone(BecomeProgram, launcher.StackTop(), kFlags, &plan);
-  error = pid_ < 0 ? errno : 0;
+  const int cloneError = pid_ < 0 ? errno : 0;
   static_cast<void>(pthread_sigmask(SIG_SETMASK, &old, nullptr));
-  if (pid_ < 0) return error;
+  if (pid_ < 0) return Error(cloneError);
   pidFd_ = Descriptor(pidFd);
   if (plan.error != 0) {
-    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    return plan.error;
+    static_cast<void>(WaitForChild(pid_));
+    return Error(plan.error);
   }
-  in_ = std::move(input.write);
-  out_ = std::move(output.read);
-  return 0;
+  in_ = std::move(input->write);
+  out_ = std::move(output->read);
+  return {};
 }
 
 // Whether the program has ended, reaped or not: told by its process
@@ -204,21 +202,18 @@ void Child::Read() {
 
 // Reaps a child known to have ended.
 void Child::Reap() {
-  int status = 0;
-  pid_t reaped = -1;
-  while ((reaped = waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
-  }
+  const Expected<int, int> status = WaitForChild(pid_);
   reaped_ = true;
-  if (reaped < 0) {
-    result_ = {{}, RunEnd::NotStarted, errno};
+  if (!status) {
+    result_ = {{}, RunEnd::NotStarted, status.error()};
     return;
   }
   if (result_.end != RunEnd::Exited) return;  // killed here: keep why
-  if (WIFSIGNALED(status)) {
+  if (WIFSIGNALED(*status)) {
     result_.end = RunEnd::Signalled;
-    result_.code = WTERMSIG(status);
+    result_.code = WTERMSIG(*status);
   } else {
-    result_.code = WEXITSTATUS(status);
+    result_.code = WEXITSTATUS(*status);
   }
 }
 
@@ -227,8 +222,7 @@ void Child::Reap() {
 void Child::GiveUp(int error) {
   Kill(RunEnd::NotStarted);
   result_.code = error;
-  while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-  }
+  static_cast<void>(WaitForChild(pid_));
   reaped_ = true;
 }
 

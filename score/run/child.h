@@ -11,8 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "score/util/descriptor.h"
 #include "score/run/run_result.h"
+#include "score/util/descriptor.h"
+#include "score/util/expected.h"
 
 namespace locate_score {
 
@@ -41,8 +42,8 @@ class Launcher {
   Launcher& operator=(Launcher&&) = delete;
 
   [[nodiscard]] const ChildCommand& Command() const { return command_; }
-  // 0 once all is made, else the errno of the call that failed.
-  [[nodiscard]] int Error() const { return error_; }
+  // Nothing once all is made, else the errno of the call that failed.
+  [[nodiscard]] const Expected<void, int>& Ready() const { return ready_; }
   [[nodiscard]] const Descriptor& DevNull() const { return devNull_; }
   // The top of the stack a child starts on.
   [[nodiscard]] void* StackTop() const;
@@ -51,7 +52,7 @@ class Launcher {
   ChildCommand command_;
   Descriptor devNull_;
   void* stack_ = nullptr;
-  int error_ = 0;
+  Expected<void, int> ready_;
 };
 
 // One process of a run, from its start until it is reaped and its output read.
@@ -91,7 +92,7 @@ class Child {
  private:
   using Clock = std::chrono::steady_clock;
 
-  int Start(const Launcher& launcher, std::size_t impl);
+  Expected<void, int> Start(const Launcher& launcher, std::size_t impl);
   [[nodiscard]] bool Ended(short pidFdEvents);
   void Read();
   void Reap();

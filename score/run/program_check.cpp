@@ -30,9 +30,9 @@ std::string WhyNotStarted(const std::string& path, int error);
 
 }  // namespace
 
-FoundProgram FindProgram(const std::string& name, const char* searchPath) {
-  if (name.find('/') != std::string::npos) return {name, {}};
-  if (name.empty()) return {{}, std::strerror(ENOENT)};
+Expected<std::string> FindProgram(const std::string& name, const char* searchPath) {
+  if (name.find('/') != std::string::npos) return name;
+  if (name.empty()) return Error(std::strerror(ENOENT));
   std::string_view folders = searchPath != nullptr ? searchPath : kDefaultSearchPath;
   std::string refused;
   for (;;) {
@@ -40,19 +40,19 @@ FoundProgram FindProgram(const std::string& name, const char* searchPath) {
     const std::string path = (folder.empty() ? "." : std::string(folder)) + "/" + name;
     struct stat status {};
     if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-      if (access(path.c_str(), X_OK) == 0) return {path, {}};
+      if (access(path.c_str(), X_OK) == 0) return path;
       if (refused.empty()) refused = path + ": " + std::strerror(EACCES);
     }
     if (folder.size() == folders.size()) break;
     folders.remove_prefix(folder.size() + 1);
   }
-  return {{}, refused.empty() ? "not found in PATH" : refused};
+  return Error(refused.empty() ? "not found in PATH" : refused);
 }
 
-std::string WhyNotRunnable(const ChildCommand& command, std::string_view input) {
+Expected<void> CheckRunnable(const ChildCommand& command, std::string_view input) {
   struct stat status {};
   if (stat(command.path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-    return std::strerror(EISDIR);
+    return Error(std::strerror(EISDIR));
   }
   int stop = 0;
   ChildCommand probeCommand = command;
@@ -62,7 +62,7 @@ std::string WhyNotRunnable(const ChildCommand& command, std::string_view input) 
   if (stop != 0) static_cast<void>(raise(stop));
   // A want that passes is no fault of the program's: the runs try again.
   if (probe.end != RunEnd::NotStarted || WorthRetrying(probe)) return {};
-  return WhyNotStarted(command.path, probe.code);
+  return Error(WhyNotStarted(command.path, probe.code));
 }
 
 namespace {
@@ -71,7 +71,7 @@ namespace {
 // signal taken meanwhile, which kills the run.
 RunResult Probe(const ChildCommand& command, std::string_view input, int& stop) {
   const StopSignals signals;
-  if (signals.Error() != 0) return {{}, RunEnd::NotStarted, signals.Error()};
+  if (!signals.Ready()) return {{}, RunEnd::NotStarted, signals.Ready().error()};
   volatile std::sig_atomic_t stopping = 0;
   const Launcher launcher(command);
   return Retried(

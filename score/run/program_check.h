@@ -8,29 +8,25 @@
 #include <string_view>
 
 #include "score/run/child.h"
+#include "score/util/expected.h"
 
 namespace locate_score {
 
-// The file a program name stands for, or why there is none.
-struct FoundProgram {
-  std::string path;
-  std::string error;  // empty when found
-};
+// The file a program name stands for, or why there is none: `name` itself
+// when it holds a slash; else the first regular, executable file of that name
+// in the folders of `searchPath` (PATH; an empty folder is the current one, no
+// PATH at all "/bin:/usr/bin"). A name met only as a file that may not be run
+// gives the reason for that.
+[[nodiscard]] Expected<std::string> FindProgram(const std::string& name, const char* searchPath);
 
-// `name` itself when it holds a slash; else the first regular, executable
-// file of that name in the folders of `searchPath` (PATH; an empty folder is
-// the current one, no PATH at all "/bin:/usr/bin"). A name met only as a file
-// that may not be run gives the reason for that.
-[[nodiscard]] FoundProgram FindProgram(const std::string& name, const char* searchPath);
-
-// Empty when `command` starts as implementation 0 on `input`, however that run
-// ends; else why it does not, in words: a folder, a file that is neither a
+// Nothing when `command` starts as implementation 0 on `input`, however that
+// run ends; else why it does not, in words: a folder, a file that is neither a
 // program nor a script starting with #!, a script whose interpreter is
 // missing, or the start's error. A start that fails for a passing want (see
 // WorthRetrying) is tried again, and still failing is no reason: the runs
 // will try again. A stop signal meanwhile ends this process as the signal
 // says.
-[[nodiscard]] std::string WhyNotRunnable(const ChildCommand& command, std::string_view input);
+[[nodiscard]] Expected<void> CheckRunnable(const ChildCommand& command, std::string_view input);
 
 }  // namespace locate_score
 

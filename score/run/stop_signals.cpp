@@ -11,20 +11,20 @@ StopSignals::StopSignals() {
   for (const int stop : kStopSignals) sigaddset(&stops_, stop);
   // The calls fail only on arguments that are not signals, which these are not.
   if (sigprocmask(SIG_BLOCK, &stops_, &oldMask_) != 0) {
-    error_ = errno;
+    ready_ = Error(errno);
     return;
   }
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   if (sigaction(SIGPIPE, &ignore, &oldPipe_) != 0) {
-    error_ = errno;
+    ready_ = Error(errno);
     static_cast<void>(sigprocmask(SIG_SETMASK, &oldMask_, nullptr));
   }
 }
 
 StopSignals::~StopSignals() {
-  if (error_ != 0) return;
+  if (!ready_) return;
   // Putting back what the constructor read cannot fail.
   static_cast<void>(sigaction(SIGPIPE, &oldPipe_, nullptr));
   static_cast<void>(sigprocmask(SIG_SETMASK, &oldMask_, nullptr));

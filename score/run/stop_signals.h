@@ -5,6 +5,8 @@
 
 #include <csignal>
 
+#include "score/util/expected.h"
+
 namespace locate_score {
 
 // Signals that end the run early: the runs are killed first, since they sit
@@ -23,9 +25,9 @@ class StopSignals {
   StopSignals(StopSignals&&) = delete;
   StopSignals& operator=(StopSignals&&) = delete;
 
-  // 0 once both are in place, else the errno of the call that failed (then
-  // nothing was changed).
-  [[nodiscard]] int Error() const { return error_; }
+  // Nothing once both are in place, else the errno of the call that failed
+  // (then nothing was changed).
+  [[nodiscard]] const Expected<void, int>& Ready() const { return ready_; }
 
   // The stop signal waiting to be taken, or 0.
   [[nodiscard]] int Pending() const;
@@ -34,7 +36,7 @@ class StopSignals {
   sigset_t stops_{};
   sigset_t oldMask_{};
   struct sigaction oldPipe_ {};
-  int error_ = 0;
+  Expected<void, int> ready_;
 };
 
 // The signals a started program gets back at their defaults: the stop signals

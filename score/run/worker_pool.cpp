@@ -9,7 +9,6 @@
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,9 +22,11 @@
 #include <new>
 #include <string>
 
-#include "score/util/descriptor.h"
 #include "score/run/retry.h"
 #include "score/run/stop_signals.h"
+#include "score/util/descriptor.h"
+#include "score/util/expected.h"
+#include "score/util/wait.h"
 
 namespace locate_score {
 
@@ -94,9 +95,12 @@ RoundEnd RunWorkers(std::span<const TestCase> cases, const ChildCommand& command
                     std::size_t jobs, RoundRuns round, RunCounter& next,
                     std::vector<CaseRuns>& runs, const StopSignals& signals,
                     const std::function<void(std::size_t)>& progress);
-std::vector<Worker> StartWorkers(std::size_t count, std::span<const TestCase> cases,
-                                 const ChildCommand& command, RoundRuns round, RunCounter& next,
-                                 int& error);
+Expected<std::vector<Worker>, int> StartWorkers(std::size_t count, std::span<const TestCase> cases,
+                                                const ChildCommand& command, RoundRuns round,
+                                                RunCounter& next);
+Expected<Worker, int> StartWorker(std::span<Worker> others, std::span<const TestCase> cases,
+                                  const ChildCommand& command, RoundRuns round, RunCounter& next,
+                                  pid_t collector);
 [[noreturn]] void Work(std::span<const TestCase> cases, const ChildCommand& command,
                        RoundRuns round, RunCounter& next, const Descriptor& results,
                        pid_t collector);
@@ -143,8 +147,8 @@ int RunRounds(std::span<const TestCase> cases, const ChildCommand& command, unsi
               RunCounter& next, std::vector<CaseRuns>& runs, const Progress& progress) {
   const StopSignals signals;
   const std::size_t total = cases.size() * ImplCount;
-  if (signals.Error() != 0) {
-    MarkNotStarted(runs, {total, {}}, signals.Error());
+  if (!signals.Ready()) {
+    MarkNotStarted(runs, {total, {}}, signals.Ready().error());
     return 0;
   }
   std::vector<std::size_t> again;
@@ -175,13 +179,13 @@ RoundEnd RunWorkers(std::span<const TestCase> cases, const ChildCommand& command
                     std::size_t jobs, RoundRuns round, RunCounter& next,
                     std::vector<CaseRuns>& runs, const StopSignals& signals,
                     const std::function<void(std::size_t)>& progress) {
-  int error = 0;
-  std::vector<Worker> workers =
-      StartWorkers(std::min(jobs, round.count), cases, command, round, next, error);
-  if (workers.empty()) {
-    MarkNotStarted(runs, round, error);
+  Expected<std::vector<Worker>, int> started =
+      StartWorkers(std::min(jobs, round.count), cases, command, round, next);
+  if (!started) {
+    MarkNotStarted(runs, round, started.error());
     return {0, 0};
   }
+  std::vector<Worker>& workers = *started;
   std::vector<pollfd> fds;
   std::size_t done = 0;
   int stop = 0;
@@ -201,31 +205,37 @@ RoundEnd RunWorkers(std::span<const TestCase> cases, const ChildCommand& command
   return {stop, workers.size()};
 }
 
-// Up to `count` workers; fewer, with `error` set to the errno of the call
-// that failed, when one cannot be made.
-std::vector<Worker> StartWorkers(std::size_t count, std::span<const TestCase> cases,
-                                 const ChildCommand& command, RoundRuns round, RunCounter& next,
-                                 int& error) {
+// Up to `count` workers, fewer when one cannot be made; none, when not even
+// the first can, is the errno of the call that failed.
+Expected<std::vector<Worker>, int> StartWorkers(std::size_t count, std::span<const TestCase> cases,
+                                                const ChildCommand& command, RoundRuns round,
+                                                RunCounter& next) {
   std::vector<Worker> workers;
   const pid_t collector = getpid();
   for (std::size_t i = 0; i < count; ++i) {
-    Pipe pipe;
-    error = OpenPipe(pipe);
-    if (error == 0) error = SetNonBlocking(pipe.read);
-    if (error != 0) break;
-    const pid_t pid = fork();
-    if (pid < 0) {
-      error = errno;
-      break;
-    }
-    if (pid == 0) {
-      for (Worker& other : workers) other.results.Close();
-      pipe.read.Close();
-      Work(cases, command, round, next, pipe.write, collector);
-    }
-    workers.push_back({pid, std::move(pipe.read), {}});
+    Expected<Worker, int> worker = StartWorker(workers, cases, command, round, next, collector);
+    if (!worker && workers.empty()) return Error(worker.error());
+    if (!worker) break;
+    workers.push_back(std::move(*worker));
   }
   return workers;
+}
+
+// Forks one worker, which first closes its copies of the `others`' pipes.
+Expected<Worker, int> StartWorker(std::span<Worker> others, std::span<const TestCase> cases,
+                                  const ChildCommand& command, RoundRuns round, RunCounter& next,
+                                  pid_t collector) {
+  Expected<Pipe, int> pipe = OpenPipe();
+  if (!pipe) return Error(pipe.error());
+  if (Expected<void, int> set = SetNonBlocking(pipe->read); !set) return Error(set.error());
+  const pid_t pid = fork();
+  if (pid < 0) return Error(errno);
+  if (pid == 0) {
+    for (Worker& other : others) other.results.Close();
+    pipe->read.Close();
+    Work(cases, command, round, next, pipe->write, collector);
+  }
+  return Worker{pid, std::move(pipe->read), {}};
 }
 
 void OnStop(int /*signal*/) { gStopping = 1; }
@@ -314,10 +324,7 @@ void StopWorkers(std::vector<Worker>& workers) {
     if (worker.results.IsOpen()) static_cast<void>(kill(worker.pid, SIGTERM));
     worker.results.Close();
   }
-  for (const Worker& worker : workers) {
-    while (waitpid(worker.pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }
+  for (const Worker& worker : workers) static_cast<void>(WaitForChild(worker.pid));
 }
 
 std::vector<std::size_t> RunsWorthRetrying(const std::vector<CaseRuns>& runs) {

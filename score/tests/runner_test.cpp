@@ -112,7 +112,7 @@ TEST(RunChild, StartFeedDrainAndKill) {
        .path = "/nonexistent/locate-point"},
   };
   const StopSignals signals;  // SIGPIPE ignored, as in the workers
-  ASSERT_EQ(0, signals.Error());
+  ASSERT_TRUE(signals.Ready());
   ScriptDir dir;
   for (const ChildRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -218,10 +218,10 @@ TEST(FindProgram, LooksNamesUpInPath) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const FoundProgram found =
+    const Expected<std::string> found =
         FindProgram(row.program, row.searchPath ? row.searchPath->c_str() : nullptr);
-    EXPECT_EQ(row.path, found.path);
-    EXPECT_EQ(row.error, found.error);
+    EXPECT_EQ(row.path, found ? *found : "");
+    EXPECT_EQ(row.error, found ? "" : found.error());
   }
 }
 

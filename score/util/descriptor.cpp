@@ -20,25 +20,26 @@ Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
   return *this;
 }
 
-void Descriptor::Close() {
-  if (fd_ < 0) return;
-  // Linux frees the descriptor whatever close returns, so it is never retried;
-  // a pipe has no write-back that could fail.
-  static_cast<void>(close(std::exchange(fd_, -1)));
+void Descriptor::Close() { static_cast<void>(CloseChecked()); }
+
+Expected<void, int> Descriptor::CloseChecked() {
+  if (fd_ < 0) return {};
+  // Linux frees the descriptor whatever close returns, so it is never retried.
+  if (close(std::exchange(fd_, -1)) != 0) return Error(errno);
+  return {};
 }
 
-int OpenPipe(Pipe& pipe) {
+Expected<Pipe, int> OpenPipe() {
   int ends[2] = {-1, -1};
-  if (pipe2(ends, O_CLOEXEC) != 0) return errno;
-  pipe.read = Descriptor(ends[0]);
-  pipe.write = Descriptor(ends[1]);
-  return 0;
+  if (pipe2(ends, O_CLOEXEC) != 0) return Error(errno);
+  return Pipe{Descriptor(ends[0]), Descriptor(ends[1])};
 }
 
-int SetNonBlocking(const Descriptor& fd) {
+Expected<void, int> SetNonBlocking(const Descriptor& fd) {
   // F_SETFL changes only the status flags, of which a pipe's end has none
   // but this one, so they need not be read first.
-  return fcntl(fd.Get(), F_SETFL, O_NONBLOCK) < 0 ? errno : 0;
+  if (fcntl(fd.Get(), F_SETFL, O_NONBLOCK) < 0) return Error(errno);
+  return {};
 }
 
 bool ReadAvailable(Descriptor& fd, std::string& into, std::size_t& dropped, std::size_t keep,

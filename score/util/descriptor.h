@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "score/util/expected.h"
+
 namespace locate_score {
 
 // Owns one descriptor and closes it once: at Close or when it goes, whichever
@@ -23,7 +25,10 @@ class Descriptor {
 
   [[nodiscard]] int Get() const { return fd_; }
   [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
+  // For a descriptor with no write-back that could fail: a pipe, a file read.
   void Close();
+  // Closes it now, with the errno of a written file's write-back that failed.
+  [[nodiscard]] Expected<void, int> CloseChecked();
 
  private:
   int fd_ = -1;
@@ -35,12 +40,12 @@ struct Pipe {
   Descriptor write;
 };
 
-// Opens a pipe whose ends close on exec; 0, or the errno of the failed call.
-[[nodiscard]] int OpenPipe(Pipe& pipe);
+// A pipe whose ends close on exec, or the errno of the failed call.
+[[nodiscard]] Expected<Pipe, int> OpenPipe();
 
-// Makes reads and writes on `fd`, a fresh pipe's end, return at once; 0, or the
+// Makes reads and writes on `fd`, a fresh pipe's end, return at once; or the
 // errno.
-[[nodiscard]] int SetNonBlocking(const Descriptor& fd);
+[[nodiscard]] Expected<void, int> SetNonBlocking(const Descriptor& fd);
 
 // Appends what `fd` has to give now to `into`, up to `keep` bytes in all,
 // counting the rest in `dropped`; closes `fd` at its end or on a read error.

@@ -28,6 +28,11 @@ DescriptorOutput::DescriptorOutput(int fd) : fd_(fd) {
 
 DescriptorOutput::~DescriptorOutput() { Flush(); }
 
+Expected<void, int> DescriptorOutput::Written() const {
+  if (error_ != 0) return Error(error_);
+  return {};
+}
+
 DescriptorOutput::int_type DescriptorOutput::overflow(int_type c) {
   if (sync() != 0) return traits_type::eof();
   if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);

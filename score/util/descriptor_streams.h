@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <streambuf>
 
+#include "score/util/expected.h"
+
 namespace locate_score {
 
 // Reads `fd`, which it does not own; a failed read throws std::system_error
@@ -25,7 +27,7 @@ class DescriptorInput : public std::streambuf {
 };
 
 // Writes to `fd`, which it does not own. After the first failed write the rest
-// is dropped and the stream goes bad; `error()` is that write's errno, or 0.
+// is dropped and the stream goes bad; `Written()` gives that write's errno.
 class DescriptorOutput : public std::streambuf {
  public:
   explicit DescriptorOutput(int fd);
@@ -35,7 +37,7 @@ class DescriptorOutput : public std::streambuf {
   DescriptorOutput& operator=(DescriptorOutput&&) = delete;
   ~DescriptorOutput() override;  // writes what is buffered
 
-  [[nodiscard]] int error() const { return error_; }
+  [[nodiscard]] Expected<void, int> Written() const;
 
  protected:
   int_type overflow(int_type c) override;

@@ -3,7 +3,6 @@
 
 #include <ostream>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "score/reports/part.h"
@@ -16,14 +15,18 @@ namespace locate_score {
 
 int Merge(Plan& plan, Console& console) {
   std::vector<ReportFile> files = ReportFiles(plan);
-  if (auto clash = FindReportClash(files, plan.files)) return UsageError(console.err, *clash);
-  std::variant<MergedRun, std::string> read = MergeParts(plan.files, plan.minExposed);
-  if (const auto* what = std::get_if<std::string>(&read)) {
-    console.err << "locate-score: merge: " << *what << '\n';
+  if (const Expected<void> apart = CheckReportsApart(files, plan.files); !apart) {
+    return UsageError(console.err, apart.error());
+  }
+  const Expected<MergedRun> read = MergeParts(plan.files, plan.minExposed);
+  if (!read) {
+    console.err << "locate-score: merge: " << read.error() << '\n';
     return 1;
   }
-  const MergedRun& merged = std::get<MergedRun>(read);
-  if (auto what = FitReports(plan, merged.each)) return UsageError(console.err, *what);
+  const MergedRun& merged = *read;
+  if (const Expected<void> fitted = FitReports(plan, merged.each); !fitted) {
+    return UsageError(console.err, fitted.error());
+  }
   if (!PrepareReports(files, console.err)) return 1;
   if (merged.each) {
     const RunReport report{[&](std::ostream& to, const ReportFormat& format, ReportStyle style) {

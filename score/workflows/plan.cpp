@@ -5,22 +5,22 @@
 
 namespace locate_score {
 
-std::optional<std::string> FitReports(Plan& plan, bool each) {
+Expected<void> FitReports(Plan& plan, bool each) {
   for (ReportRequest& report : plan.reports) {
     const std::string name(report.format->name);
     if (plan.shard) {
       if (report.formatGiven && name != "json") {
-        return "--shard writes the JSON report of its part, not " + name +
-               ": locate-score merge writes the other formats";
+        return Error("--shard writes the JSON report of its part, not " + name +
+                     ": locate-score merge writes the other formats");
       }
       report.format = FindFormat("json");
     } else if (each && report.format->writeEach == nullptr) {
-      return "--each writes " + EachFormatNames() + ", not " + name;
+      return Error("--each writes " + EachFormatNames() + ", not " + name);
     } else if (!each && report.format->write == nullptr) {
-      return "--format " + name + " writes a row a file: give --each";
+      return Error("--format " + name + " writes a row a file: give --each");
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 int UsageError(std::ostream& err, const std::string& what) {

@@ -12,6 +12,7 @@
 #include "score/reports/report_formats.h"
 #include "score/run/child.h"
 #include "score/scoring/scoring.h"
+#include "score/util/expected.h"
 
 namespace locate_score {
 
@@ -45,9 +46,9 @@ struct Plan {
 
 // Makes every report one the run writes: with --shard the part's JSON (a
 // --format other than json is refused), with `each` (--each, or parts of an
-// --each run) a format with a row a file, else a format of one run. What is
-// wrong, or nothing.
-[[nodiscard]] std::optional<std::string> FitReports(Plan& plan, bool each);
+// --each run) a format with a row a file, else a format of one run. Nothing,
+// or what is wrong.
+[[nodiscard]] Expected<void> FitReports(Plan& plan, bool each);
 
 // Says on `err` what is wrong with the command line, and how to read about
 // it; returns the exit status of a usage error.

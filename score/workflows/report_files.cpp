@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "score/util/descriptor_streams.h"
+#include "score/util/split_path.h"
+#include "score/util/temporary_file.h"
 
 namespace locate_score {
 
@@ -60,39 +62,26 @@ std::optional<FileIdentity> IdentifyPath(const std::string& path);
 // The identity of open descriptor `fd`, or nothing when it is not open.
 std::optional<FileIdentity> IdentifyDescriptor(int fd);
 FileIdentity IdentityOf(const struct stat& status);
-int MakeTemporary(const std::string& target, std::string& name);
-// The folder of `path` ("." for none) and the name in it.
-std::pair<std::string, std::string> FolderAndName(const std::string& path);
-int WriteWhole(int fd, const std::function<void(std::ostream&)>& write);
+Expected<void, int> WriteWhole(int fd, const std::function<void(std::ostream&)>& write);
 mode_t NewFileMode();
 
 }  // namespace
 
 ReportFile::ReportFile(std::optional<std::string> path) : path_(std::move(path)) {}
 
-ReportFile::ReportFile(ReportFile&& other) noexcept
-    : path_(std::move(other.path_)),
-      standardOutput_(other.standardOutput_),
-      direct_(std::exchange(other.direct_, -1)),
-      target_(std::move(other.target_)),
-      mode_(other.mode_) {}
-
-ReportFile::~ReportFile() {
-  if (direct_ >= 0) close(direct_);
-}
-
-std::optional<std::string> ReportFile::Prepare() {
-  if (!path_) return std::nullopt;
+Expected<void> ReportFile::Prepare() {
+  if (!path_) return {};
   const char* path = path_->c_str();
   struct stat status {};
   if (stat(path, &status) == 0) {
     const std::optional<FileIdentity> output = IdentifyDescriptor(STDOUT_FILENO);
     standardOutput_ = output && !output->shared && *output == IdentityOf(status);
-    if (standardOutput_) return std::nullopt;
+    if (standardOutput_) return {};
     if (S_ISDIR(status.st_mode)) return Failure(EISDIR);
     if (!S_ISREG(status.st_mode)) {
-      direct_ = open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY);
-      return direct_ < 0 ? std::optional(Failure(errno)) : std::nullopt;
+      direct_ = Descriptor(open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY));
+      if (!direct_.IsOpen()) return Failure(errno);
+      return {};
     }
     if (access(path, W_OK) != 0) return Failure(errno);
     char* resolved = realpath(path, nullptr);  // a symbolic link stays one
@@ -105,54 +94,52 @@ std::optional<std::string> ReportFile::Prepare() {
     target_ = *path_;
     mode_ = NewFileMode();
   }
+  // The probe is made and removed with the signals held, so that none is left.
   const TerminationHeld held;
-  std::string probe;
-  const int fd = MakeTemporary(target_, probe);
-  if (fd < 0) return Failure(errno);
-  close(fd);
-  unlink(probe.c_str());
-  return std::nullopt;
+  if (const Expected<TemporaryFile, int> probe = TemporaryFile::Beside(target_); !probe) {
+    return Failure(probe.error());
+  }
+  return {};
 }
 
-std::optional<std::string> ReportFile::Write(std::ostream& standardOutput,
-                                             const std::function<void(std::ostream&)>& write) {
+Expected<void> ReportFile::Write(std::ostream& standardOutput,
+                                 const std::function<void(std::ostream&)>& write) {
   if (OnStandardOutput()) {
     write(standardOutput);
-    return std::nullopt;
+    return {};
   }
-  return direct_ >= 0 ? WriteDirectly(write) : WriteAndRename(write);
+  return direct_.IsOpen() ? WriteDirectly(write) : WriteAndRename(write);
 }
 
-std::optional<std::string> ReportFile::WriteDirectly(
-    const std::function<void(std::ostream&)>& write) {
-  int error = WriteWhole(direct_, write);
-  if (close(std::exchange(direct_, -1)) != 0 && error == 0) error = errno;
-  return error == 0 ? std::nullopt : std::optional(Failure(error));
+Expected<void> ReportFile::WriteDirectly(const std::function<void(std::ostream&)>& write) {
+  const Expected<void, int> written = WriteWhole(direct_.Get(), write);
+  const Expected<void, int> closed = direct_.CloseChecked();
+  if (!written) return Failure(written.error());
+  if (!closed) return Failure(closed.error());
+  return {};
 }
 
-std::optional<std::string> ReportFile::WriteAndRename(
-    const std::function<void(std::ostream&)>& write) {
+// The temporary file goes before the signals are let through, so that a
+// termination signal meanwhile ends the process with none left.
+Expected<void> ReportFile::WriteAndRename(const std::function<void(std::ostream&)>& write) {
   const TerminationHeld held;
-  std::string temporary;
-  const int fd = MakeTemporary(target_, temporary);
-  if (fd < 0) return Failure(errno);
-  int error = fchmod(fd, mode_) == 0 ? 0 : errno;
-  if (error == 0) error = WriteWhole(fd, write);
-  if (error == 0 && fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && held.Interrupted()) error = EINTR;
-  if (error == 0 && rename(temporary.c_str(), target_.c_str()) != 0) error = errno;
-  if (error == 0) return std::nullopt;
-  unlink(temporary.c_str());
-  return Failure(error);
+  Expected<TemporaryFile, int> temporary = TemporaryFile::Beside(target_);
+  if (!temporary) return Failure(temporary.error());
+  const int fd = temporary->File().Get();
+  if (fchmod(fd, mode_) != 0) return Failure(errno);
+  if (const Expected<void, int> written = WriteWhole(fd, write); !written) return Failure(written.error());
+  if (fsync(fd) != 0) return Failure(errno);
+  if (const Expected<void, int> closed = temporary->Close(); !closed) return Failure(closed.error());
+  if (held.Interrupted()) return Failure(EINTR);
+  if (const Expected<void, int> renamed = temporary->Commit(); !renamed) return Failure(renamed.error());
+  return {};
 }
 
-std::string ReportFile::Failure(int error) const {
-  return "cannot write " + path_.value_or("standard output") + ": " + std::strerror(error);
+Unexpected<std::string> ReportFile::Failure(int error) const {
+  return Error("cannot write " + path_.value_or("standard output") + ": " + std::strerror(error));
 }
 
-std::optional<std::string> FindReportClash(std::span<const ReportFile> reports,
-                                           std::span<const std::string> caseFiles) {
+Expected<void> CheckReportsApart(std::span<const ReportFile> reports, std::span<const std::string> caseFiles) {
   struct Seen {
     FileIdentity identity;
     std::string shown;
@@ -171,17 +158,17 @@ std::optional<std::string> FindReportClash(std::span<const ReportFile> reports,
     const Seen report{*identity, path ? "'" + *path + "'" : "standard output"};
     for (const Seen& caseFile : cases) {
       if (caseFile.identity == report.identity) {
-        return "the report " + report.shown + " would write over the case file " + caseFile.shown;
+        return Error("the report " + report.shown + " would write over the case file " + caseFile.shown);
       }
     }
     for (const Seen& other : earlier) {
       if (other.identity == report.identity) {
-        return "two reports to one file: " + other.shown + " and " + report.shown;
+        return Error("two reports to one file: " + other.shown + " and " + report.shown);
       }
     }
     earlier.push_back(report);
   }
-  return std::nullopt;
+  return {};
 }
 
 namespace {
@@ -209,7 +196,7 @@ std::optional<FileIdentity> IdentifyPath(const std::string& path) {
   struct stat status {};
   if (stat(path.c_str(), &status) == 0) return IdentityOf(status);
   if (errno != ENOENT) return std::nullopt;
-  const auto [folder, name] = FolderAndName(path);
+  const auto [folder, name] = Split(path);
   if (name.empty() || stat(folder.c_str(), &status) != 0) return std::nullopt;
   FileIdentity identity = IdentityOf(status);
   identity.name = name;
@@ -226,32 +213,17 @@ FileIdentity IdentityOf(const struct stat& status) {
   return {status.st_dev, status.st_ino, {}, S_ISCHR(status.st_mode)};
 }
 
-// A new, empty ".NAME.XXXXXX" beside `target`, its name in `name`; its
-// descriptor, or -1 with errno set.
-int MakeTemporary(const std::string& target, std::string& name) {
-  const auto [folder, base] = FolderAndName(target);
-  constexpr std::size_t kLongestBase = 200;  // leaves room under NAME_MAX
-  name = folder + "/." + base.substr(0, kLongestBase) + ".XXXXXX";
-  return mkostemp(name.data(), O_CLOEXEC);
-}
-
-std::pair<std::string, std::string> FolderAndName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {".", path};
-  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-// Writes what `write` puts on a stream to `fd`; 0, or the errno of what failed.
-int WriteWhole(int fd, const std::function<void(std::ostream&)>& write) {
+// Writes what `write` puts on a stream to `fd`; or the errno of what failed.
+Expected<void, int> WriteWhole(int fd, const std::function<void(std::ostream&)>& write) {
   DescriptorOutput buffer(fd);
   std::ostream stream(&buffer);
   try {
     write(stream);
     stream.flush();
   } catch (const std::bad_alloc&) {
-    return ENOMEM;
+    return Error(ENOMEM);
   }
-  return buffer.error();
+  return buffer.Written();
 }
 
 // What open(2) would give a new file: 0666 less the umask.

@@ -13,6 +13,9 @@
 #include <span>
 #include <string>
 
+#include "score/util/descriptor.h"
+#include "score/util/expected.h"
+
 namespace locate_score {
 
 // One report's destination: standard output, a file written through a
@@ -20,18 +23,13 @@ namespace locate_score {
 class ReportFile {
  public:
   explicit ReportFile(std::optional<std::string> path);  // nothing: standard output
-  ReportFile(const ReportFile&) = delete;
-  ReportFile& operator=(const ReportFile&) = delete;
-  ReportFile(ReportFile&& other) noexcept;
-  ReportFile& operator=(ReportFile&&) = delete;
-  ~ReportFile();
 
   // Checks, before any case runs, that the report can be written: its folder
   // takes a new file and an existing file may be written. A FIFO or a device
   // is opened now, once (a FIFO waits here for its reader). A path that is
-  // standard output itself is taken as standard output. Returns "cannot
-  // write PATH: REASON", or nothing.
-  [[nodiscard]] std::optional<std::string> Prepare();
+  // standard output itself is taken as standard output. Nothing, or "cannot
+  // write PATH: REASON".
+  [[nodiscard]] Expected<void> Prepare();
 
   // The path given; nothing for standard output.
   [[nodiscard]] const std::optional<std::string>& path() const { return path_; }
@@ -42,29 +40,29 @@ class ReportFile {
   // Writes what `write` puts on its stream: to `standardOutput`, straight
   // into a FIFO or device, or into a temporary file beside the file, renamed
   // over it once whole. A failure leaves the file as it was and no temporary
-  // file; so does a termination signal, which then ends the process. Returns
-  // "cannot write PATH: REASON", or nothing.
-  [[nodiscard]] std::optional<std::string> Write(std::ostream& standardOutput,
-                                                 const std::function<void(std::ostream&)>& write);
+  // file; so does a termination signal, which then ends the process.
+  // Nothing, or "cannot write PATH: REASON".
+  [[nodiscard]] Expected<void> Write(std::ostream& standardOutput,
+                                     const std::function<void(std::ostream&)>& write);
 
  private:
-  std::optional<std::string> WriteDirectly(const std::function<void(std::ostream&)>& write);
-  std::optional<std::string> WriteAndRename(const std::function<void(std::ostream&)>& write);
-  [[nodiscard]] std::string Failure(int error) const;
+  Expected<void> WriteDirectly(const std::function<void(std::ostream&)>& write);
+  Expected<void> WriteAndRename(const std::function<void(std::ostream&)>& write);
+  [[nodiscard]] Unexpected<std::string> Failure(int error) const;
 
   std::optional<std::string> path_;
   bool standardOutput_ = false;
-  int direct_ = -1;    // the open FIFO or device
+  Descriptor direct_;   // the open FIFO or device
   std::string target_;  // the file the temporary file is renamed to
   mode_t mode_ = 0;     // the file's permissions, kept from an existing file
 };
 
-// What is wrong with writing the reports to `reports` beside the case files
-// `caseFiles` ("-": standard input): a report over a case file, or two
-// reports to one file, however each is spelled; character devices take any
-// number. Nothing when all is well.
-[[nodiscard]] std::optional<std::string> FindReportClash(std::span<const ReportFile> reports,
-                                                         std::span<const std::string> caseFiles);
+// Nothing when the reports `reports` each have a file of their own, apart
+// from the case files `caseFiles` ("-": standard input); else the clash: a
+// report over a case file, or two reports to one file, however each is
+// spelled. Character devices take any number.
+[[nodiscard]] Expected<void> CheckReportsApart(std::span<const ReportFile> reports,
+                                               std::span<const std::string> caseFiles);
 
 }  // namespace locate_score
 

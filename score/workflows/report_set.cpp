@@ -15,8 +15,8 @@ std::vector<ReportFile> ReportFiles(const Plan& plan) {
 
 bool PrepareReports(std::span<ReportFile> files, std::ostream& err) {
   for (ReportFile& file : files) {
-    if (auto failure = file.Prepare()) {
-      err << "locate-score: " << *failure << '\n';
+    if (const Expected<void> prepared = file.Prepare(); !prepared) {
+      err << "locate-score: " << prepared.error() << '\n';
       return false;
     }
   }
@@ -33,10 +33,10 @@ bool WriteReports(const Plan& plan, std::span<ReportFile> files, const RunReport
     summaryOnOutput = summaryOnOutput || (onOutput && request.format->showsSummary);
     anyOnOutput = anyOnOutput || onOutput;
     const ReportStyle style{onOutput && !request.path && console.terminal.colour, plan.verbose};
-    const auto failure = files[i].Write(
+    const Expected<void> wrote = files[i].Write(
         console.out, [&](std::ostream& stream) { report.write(stream, *request.format, style); });
-    if (failure) {
-      console.err << "locate-score: " << *failure << '\n';
+    if (!wrote) {
+      console.err << "locate-score: " << wrote.error() << '\n';
       written = false;
     }
   }
@@ -51,11 +51,9 @@ void WriteCaseErrors(const Plan& plan, std::span<ReportFile> files, const std::v
   for (std::size_t i = 0; i < files.size(); ++i) {
     const ReportFormat& format = *plan.reports[i].format;
     if (!format.annotatesCaseErrors) continue;
-    auto failure = files[i].Prepare();
-    if (!failure) {
-      failure = files[i].Write(console.out, [&](std::ostream& stream) { format.write(stream, results, {}); });
-    }
-    if (failure) console.err << "locate-score: " << *failure << '\n';
+    Expected<void> wrote = files[i].Prepare();
+    if (wrote) wrote = files[i].Write(console.out, [&](std::ostream& stream) { format.write(stream, results, {}); });
+    if (!wrote) console.err << "locate-score: " << wrote.error() << '\n';
   }
 }
 

@@ -65,10 +65,10 @@ Results ScoreCases(const Plan& plan, std::vector<TestCase> cases, Console& conso
 
 bool ProgramRuns(const Plan& plan, std::span<const TestCase> cases, std::ostream& err) {
   if (!plan.program) return true;
-  const std::string why =
-      WhyNotRunnable({plan.programPath, plan.timeout}, cases.empty() ? "" : cases.front().input);
-  if (why.empty()) return true;
-  CannotRun(err, *plan.program, why);
+  const Expected<void> runnable =
+      CheckRunnable({plan.programPath, plan.timeout}, cases.empty() ? "" : cases.front().input);
+  if (runnable) return true;
+  CannotRun(err, *plan.program, runnable.error());
   return false;
 }
 

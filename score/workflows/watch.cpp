@@ -20,6 +20,7 @@
 #include <string>
 
 #include "score/util/descriptor.h"
+#include "score/util/expected.h"
 
 namespace locate_score {
 
@@ -48,37 +49,36 @@ class KeysMode {
 
 enum class Wake { Saved, Enter, Quit };
 
-std::string WatchFolders(int inotify, std::span<const std::string> files, Watched& watched);
+Expected<Watched> WatchFolders(int inotify, std::span<const std::string> files);
 Wake WaitForWake(int inotify, const Watched& watched);
 bool TakeEvents(int inotify, const Watched& watched);
 void Play(std::ostream& out, const std::function<WatchRound()>& round, std::size_t fileCount, int& status);
 
 }  // namespace
 
-std::string WhyNotWatch(std::span<const std::string> files) {
-  if (std::getenv("CI") != nullptr) return "is not for CI jobs (CI is set)";
+Expected<void> CheckWatchable(std::span<const std::string> files) {
+  if (std::getenv("CI") != nullptr) return Error("is not for CI jobs (CI is set)");
   if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1) {
-    return "needs a terminal on standard input and standard output";
+    return Error("needs a terminal on standard input and standard output");
   }
   for (const std::string& file : files) {
-    if (file == "-") return "cannot watch standard input (-) for saves";
+    if (file == "-") return Error("cannot watch standard input (-) for saves");
   }
-  return "";
+  return {};
 }
 
 int Watch(std::span<const std::string> files, std::ostream& out, std::ostream& err,
           const std::function<WatchRound()>& round) {
   const Descriptor inotify(inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
-  Watched watched;
-  const std::string what = inotify.Get() < 0 ? std::string("inotify: ") + std::strerror(errno)
-                                              : WatchFolders(inotify.Get(), files, watched);
-  if (!what.empty()) {
-    err << "locate-score: --watch: " << what << '\n';
+  const Expected<Watched> watched = inotify.IsOpen() ? WatchFolders(inotify.Get(), files)
+                                                     : Error(std::string("inotify: ") + std::strerror(errno));
+  if (!watched) {
+    err << "locate-score: --watch: " << watched.error() << '\n';
     return 1;
   }
   const KeysMode keys;
   int status = 0;
-  for (Wake wake = Wake::Saved; wake != Wake::Quit; wake = WaitForWake(inotify.Get(), watched)) {
+  for (Wake wake = Wake::Saved; wake != Wake::Quit; wake = WaitForWake(inotify.Get(), *watched)) {
     Play(out, round, files.size(), status);
   }
   return status;
@@ -99,17 +99,18 @@ KeysMode::~KeysMode() {
   if (changed_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
 }
 
-// Watches the folder of each file for files written, moved in or made;
-// what failed, or "".
-std::string WatchFolders(int inotify, std::span<const std::string> files, Watched& watched) {
+// Watches the folder of each file for files written, moved in or made; the
+// names watched, or what failed.
+Expected<Watched> WatchFolders(int inotify, std::span<const std::string> files) {
+  Watched watched;
   for (const std::string& file : files) {
     const std::filesystem::path path(file);
     const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
     const int wd = inotify_add_watch(inotify, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE);
-    if (wd < 0) return "cannot watch " + folder + ": " + std::strerror(errno);
+    if (wd < 0) return Error("cannot watch " + folder + ": " + std::strerror(errno));
     watched[wd].insert(path.filename().string());
   }
-  return "";
+  return watched;
 }
 
 // Waits for a save of a watched file, then for 100 ms without one, or for a

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "score/util/expected.h"
+
 namespace locate_score {
 
 // How one round of scoring ended.
@@ -16,9 +18,9 @@ struct WatchRound {
   std::string summary;  // the summary line, repeated under the report
 };
 
-// Why --watch cannot run here (standard input or output not a terminal, a CI
-// job, a case file on standard input), or "".
-[[nodiscard]] std::string WhyNotWatch(std::span<const std::string> files);
+// Nothing when --watch can run here; else why not: standard input or output
+// not a terminal, a CI job, a case file on standard input.
+[[nodiscard]] Expected<void> CheckWatchable(std::span<const std::string> files);
 
 // Clears the screen and plays `round` (which writes its report on `out`),
 // then ends with its summary line and the time it took; again each time a

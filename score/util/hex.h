@@ -1,0 +1,18 @@
+// Bytes as hexadecimal digits: the escapes of case files and reports in upper
+// case, the raw strings and fingerprints of part files in lower case.
+#ifndef SCORE_UTIL_HEX_H
+#define SCORE_UTIL_HEX_H
+
+#include <string>
+#include <string_view>
+
+namespace locate_score {
+
+enum class HexLetters { Lower, Upper };
+
+// Two digits a byte, the high one first: "0a" or "0A" for "\n".
+[[nodiscard]] std::string Hex(std::string_view bytes, HexLetters letters);
+
+}  // namespace locate_score
+
+#endif  // SCORE_UTIL_HEX_H
