@@ -63,7 +63,7 @@ void WriteGithubReport(std::ostream& out, const Results& results, ReportStyle /*
     return;
   }
   for (int impl = 1; impl < ImplCount; ++impl) {
-    if (results.score.exposed[static_cast<std::size_t>(impl)]) continue;
+    if (results.score.exposed[ImplIndex(impl)]) continue;
     if (const std::size_t runs = RunsNotMade(results, impl); runs > 0) {
       WriteCommand(out, "warning",
                    {"", 0, "implementation " + std::to_string(impl) + " undecided",

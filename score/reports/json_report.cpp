@@ -68,7 +68,7 @@ void WriteImplementations(JsonStream& json, const Results& results) {
     json.Key("check");
     json.Value(CheckName(impl));
     json.Key("exposed");
-    json.Value(results.score.exposed[static_cast<std::size_t>(impl)]);
+    json.Value(results.score.exposed[ImplIndex(impl)]);
     json.Key("exposedBy");
     WriteArray(json, CasesExposing(results.score, impl), [](std::size_t index) { return Json(index); });
     json.End();
@@ -133,7 +133,7 @@ Json Summary(const Results& results) {
   std::vector<int> exposed;
   std::vector<int> surviving;
   for (int impl = 1; impl < ImplCount; ++impl) {
-    (score.exposed[static_cast<std::size_t>(impl)] ? exposed : surviving).push_back(impl);
+    (score.exposed[ImplIndex(impl)] ? exposed : surviving).push_back(impl);
   }
   return {
       {"line", SummaryLine(score)},

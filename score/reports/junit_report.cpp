@@ -135,7 +135,7 @@ void WriteImplementationSuite(std::ostream& out, const Results& results) {
     const CheckPlace place = FindCheck(LocatorSource(), impl).value_or(CheckPlace{1, 1, 2});
     out << "    <testcase" << Attribute("classname", kImplementations) << Attribute("name", name)
         << Attribute("file", "locator/locator.cpp") << Attribute("line", std::to_string(place.line));
-    if (results.score.exposed[static_cast<std::size_t>(impl)]) {
+    if (results.score.exposed[ImplIndex(impl)]) {
       out << "/>\n";
       continue;
     }
@@ -162,7 +162,7 @@ void WriteImplementationSuite(std::ostream& out, const Results& results) {
 }
 
 bool Undecided(const Results& results, int impl) {
-  return !results.score.exposed[static_cast<std::size_t>(impl)] && RunsNotMade(results, impl) > 0;
+  return !results.score.exposed[ImplIndex(impl)] && RunsNotMade(results, impl) > 0;
 }
 
 std::size_t Survivors(const Results& results) {

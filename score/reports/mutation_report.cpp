@@ -94,7 +94,7 @@ void WriteMutant(JsonStream& json, const Results& results, int impl) {
   if (killers.empty() && notMade > 0) reason = UndecidedWords(notMade);
   if (!killers.empty()) {
     const TestCase& first = results.cases[killers.front()];
-    const RunResult run = results.runs[killers.front()][static_cast<std::size_t>(impl)];
+    const RunResult run = results.runs[killers.front()][ImplIndex(impl)];
     reason = first.name + " at " + Place(first) + " expects " + std::string(ExpectedAnswer(first)) +
              ", implementation " +
              std::to_string(impl) + " said " + DescribeAnswer(run);

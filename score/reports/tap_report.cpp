@@ -81,7 +81,7 @@ std::string Description(std::string_view text) {
 // run tolerates survivors so that the stream fails exactly when the run does;
 // an implementation undecided for runs not made is never a TODO.
 void WriteImplementationPoint(std::ostream& out, const Results& results, int impl) {
-  const std::size_t point = results.cases.size() + static_cast<std::size_t>(impl);
+  const std::size_t point = results.cases.size() + ImplIndex(impl);
   const std::string what = ImplementationName(impl);
   const std::vector<std::size_t> killers = CasesExposing(results.score, impl);
   if (!killers.empty()) {

@@ -35,7 +35,7 @@ Score ScoreRuns(std::span<const TestCase> cases, std::span<const CaseRuns> runs)
 std::vector<int> Surviving(const Score& score) {
   std::vector<int> surviving;
   for (int impl = 1; impl < ImplCount; ++impl) {
-    if (!score.exposed[static_cast<std::size_t>(impl)]) surviving.push_back(impl);
+    if (!score.exposed[ImplIndex(impl)]) surviving.push_back(impl);
   }
   return surviving;
 }

@@ -24,7 +24,7 @@ Score ScoreOf(const std::vector<ExposureMask>& masks) {
     CaseScore row;
     row.wrong = mask == kWrong;
     for (int impl = 1; impl < ImplCount && !row.wrong; ++impl) {
-      row.exposes[static_cast<std::size_t>(impl)] = ((mask >> (impl - 1)) & 1U) != 0;
+      row.exposes[ImplIndex(impl)] = ((mask >> (impl - 1)) & 1U) != 0;
     }
     score.cases.push_back(row);
   }
