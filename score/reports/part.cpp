@@ -179,7 +179,8 @@ void TakeContent(const Json& report, Part& part, int minExposed) {
   }
   const Json& rows = report.at("files");
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    FileResults& file = part.files.emplace_back(FileResults{rows[i].at("file").get<std::string>(), "", {}, 1});
+    FileResults& file =
+        part.files.emplace_back(FileResults{rows[i].at("file").get<std::string>(), "", {}, ExitStatus::Error});
     const Json& error = rows[i].at("error");
     if (error.is_string()) {
       file.error = error.get<std::string>();
@@ -189,7 +190,7 @@ void TakeContent(const Json& report, Part& part, int minExposed) {
     std::vector<CaseRuns> runs;
     ReadRuns(report.at("reports").at(i), raw.at(i), cases, runs);
     file.results = Collect(std::move(cases), std::move(runs), minExposed);
-    file.status = ExitStatus(file.results.score, minExposed);
+    file.status = file.results.status;
   }
 }
 

@@ -62,7 +62,7 @@ Analysis Analyse(const Score& score) {
   Analysis analysis;
   for (std::size_t i = 0; i < score.cases.size(); ++i) {
     const CaseScore& row = score.cases[i];
-    if (!row.wrong && !row.unscored && masks[i] == 0) analysis.exposingNothing.push_back(i);
+    if (row.verdict == CaseVerdict::Valid && masks[i] == 0) analysis.exposingNothing.push_back(i);
   }
   analysis.redundant = Redundant(masks, sets, supersets);
   analysis.onlyExposers = OnlyExposers(score);

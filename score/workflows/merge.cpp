@@ -14,30 +14,30 @@
 
 namespace locate_score {
 
-int Merge(Plan& plan, Console& console) {
+ExitStatus Merge(Plan& plan, Console& console) {
   std::vector<ReportFile> files = ReportFiles(plan);
   if (auto clash = FindReportClash(files, plan.files)) return UsageError(console.err, *clash);
   std::variant<MergedRun, std::string> read = MergeParts(plan.files, plan.minExposed);
   if (const auto* what = std::get_if<std::string>(&read)) {
     console.err << "locate-score: merge: " << *what << '\n';
-    return 1;
+    return ExitStatus::Error;
   }
   const MergedRun& merged = std::get<MergedRun>(read);
   if (auto what = FitReports(plan, merged.each)) return UsageError(console.err, *what);
-  if (!PrepareReports(files, console.err)) return 1;
+  if (!PrepareReports(files, console.err)) return ExitStatus::Error;
   if (merged.each) {
     const RunReport report{[&](std::ostream& to, const ReportFormat& format, ReportStyle style) {
                              format.writeEach(to, merged.files, style);
                            },
                            EachSummaryLine(merged.files)};
-    return WriteReports(plan, files, report, console) ? WorstStatus(merged.files) : 1;
+    return WriteReports(plan, files, report, console) ? WorstStatus(merged.files) : ExitStatus::Error;
   }
   const RunReport report{[&](std::ostream& to, const ReportFormat& format, ReportStyle style) {
                            format.write(to, merged.results, style);
                          },
                          SummaryLine(merged.results.score)};
-  if (!WriteReports(plan, files, report, console)) return 1;
-  return ExitStatus(merged.results.score, plan.minExposed);
+  if (!WriteReports(plan, files, report, console)) return ExitStatus::Error;
+  return merged.results.status;
 }
 
 }  // namespace locate_score

@@ -12,6 +12,7 @@
 #include "score/reports/report_formats.h"
 #include "score/run/child.h"
 #include "score/scoring/scoring.h"
+#include "score/scoring/verdicts.h"
 
 namespace locate_score {
 
@@ -51,7 +52,7 @@ struct Plan {
 
 // Says on `err` what is wrong with the command line, and how to read about
 // it; returns the exit status of a usage error.
-int UsageError(std::ostream& err, const std::string& what);
+ExitStatus UsageError(std::ostream& err, const std::string& what);
 
 }  // namespace locate_score
 
