@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "score/reports/locator_checks.h"
 #include "score/reports/report_formats.h"
 #include "score/reports/wording.h"
 
@@ -62,7 +63,7 @@ void WriteGithubReport(std::ostream& out, const Results& results, ReportStyle /*
     return;
   }
   for (int impl = 1; impl < ImplCount; ++impl) {
-    const std::string name = "implementation " + std::to_string(impl);
+    const std::string name = ImplementationWords(impl);
     switch (results.verdicts[ImplIndex(impl)]) {
       case ImplVerdict::Exposed: break;
       case ImplVerdict::Undecided:

@@ -43,7 +43,7 @@ Json ImplementationTest(const Results& results, int impl) {
     output += (i == 0 ? "" : ", ") + results.cases[exposing[i]].name;
   }
   if (exposing.size() > kNamedCases) output += " and " + std::to_string(exposing.size() - kNamedCases) + " more";
-  return Test("implementation " + std::to_string(impl) + ": " + std::string(CheckName(impl)),
+  return Test(ImplementationWords(impl) + ": " + std::string(CheckName(impl)),
               results.verdicts[ImplIndex(impl)] == ImplVerdict::Exposed, 1, output);
 }
 

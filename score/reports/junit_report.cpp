@@ -119,8 +119,7 @@ void WriteImplementationSuite(std::ostream& out, const Results& results) {
         break;
       case ImplVerdict::Tolerated:
         out << ">\n      <skipped"
-            << Attribute("message", NoCaseExposes(name) + "; --min-exposed " +
-                                        std::to_string(results.minExposed) + " is met")
+            << Attribute("message", NoCaseExposes(name) + "; " + MinExposedMet(results.minExposed))
             << "/>\n    </testcase>\n";
         break;
       case ImplVerdict::Survives:

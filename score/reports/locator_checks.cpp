@@ -26,8 +26,10 @@ std::string_view CheckName(int impl) {
   return kCheckNames[ImplIndex(impl)];
 }
 
+std::string ImplementationWords(int impl) { return "implementation " + std::to_string(impl); }
+
 std::string ImplementationName(int impl) {
-  return "implementation " + std::to_string(impl) + " (" + std::string(CheckName(impl)) + ")";
+  return ImplementationWords(impl) + " (" + std::string(CheckName(impl)) + ")";
 }
 
 std::optional<CheckPlace> FindCheck(std::string_view source, int impl) {

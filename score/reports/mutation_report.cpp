@@ -89,8 +89,8 @@ void WriteMutant(JsonStream& json, const Results& results, int impl) {
   if (verdict == ImplVerdict::Exposed) {
     const TestCase& first = results.cases[killers.front()];
     const RunResult run = results.runs[killers.front()][ImplIndex(impl)];
-    reason = CaseAt(first) + " expects " + std::string(ExpectedAnswer(first)) + ", implementation " +
-             std::to_string(impl) + " said " + DescribeAnswer(run);
+    reason = CaseAt(first) + " expects " + std::string(ExpectedAnswer(first)) + ", " + ImplementationWords(impl) +
+             " said " + DescribeAnswer(run);
   }
   // Every check is in the built-in source; a missing one would show at line 1.
   const CheckPlace place = FindCheck(LocatorSource(), impl).value_or(CheckPlace{1, 1, 2});
@@ -102,7 +102,7 @@ void WriteMutant(JsonStream& json, const Results& results, int impl) {
   };
   member("id", std::to_string(impl));
   member("mutatorName", name);
-  member("description", "implementation " + std::to_string(impl) + ": " + CheckSwitchedOff(impl));
+  member("description", ImplementationWords(impl) + ": " + CheckSwitchedOff(impl));
   member("replacement", "false");
   member("location", {{"start", {{"line", place.line}, {"column", place.column}}},
                       {"end", {{"line", place.line}, {"column", place.endColumn}}}});

@@ -96,7 +96,7 @@ void WriteImplementationPoint(std::ostream& out, const Results& results, int imp
     case ImplVerdict::Survives:
     case ImplVerdict::Tolerated:
       out << "not ok " << point << " - " << Description(what + " survives");
-      if (verdict == ImplVerdict::Tolerated) out << " # TODO --min-exposed " << results.minExposed << " is met";
+      if (verdict == ImplVerdict::Tolerated) out << " # TODO " << MinExposedMet(results.minExposed);
       out << '\n';
       return;
   }

@@ -142,6 +142,8 @@ std::string DescribeNotMade(const CaseScore& row, const CaseRuns& runs) {
   return text;
 }
 
+std::string MinExposedMet(int minExposed) { return "--min-exposed " + std::to_string(minExposed) + " is met"; }
+
 std::string UndecidedWords(std::size_t notMade) {
   return "undecided: " + std::to_string(notMade) + (notMade == 1 ? " run" : " runs") + " of it not made";
 }

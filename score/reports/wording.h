@@ -115,6 +115,9 @@ inline constexpr std::size_t kNotMadeListed = 10;
 // part a reason, joined by "; "; empty when there are none.
 [[nodiscard]] std::string DescribeNotMade(const CaseScore& row, const CaseRuns& runs);
 
+// "--min-exposed 5 is met": why survivors are tolerated.
+[[nodiscard]] std::string MinExposedMet(int minExposed);
+
 // "undecided: 2 runs of it not made": an implementation no case exposes
 // while `notMade` of the runs it needed were not made.
 [[nodiscard]] std::string UndecidedWords(std::size_t notMade);
