@@ -41,7 +41,8 @@ struct Score {
 // Scores the runs of `cases` (runs[i] belongs to cases[i]).
 [[nodiscard]] Score ScoreRuns(std::span<const TestCase> cases, std::span<const CaseRuns> runs);
 
-// The implementations no case exposes, ascending.
+// The implementations no case exposes, ascending: the surviving of the
+// reports, which take in the tolerated and the undecided.
 [[nodiscard]] std::vector<int> Surviving(const Score& score);
 
 // The exit status for a score: Incomplete, over WrongCase, over
