@@ -13,6 +13,7 @@
 
 #include "score/util/descriptor_streams.h"
 #include "score/cli/front_end.h"
+#include "score/scoring/verdicts.h"
 
 int main(int argc, char* argv[]) {
   // Reports go out through the streams' own buffers, not a C stdio call each.
@@ -34,7 +35,7 @@ int main(int argc, char* argv[]) {
   std::cout.flush();
   if (!std::cout) {
     std::cerr << "locate-score: cannot write the report\n";
-    return 1;
+    return locate_score::ExitCode(locate_score::ExitStatus::Error);
   }
   return status;
 }

@@ -19,23 +19,32 @@ namespace locate_score {
 
 namespace {
 
-int RunMerge(Plan& plan, Console& console);
+ExitStatus Run(std::span<const char* const> args, std::istream& in, std::ostream& out, std::ostream& err,
+               Terminal terminal);
+ExitStatus RunMerge(Plan& plan, Console& console);
 
 }  // namespace
 
 int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ostream& out,
                    std::ostream& err, Terminal terminal) {
+  return ExitCode(Run(args, in, out, err, terminal));
+}
+
+namespace {
+
+ExitStatus Run(std::span<const char* const> args, std::istream& in, std::ostream& out, std::ostream& err,
+               Terminal terminal) {
   const bool merge = !args.empty() && std::string_view(args[0]) == "merge";
   Expected<Options> parsed = ParseOptions(merge ? args.subspan(1) : args);
   if (!parsed) return UsageError(err, parsed.error());
   Options& options = *parsed;
   if (options.help) {
     out << UsageText();
-    return 0;
+    return ExitStatus::Success;
   }
   if (options.version) {
     out << "locate-score " << LOCATE_SCORE_VERSION << '\n';
-    return 0;
+    return ExitStatus::Success;
   }
   Console console{in, out, err, terminal, [&err] { return ProgressBar(err); }};
   Plan& plan = options.plan;
@@ -55,7 +64,7 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
   if (!plan.watch) return scoreOnce().status;
   if (const Expected<void> watchable = CheckWatchable(plan.files); !watchable) {
     err << "locate-score: --watch " << watchable.error() << '\n';
-    return 1;
+    return ExitStatus::Error;
   }
   return Watch(plan.files, out, err, [&] {
     const Scored scored = scoreOnce();
@@ -63,10 +72,8 @@ int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ost
   });
 }
 
-namespace {
-
 // merge takes only what shapes the reports; the parts hold the rest.
-int RunMerge(Plan& plan, Console& console) {
+ExitStatus RunMerge(Plan& plan, Console& console) {
   if (plan.files.empty()) return UsageError(console.err, "merge: no part given");
   if (plan.program || plan.each || plan.shard || plan.watch) {
     return UsageError(console.err, "merge takes --format, -o, -v and --min-exposed; the parts hold the rest");

@@ -68,7 +68,7 @@ Json JsonRows(std::span<const FileResults> files) {
         {"surviving", ran ? Json(Surviving(score)) : Json(nullptr)},
         {"smallestSet", count(file.results.analysis.smallestSet.size())},
         {"error", ran ? Json(nullptr) : Json(file.error)},
-        {"status", file.status},
+        {"status", ExitCode(file.status)},
     });
     reports.push_back(ran ? JsonReport(file.results) : Json(nullptr));
   }

@@ -54,8 +54,8 @@ void WriteGithubReport(std::ostream& out, const Results& results, ReportStyle /*
     return std::tie(a.file, a.line) < std::tie(b.file, b.line);
   });
   for (const Annotation& error : errors) WriteCommand(out, "error", error);
-  if (const std::size_t more = CasesWithRunsNotMade(results).size() - notMade.size(); more > 0) {
-    WriteCommand(out, "error", {"", 0, "runs not made", "and " + std::to_string(more) + " cases more"});
+  if (const std::size_t more = results.casesNotMade.size() - notMade.size(); more > 0) {
+    WriteCommand(out, "error", {"", 0, "runs not made", MoreCases(more)});
   }
   if (!results.errors.empty()) {
     WriteCommand(out, "notice",
@@ -64,19 +64,18 @@ void WriteGithubReport(std::ostream& out, const Results& results, ReportStyle /*
     return;
   }
   for (int impl = 1; impl < ImplCount; ++impl) {
-    if (results.score.exposed[static_cast<std::size_t>(impl)]) continue;
-    if (const std::size_t runs = RunsNotMade(results, impl); runs > 0) {
-      WriteCommand(out, "warning",
-                   {"", 0, "implementation " + std::to_string(impl) + " undecided",
-                    "implementation " + std::to_string(impl) + ": " + UndecidedWords(runs)});
-      continue;
+    const std::string name = ImplementationWords(impl);
+    switch (results.verdicts[ImplIndex(impl)]) {
+      case ImplVerdict::Exposed: break;
+      case ImplVerdict::Undecided:
+        WriteCommand(out, "warning",
+                     {"", 0, name + " undecided", name + ": " + UndecidedWords(results.runsNotMade[ImplIndex(impl)])});
+        break;
+      case ImplVerdict::Survives:
+      case ImplVerdict::Tolerated:
+        WriteCommand(out, "warning", {"", 0, name + " survives", NoCaseExposes(name) + ": " + SurvivorWords(impl)});
+        break;
     }
-    const std::string check(CheckName(impl));
-    WriteCommand(out, "warning",
-                 {"", 0, "implementation " + std::to_string(impl) + " survives",
-                  "no valid case exposes implementation " + std::to_string(impl) + ": the " + check +
-                      " check switched off, as if it had failed, gives the expected answer to every "
-                      "valid case"});
   }
   WriteCommand(out, results.score.notMadeCount > 0 ? "error" : "notice",
                {"", 0, "locate-score", SummaryLine(results.score)});
@@ -87,18 +86,16 @@ namespace {
 std::vector<Annotation> WrongCases(const Results& results) {
   std::vector<Annotation> wrong;
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
-    if (!results.score.cases[i].wrong) continue;
+    if (results.score.cases[i].verdict != CaseVerdict::Wrong) continue;
     const TestCase& c = results.cases[i];
-    wrong.push_back({RelativePath(c.file), c.line, "wrong case " + c.name,
-                     "expected " + (c.expected.empty() ? std::string("nothing") : c.expected) +
-                         ", the reference said " + DescribeAnswer(results.runs[i][0])});
+    wrong.push_back({RelativePath(c.file), c.line, "wrong case " + c.name, ExpectedAndSaid(c, results.runs[i][0])});
   }
   return wrong;
 }
 
 std::vector<Annotation> NotMadeCases(const Results& results) {
   std::vector<Annotation> notMade;
-  const std::vector<std::size_t> cases = CasesWithRunsNotMade(results);
+  const std::vector<std::size_t>& cases = results.casesNotMade;
   for (std::size_t k = 0; k < std::min(cases.size(), kNotMadeListed); ++k) {
     const TestCase& c = results.cases[cases[k]];
     notMade.push_back({RelativePath(c.file), c.line, "runs not made for " + c.name,

@@ -43,21 +43,21 @@ Json ImplementationTest(const Results& results, int impl) {
     output += (i == 0 ? "" : ", ") + results.cases[exposing[i]].name;
   }
   if (exposing.size() > kNamedCases) output += " and " + std::to_string(exposing.size() - kNamedCases) + " more";
-  return Test("implementation " + std::to_string(impl) + ": " + std::string(CheckName(impl)),
-              !exposing.empty(), 1, output);
+  return Test(ImplementationWords(impl) + ": " + std::string(CheckName(impl)),
+              results.verdicts[ImplIndex(impl)] == ImplVerdict::Exposed, 1, output);
 }
 
 Json WrongCasesTest(const Results& results) {
   std::string output;
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
-    if (!results.score.cases[i].wrong) continue;
+    if (results.score.cases[i].verdict != CaseVerdict::Wrong) continue;
     output += WrongCaseLine(results.cases[i], results.runs[i][0]) + '\n';
   }
   const std::size_t wrong = results.score.wrongCount;
   return Test("wrong cases", wrong == 0, 0,
-              wrong == 0 ? "no case is wrong" : std::to_string(wrong) + (wrong == 1 ? " case" : " cases") +
-                                                    " wrong (the reference does not give the expected answer):\n" +
-                                                    output);
+              wrong == 0 ? "no case is wrong"
+                         : std::to_string(wrong) + (wrong == 1 ? " case" : " cases") + " wrong (" +
+                               std::string(kWrongCase) + "):\n" + output);
 }
 
 Json Test(const std::string& name, bool passed, int maxScore, const std::string& output) {

@@ -2,9 +2,9 @@
 // report, with the viewer's script inline so that it reads offline.
 #include <cstddef>
 #include <ostream>
-#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -47,10 +47,8 @@ namespace {
 
 std::string Title(const Results& results) {
   std::string title = "locate-score:";
-  std::set<std::string> named;
-  for (const TestCase& testCase : results.cases) {
-    if (!named.insert(testCase.file).second) continue;
-    title += (named.size() == 1 ? " " : ", ") + testCase.file;
+  for (std::size_t k = 0; k < results.caseFiles.size(); ++k) {
+    title += (k == 0 ? " " : ", ") + results.cases[results.caseFiles[k].front()].file;
   }
   const std::string incomplete = IncompleteWords(results.score);
   return incomplete.empty() ? title : title + " (" + incomplete + ")";

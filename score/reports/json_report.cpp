@@ -68,7 +68,7 @@ void WriteImplementations(JsonStream& json, const Results& results) {
     json.Key("check");
     json.Value(CheckName(impl));
     json.Key("exposed");
-    json.Value(results.score.exposed[static_cast<std::size_t>(impl)]);
+    json.Value(results.verdicts[ImplIndex(impl)] == ImplVerdict::Exposed);
     json.Key("exposedBy");
     WriteArray(json, CasesExposing(results.score, impl), [](std::size_t index) { return Json(index); });
     json.End();
@@ -95,8 +95,8 @@ Json Case(const Results& results, std::size_t index) {
       {"expected", testCase.expected},
       {"reference", runs[0].output},
       {"referenceAnswer", DescribeAnswer(runs[0])},
-      {"wrong", row.wrong},
-      {"scored", !row.unscored},
+      {"wrong", row.verdict == CaseVerdict::Wrong},
+      {"scored", row.verdict != CaseVerdict::Unscored},
       {"exposes", exposes},
       {"runs", std::move(runList)},
   };
@@ -131,9 +131,8 @@ void WriteMatrix(JsonStream& json, const Results& results) {
 Json Summary(const Results& results) {
   const Score& score = results.score;
   std::vector<int> exposed;
-  std::vector<int> surviving;
   for (int impl = 1; impl < ImplCount; ++impl) {
-    (score.exposed[static_cast<std::size_t>(impl)] ? exposed : surviving).push_back(impl);
+    if (results.verdicts[ImplIndex(impl)] == ImplVerdict::Exposed) exposed.push_back(impl);
   }
   return {
       {"line", SummaryLine(score)},
@@ -145,7 +144,7 @@ Json Summary(const Results& results) {
       {"faulty", FaultyCount},
       {"exposed", score.exposedCount},
       {"exposedImplementations", exposed},
-      {"survivingImplementations", surviving},
+      {"survivingImplementations", Surviving(score)},
   };
 }
 

@@ -6,11 +6,9 @@
 #include <cstddef>
 #include <string>
 
-#include "locator/locator.h"
+#include "score/run/run_result.h"
 
 namespace locate_score {
-
-using locate_point::ImplCount;
 
 namespace {
 
@@ -25,11 +23,13 @@ constexpr std::array<std::string_view, ImplCount> kCheckNames = {
 
 std::string_view CheckName(int impl) {
   if (impl < 1 || impl >= ImplCount) return {};
-  return kCheckNames[static_cast<std::size_t>(impl)];
+  return kCheckNames[ImplIndex(impl)];
 }
 
+std::string ImplementationWords(int impl) { return "implementation " + std::to_string(impl); }
+
 std::string ImplementationName(int impl) {
-  return "implementation " + std::to_string(impl) + " (" + std::string(CheckName(impl)) + ")";
+  return ImplementationWords(impl) + " (" + std::string(CheckName(impl)) + ")";
 }
 
 std::optional<CheckPlace> FindCheck(std::string_view source, int impl) {

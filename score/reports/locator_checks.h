@@ -13,6 +13,9 @@ namespace locate_score {
 // "top-left corner"; empty for another number.
 [[nodiscard]] std::string_view CheckName(int impl);
 
+// "implementation 1", for people.
+[[nodiscard]] std::string ImplementationWords(int impl);
+
 // "implementation 1 (top-left corner)", for test names.
 [[nodiscard]] std::string ImplementationName(int impl);
 

@@ -84,7 +84,7 @@ Pieces Split(const Results& results) {
   pieces.head = "### locate-score: " + Cell(SummaryLine(results.score)) + "\n\n" +
                 Figures(results.score) + NotMade(results);
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
-    if (results.score.cases[i].wrong) pieces.wrongRows.push_back(WrongRow(results, i));
+    if (results.score.cases[i].verdict == CaseVerdict::Wrong) pieces.wrongRows.push_back(WrongRow(results, i));
     pieces.matrixBytes += MatrixRow(results, i).size();
   }
   for (const AnalysisLine& line : AnalysisLines(results.cases, results.score, results.analysis)) {
@@ -95,9 +95,7 @@ Pieces Split(const Results& results) {
 
 std::string Figures(const Score& score) {
   std::string surviving;
-  for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-    if (!score.exposed[impl]) surviving += (surviving.empty() ? "" : ", ") + std::to_string(impl);
-  }
+  for (const int impl : Surviving(score)) surviving += (surviving.empty() ? "" : ", ") + std::to_string(impl);
   std::ostringstream figures;
   figures << "| cases | valid | wrong | exposed | not exposed |\n"
              "|---:|---:|---:|---:|---|\n"
@@ -113,14 +111,14 @@ std::string NotMade(const Results& results) {
   if (results.score.notMadeCount == 0) return {};
   std::string table = "\n#### Runs not made\n\n**" + Cell(kIncomplete) +
                       ".**\n\n| case | place | not made |\n|---|---|---|\n";
-  const std::vector<std::size_t> cases = CasesWithRunsNotMade(results);
+  const std::vector<std::size_t>& cases = results.casesNotMade;
   for (std::size_t k = 0; k < std::min(cases.size(), kNotMadeListed); ++k) {
     const TestCase& c = results.cases[cases[k]];
     table += "| " + Cell(c.name) + " | " + Cell(Place(c)) + " | " +
              Cell(DescribeNotMade(results.score.cases[cases[k]], results.runs[cases[k]])) + " |\n";
   }
   if (cases.size() > kNotMadeListed) {
-    table += "\nand " + std::to_string(cases.size() - kNotMadeListed) + " cases more.\n";
+    table.append("\n").append(MoreCases(cases.size() - kNotMadeListed)).append(".\n");
   }
   return table;
 }
@@ -160,7 +158,7 @@ void WriteWithin(std::ostream& out, const Results& results, Pieces pieces) {
   std::size_t pastLimit = 0;
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
     const CaseScore& row = results.score.cases[i];
-    if (!row.wrong && MaskOf(row) == 0) {
+    if (row.verdict != CaseVerdict::Wrong && MaskOf(row) == 0) {
       ++quiet;
       continue;
     }

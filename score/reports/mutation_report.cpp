@@ -1,10 +1,8 @@
 // The mutation testing report of a scoring run: one mutant a faulty
 // implementation, placed at the check it switches off in the locator's source.
-#include <algorithm>
 #include <cstddef>
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "score/reports/json_text.h"
@@ -19,6 +17,7 @@ namespace {
 void WriteTestFiles(JsonStream& json, const Results& results);
 void WriteMutant(JsonStream& json, const Results& results, int impl);
 void WriteIndices(JsonStream& json, const std::vector<std::size_t>& indices);
+const char* MutantStatus(ImplVerdict verdict);
 
 }  // namespace
 
@@ -57,19 +56,14 @@ namespace {
 // Each case file, in the order first met, with its cases; a test's id is the
 // case's index in the run.
 void WriteTestFiles(JsonStream& json, const Results& results) {
-  std::vector<std::string_view> files;
-  for (const TestCase& testCase : results.cases) {
-    if (std::find(files.begin(), files.end(), testCase.file) == files.end()) files.emplace_back(testCase.file);
-  }
   json.Begin('{');
-  for (const std::string_view file : files) {
-    json.Key(std::string(file));
+  for (const std::vector<std::size_t>& file : results.caseFiles) {
+    json.Key(results.cases[file.front()].file);
     json.Begin('{');
     json.Key("tests");
     json.Begin('[');
-    for (std::size_t i = 0; i < results.cases.size(); ++i) {
+    for (const std::size_t i : file) {
       const TestCase& testCase = results.cases[i];
-      if (testCase.file != file) continue;
       json.Value({
           {"id", std::to_string(i)},
           {"name", testCase.name},
@@ -86,18 +80,17 @@ void WriteMutant(JsonStream& json, const Results& results, int impl) {
   const std::vector<std::size_t> killers = CasesExposing(results.score, impl);
   std::vector<std::size_t> covering;
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
-    if (!results.score.cases[i].wrong) covering.push_back(i);
+    if (results.score.cases[i].verdict != CaseVerdict::Wrong) covering.push_back(i);
   }
 
-  std::string reason = covering.empty() ? "no valid case" : "no valid case exposes it";
-  const std::size_t notMade = RunsNotMade(results, impl);
-  if (killers.empty() && notMade > 0) reason = UndecidedWords(notMade);
-  if (!killers.empty()) {
+  const ImplVerdict verdict = results.verdicts[ImplIndex(impl)];
+  std::string reason = covering.empty() ? "no valid case" : NoCaseExposes("it");
+  if (verdict == ImplVerdict::Undecided) reason = UndecidedWords(results.runsNotMade[ImplIndex(impl)]);
+  if (verdict == ImplVerdict::Exposed) {
     const TestCase& first = results.cases[killers.front()];
-    const RunResult run = results.runs[killers.front()][static_cast<std::size_t>(impl)];
-    reason = first.name + " at " + Place(first) + " expects " + std::string(ExpectedAnswer(first)) +
-             ", implementation " +
-             std::to_string(impl) + " said " + DescribeAnswer(run);
+    const RunResult run = results.runs[killers.front()][ImplIndex(impl)];
+    reason = CaseAt(first) + " expects " + std::string(ExpectedAnswer(first)) + ", " + ImplementationWords(impl) +
+             " said " + DescribeAnswer(run);
   }
   // Every check is in the built-in source; a missing one would show at line 1.
   const CheckPlace place = FindCheck(LocatorSource(), impl).value_or(CheckPlace{1, 1, 2});
@@ -109,12 +102,11 @@ void WriteMutant(JsonStream& json, const Results& results, int impl) {
   };
   member("id", std::to_string(impl));
   member("mutatorName", name);
-  member("description", "implementation " + std::to_string(impl) + ": the " + name +
-                            " check switched off, as if it had failed");
+  member("description", ImplementationWords(impl) + ": " + CheckSwitchedOff(impl));
   member("replacement", "false");
   member("location", {{"start", {{"line", place.line}, {"column", place.column}}},
                       {"end", {{"line", place.line}, {"column", place.endColumn}}}});
-  member("status", !killers.empty() ? "Killed" : notMade > 0 ? "Pending" : "Survived");
+  member("status", MutantStatus(verdict));
   member("statusReason", reason);
   json.Key("killedBy");
   WriteIndices(json, killers);
@@ -122,6 +114,17 @@ void WriteMutant(JsonStream& json, const Results& results, int impl) {
   WriteIndices(json, covering);
   member("testsCompleted", covering.size());
   json.End();
+}
+
+// The schema's word for a mutant of `verdict`: a tolerated survivor still survives.
+const char* MutantStatus(ImplVerdict verdict) {
+  switch (verdict) {
+    case ImplVerdict::Exposed: return "Killed";
+    case ImplVerdict::Undecided: return "Pending";
+    case ImplVerdict::Survives:
+    case ImplVerdict::Tolerated: return "Survived";
+  }
+  return "";  // not reached: every verdict is named above
 }
 
 // Case indices as the strings a test's id is.

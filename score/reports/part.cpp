@@ -186,7 +186,7 @@ PartContent TakeContent(const Json& report, const Json& shard, int minExposed) {
   PartContent content;
   const Json& rows = report.at("files");
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    FileResults& file = content.files.emplace_back(FileResults{rows[i].at("file").get<std::string>(), "", {}, 1});
+    FileResults& file = content.files.emplace_back(FileResults{rows[i].at("file").get<std::string>(), "", {}, ExitStatus::Error});
     const Json& error = rows[i].at("error");
     if (error.is_string()) {
       file.error = error.get<std::string>();
@@ -194,7 +194,7 @@ PartContent TakeContent(const Json& report, const Json& shard, int minExposed) {
     }
     PartContent one = ReadRuns(report.at("reports").at(i), raw.at(i));
     file.results = Collect(std::move(one.cases), std::move(one.runs), minExposed);
-    file.status = ExitStatus(file.results.score, minExposed);
+    file.status = file.results.status;
   }
   return content;
 }

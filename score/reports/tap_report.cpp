@@ -29,7 +29,7 @@ void WriteTapReport(std::ostream& out, const Results& results, ReportStyle /*sty
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
     const TestCase& c = results.cases[i];
     const CaseScore& row = results.score.cases[i];
-    const std::string what = c.name + " at " + Place(c);
+    const std::string what = CaseAt(c);
     const std::string notMade = DescribeNotMade(row, results.runs[i]);
     if (!notMade.empty()) {
       out << "not ok " << i + 1 << " - " << Description(what + " has runs not made") << "\n"
@@ -39,14 +39,14 @@ void WriteTapReport(std::ostream& out, const Results& results, ReportStyle /*sty
           << "  ...\n";
       continue;
     }
-    if (!row.wrong) {
+    if (row.verdict != CaseVerdict::Wrong) {
       out << "ok " << i + 1 << " - " << Description(what + " exposes " + Implementations(row)) << '\n';
       continue;
     }
     // The diagnostics' scalars are JSON strings, which YAML reads as they are.
     out << "not ok " << i + 1 << " - " << Description(what + " is wrong") << "\n"
         << "  ---\n"
-        << "  message: " << JsonString("the reference does not give the expected answer") << '\n'
+        << "  message: " << JsonString(std::string(kWrongCase)) << '\n'
         << "  expected: " << JsonString(std::string(ExpectedAnswer(c))) << '\n'
         << "  reference: " << JsonString(DescribeAnswer(results.runs[i][0])) << '\n'
         << "  ...\n";
@@ -78,26 +78,28 @@ std::string Description(std::string_view text) {
 }
 
 // Point cases + impl: "ok" when exposed, else "not ok", marked TODO when the
-// run tolerates survivors so that the stream fails exactly when the run does;
-// an implementation undecided for runs not made is never a TODO.
+// survivor is tolerated so that the stream fails exactly when the run does.
 void WriteImplementationPoint(std::ostream& out, const Results& results, int impl) {
-  const std::size_t point = results.cases.size() + static_cast<std::size_t>(impl);
+  const std::size_t point = results.cases.size() + ImplIndex(impl);
   const std::string what = ImplementationName(impl);
-  const std::vector<std::size_t> killers = CasesExposing(results.score, impl);
-  if (!killers.empty()) {
-    const TestCase& first = results.cases[killers.front()];
-    out << "ok " << point << " - " << Description(what + " is exposed by " + first.name) << '\n';
-    return;
+  const ImplVerdict verdict = results.verdicts[ImplIndex(impl)];
+  switch (verdict) {
+    case ImplVerdict::Exposed: {
+      const TestCase& first = results.cases[CasesExposing(results.score, impl).front()];
+      out << "ok " << point << " - " << Description(what + " is exposed by " + first.name) << '\n';
+      return;
+    }
+    case ImplVerdict::Undecided:
+      out << "not ok " << point << " - "
+          << Description(what + " is " + UndecidedWords(results.runsNotMade[ImplIndex(impl)])) << '\n';
+      return;
+    case ImplVerdict::Survives:
+    case ImplVerdict::Tolerated:
+      out << "not ok " << point << " - " << Description(what + " survives");
+      if (verdict == ImplVerdict::Tolerated) out << " # TODO " << MinExposedMet(results.minExposed);
+      out << '\n';
+      return;
   }
-  if (const std::size_t notMade = RunsNotMade(results, impl); notMade > 0) {
-    out << "not ok " << point << " - " << Description(what + " is " + UndecidedWords(notMade)) << '\n';
-    return;
-  }
-  out << "not ok " << point << " - " << Description(what + " survives");
-  if (SurvivorsTolerated(results)) {
-    out << " # TODO --min-exposed " << results.minExposed << " is met";
-  }
-  out << '\n';
 }
 
 std::string Implementations(const CaseScore& row) {

@@ -85,31 +85,28 @@ std::string Cut(const std::string& text, std::size_t columns) {
 
 void WriteNotMade(std::ostream& out, const Results& results) {
   out << "\nruns not made (" << kIncomplete << "):\n";
-  const std::vector<std::size_t> cases = CasesWithRunsNotMade(results);
+  const std::vector<std::size_t>& cases = results.casesNotMade;
   for (std::size_t k = 0; k < std::min(cases.size(), kNotMadeListed); ++k) {
     const TestCase& c = results.cases[cases[k]];
     out << "  " << EscapeInput(c.name) << " at " << TerminalPlace(c) << ": "
         << DescribeNotMade(results.score.cases[cases[k]], results.runs[cases[k]]) << '\n';
   }
-  if (cases.size() > kNotMadeListed) out << "  and " << cases.size() - kNotMadeListed << " cases more\n";
+  if (cases.size() > kNotMadeListed) out << "  " << MoreCases(cases.size() - kNotMadeListed) << '\n';
 }
 
 void WriteWrongCases(std::ostream& out, const Results& results) {
-  out << "\nwrong cases (the reference does not give the expected answer):\n";
+  out << "\nwrong cases (" << kWrongCase << "):\n";
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
-    if (!results.score.cases[i].wrong) continue;
+    if (results.score.cases[i].verdict != CaseVerdict::Wrong) continue;
     const TestCase& c = results.cases[i];
     out << "  " << EscapeInput(c.name) << " at " << TerminalPlace(c) << ": "
-        << (c.input.empty() ? "no input" : "input " + EscapeInput(c.input)) << ", expected "
-        << ExpectedAnswer(c) << ", the reference said " << DescribeAnswer(results.runs[i][0]) << '\n';
+        << WrongCaseWords(c, results.runs[i][0]) << '\n';
   }
 }
 
 void WriteSurvivors(std::ostream& out, const Score& score) {
   out << "\nnot exposed by any case:";
-  for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-    if (!score.exposed[impl]) out << ' ' << impl;
-  }
+  for (const int impl : Surviving(score)) out << ' ' << impl;
   out << '\n';
 }
 

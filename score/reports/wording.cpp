@@ -9,6 +9,8 @@
 
 #include "score/util/hex.h"
 
+#include "score/reports/locator_checks.h"
+
 namespace locate_score {
 
 namespace {
@@ -60,10 +62,29 @@ std::string Place(const TestCase& testCase) {
   return testCase.file + ":" + std::to_string(testCase.line);
 }
 
-std::string WrongCaseLine(const TestCase& testCase, const RunResult& reference) {
+std::string CaseAt(const TestCase& testCase) { return testCase.name + " at " + Place(testCase); }
+
+std::string ExpectedAndSaid(const TestCase& testCase, const RunResult& reference) {
+  return "expected " + std::string(ExpectedAnswer(testCase)) + ", the reference said " + DescribeAnswer(reference);
+}
+
+std::string WrongCaseWords(const TestCase& testCase, const RunResult& reference) {
   const std::string input = testCase.input.empty() ? "no input" : "input " + EscapeInput(testCase.input);
-  return EscapeInput(testCase.name) + " at " + Place(testCase) + ": " + input + ", expected " +
-         std::string(ExpectedAnswer(testCase)) + ", the reference said " + DescribeAnswer(reference);
+  return input + ", " + ExpectedAndSaid(testCase, reference);
+}
+
+std::string WrongCaseLine(const TestCase& testCase, const RunResult& reference) {
+  return EscapeInput(testCase.name) + " at " + Place(testCase) + ": " + WrongCaseWords(testCase, reference);
+}
+
+std::string NoCaseExposes(std::string_view who) { return "no valid case exposes " + std::string(who); }
+
+std::string CheckSwitchedOff(int impl) {
+  return "the " + std::string(CheckName(impl)) + " check switched off, as if it had failed";
+}
+
+std::string SurvivorWords(int impl) {
+  return CheckSwitchedOff(impl) + ", gives the expected answer to every valid case";
 }
 
 std::string SummaryLine(const Score& score) {
@@ -93,13 +114,15 @@ std::string IncompleteWords(const Score& score) {
          (score.notMadeCount == 1 ? " run" : " runs") + " not made";
 }
 
+std::string MoreCases(std::size_t count) { return "and " + std::to_string(count) + " cases more"; }
+
 std::string DescribeNotMade(const CaseScore& row, const CaseRuns& runs) {
   struct Reason {
     std::string words;
     std::vector<std::size_t> impls;
   };
   std::vector<Reason> reasons;
-  for (std::size_t impl = 0; impl < ImplCount && !row.wrong; ++impl) {
+  for (std::size_t impl = 0; impl < ImplCount && row.verdict != CaseVerdict::Wrong; ++impl) {
     if (runs[impl].end != RunEnd::NotStarted) continue;
     const std::string words = DescribeEnd(runs[impl]);
     auto reason = std::find_if(reasons.begin(), reasons.end(),
@@ -121,13 +144,15 @@ std::string DescribeNotMade(const CaseScore& row, const CaseRuns& runs) {
   return text;
 }
 
+std::string MinExposedMet(int minExposed) { return "--min-exposed " + std::to_string(minExposed) + " is met"; }
+
 std::string UndecidedWords(std::size_t notMade) {
   return "undecided: " + std::to_string(notMade) + (notMade == 1 ? " run" : " runs") + " of it not made";
 }
 
 char MatrixMark(const CaseScore& row, const RunResult& run, std::size_t impl) {
-  if (row.wrong) return '-';
-  if (row.unscored || run.end == RunEnd::NotStarted) return 'N';
+  if (row.verdict == CaseVerdict::Wrong) return '-';
+  if (row.verdict == CaseVerdict::Unscored || run.end == RunEnd::NotStarted) return 'N';
   if (!row.exposes[impl]) return '.';
   if (run.end == RunEnd::Exited && run.code == 0) return 'x';
   return WordingOf(run.end).mark;
@@ -135,7 +160,7 @@ char MatrixMark(const CaseScore& row, const RunResult& run, std::size_t impl) {
 
 char MatrixMark(const CaseScore& row, const CaseRuns& runs, std::size_t impl) {
   const bool notMade = (runs.EndedMask(RunEnd::NotStarted) & (1U << impl)) != 0;
-  const bool told = !row.wrong && (row.exposes[impl] || notMade);
+  const bool told = row.verdict != CaseVerdict::Wrong && (row.exposes[impl] || notMade);
   return MatrixMark(row, told ? runs[impl] : RunResult{}, impl);
 }
 

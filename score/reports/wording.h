@@ -59,10 +59,33 @@ inline constexpr std::string_view kNothing = "nothing";
 // Where a case stands: "file:line".
 [[nodiscard]] std::string Place(const TestCase& testCase);
 
-// "wrong-corner at f.cases:5: input 0 0 10 5 10 0, expected TOP-LEFT, the
-// reference said TOP-RIGHT", the name and input escaped as a case file
-// writes them.
+// "corner at f.cases:5": a case by its name and place, neither escaped.
+[[nodiscard]] std::string CaseAt(const TestCase& testCase);
+
+// What makes a case wrong, for people.
+inline constexpr std::string_view kWrongCase = "the reference does not give the expected answer";
+
+// "expected TOP-LEFT, the reference said TOP-RIGHT".
+[[nodiscard]] std::string ExpectedAndSaid(const TestCase& testCase, const RunResult& reference);
+
+// "input 0 0 10 5 10 0, expected TOP-LEFT, the reference said TOP-RIGHT",
+// the input escaped as a case file writes it; "no input" for none.
+[[nodiscard]] std::string WrongCaseWords(const TestCase& testCase, const RunResult& reference);
+
+// "wrong-corner at f.cases:5: " and WrongCaseWords, the name escaped as a
+// case file writes it.
 [[nodiscard]] std::string WrongCaseLine(const TestCase& testCase, const RunResult& reference);
+
+// "no valid case exposes implementation 2", of `who`.
+[[nodiscard]] std::string NoCaseExposes(std::string_view who);
+
+// "the top-left corner check switched off, as if it had failed": what
+// faulty implementation `impl` is.
+[[nodiscard]] std::string CheckSwitchedOff(int impl);
+
+// Why implementation `impl` survives: CheckSwitchedOff, then ", gives the
+// expected answer to every valid case".
+[[nodiscard]] std::string SurvivorWords(int impl);
 
 // "exposed 11 of 13 faulty implementations · 24 cases, 2 wrong", and
 // " · incomplete: 3 runs not made" after it when the score is incomplete.
@@ -84,10 +107,16 @@ inline constexpr std::string_view kIncomplete =
 // Cases a report for people lists with their runs not made; the rest it counts.
 inline constexpr std::size_t kNotMadeListed = 10;
 
+// "and 3 cases more": the cases left out of a list.
+[[nodiscard]] std::string MoreCases(std::size_t count);
+
 // The runs of a case that the score needed but were not made, for people:
 // "implementations 5 6: not started: Resource temporarily unavailable", one
 // part a reason, joined by "; "; empty when there are none.
 [[nodiscard]] std::string DescribeNotMade(const CaseScore& row, const CaseRuns& runs);
+
+// "--min-exposed 5 is met": why survivors are tolerated.
+[[nodiscard]] std::string MinExposedMet(int minExposed);
 
 // "undecided: 2 runs of it not made": an implementation no case exposes
 // while `notMade` of the runs it needed were not made.

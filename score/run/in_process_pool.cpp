@@ -84,7 +84,7 @@ void LocateEach(std::span<const TestCase> cases, std::span<CaseRuns> runs) {
     in.clear();
     const LocateInput input = ReadLocateInput(in);
     for (std::int32_t impl = 0; impl < ImplCount; ++impl) {
-      runs[i].SetPosition(static_cast<std::size_t>(impl), Locate(impl, input));
+      runs[i].SetPosition(ImplIndex(impl), Locate(impl, input));
     }
   }
 }

@@ -20,6 +20,10 @@ namespace locate_score {
 using locate_point::ImplCount;
 using locate_point::Position;
 
+// Where implementation `impl`, 0 to ImplCount - 1, stands in an array of one
+// value an implementation.
+constexpr std::size_t ImplIndex(std::int32_t impl) { return static_cast<std::size_t>(impl); }
+
 // How a run ended.
 enum class RunEnd {
   Exited,        // `code` is the exit status

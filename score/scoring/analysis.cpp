@@ -42,7 +42,7 @@ bool Within(ExposureMask inner, ExposureMask outer) { return (inner & ~outer) ==
 ExposureMask MaskOf(const CaseScore& row) {
   ExposureMask mask = 0;
   for (int impl = 1; impl < ImplCount; ++impl) {
-    if (row.exposes[static_cast<std::size_t>(impl)]) mask |= static_cast<ExposureMask>(1U << (impl - 1));
+    if (row.exposes[ImplIndex(impl)]) mask |= static_cast<ExposureMask>(1U << (impl - 1));
   }
   return mask;
 }
@@ -50,7 +50,7 @@ ExposureMask MaskOf(const CaseScore& row) {
 std::vector<std::size_t> CasesExposing(const Score& score, int impl) {
   std::vector<std::size_t> cases;
   for (std::size_t i = 0; i < score.cases.size(); ++i) {
-    if (score.cases[i].exposes[static_cast<std::size_t>(impl)]) cases.push_back(i);
+    if (score.cases[i].exposes[ImplIndex(impl)]) cases.push_back(i);
   }
   return cases;
 }
@@ -62,7 +62,7 @@ Analysis Analyse(const Score& score) {
   Analysis analysis;
   for (std::size_t i = 0; i < score.cases.size(); ++i) {
     const CaseScore& row = score.cases[i];
-    if (!row.wrong && !row.unscored && masks[i] == 0) analysis.exposingNothing.push_back(i);
+    if (row.verdict == CaseVerdict::Valid && masks[i] == 0) analysis.exposingNothing.push_back(i);
   }
   analysis.redundant = Redundant(masks, sets, supersets);
   analysis.onlyExposers = OnlyExposers(score);
@@ -199,7 +199,7 @@ std::vector<std::size_t> SmallestSet(const std::vector<DistinctSet>& sets,
 std::vector<std::vector<int>> SameCases(const Score& score) {
   std::array<std::vector<std::size_t>, ImplCount> byImpl;
   for (int impl = 1; impl < ImplCount; ++impl) {
-    byImpl[static_cast<std::size_t>(impl)] = CasesExposing(score, impl);
+    byImpl[ImplIndex(impl)] = CasesExposing(score, impl);
   }
 
   std::vector<std::vector<int>> groups;

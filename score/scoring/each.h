@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "score/scoring/results.h"
+#include "score/scoring/verdicts.h"
 
 namespace locate_score {
 
@@ -16,12 +17,13 @@ struct FileResults {
   std::string file;   // as given on the command line
   std::string error;  // the file's first error, as Describe words it; empty when it ran
   Results results;    // of its cases; empty when it has an error
-  int status = 0;     // the exit status of the file alone
+  ExitStatus status = ExitStatus::Success;  // of the file alone
 };
 
 // The exit status of a run of several files: the worst file's, a file that
-// did not run (1) over a wrong case (3) over too few exposed (2).
-[[nodiscard]] int WorstStatus(std::span<const FileResults> files);
+// did not run (Error) over an incomplete score over a wrong case over too few
+// exposed.
+[[nodiscard]] ExitStatus WorstStatus(std::span<const FileResults> files);
 
 }  // namespace locate_score
 

@@ -2,6 +2,7 @@
 #ifndef SCORE_SCORING_RESULTS_H
 #define SCORE_SCORING_RESULTS_H
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <vector>
@@ -10,39 +11,41 @@
 #include "score/cases/case_file.h"
 #include "score/run/run_result.h"
 #include "score/scoring/scoring.h"
+#include "score/scoring/verdicts.h"
 
 namespace locate_score {
 
 // The cases, their runs (runs[i] belongs to cases[i]), the score and its
-// analyses, and the --min-exposed it is judged by. A run stopped by malformed
-// lines has only their `errors`.
+// analyses, the --min-exposed it is judged by, and what Collect decides from
+// them. A run stopped by malformed lines has only their `errors`.
 struct Results {
   std::vector<TestCase> cases;
   std::vector<CaseRuns> runs;
   Score score;
   Analysis analysis;
   int minExposed = FaultyCount;
+  // verdicts[N]: faulty implementation N's; [0], the reference, is not judged.
+  std::array<ImplVerdict, ImplCount> verdicts{};
+  // runsNotMade[N]: the runs of implementation N the score needed but were
+  // not made: its own in cases not wrong, and one for each unscored case.
+  std::array<std::size_t, ImplCount> runsNotMade{};
+  // The cases, not wrong, with a run the score needed that was not made, in
+  // order.
+  std::vector<std::size_t> casesNotMade;
+  // Each case file's cases, the files in the order first met.
+  std::vector<std::vector<std::size_t>> caseFiles;
+  ExitStatus status = ExitStatus::Success;
   std::vector<CaseError> errors;
   std::chrono::duration<double> elapsed{};  // how long the runs took, as the runner measured
 };
 
-// Scores and analyses the runs of `cases`.
+// Scores and analyses the runs of `cases`, and decides the verdicts and the
+// exit status.
 [[nodiscard]] Results Collect(std::vector<TestCase> cases, std::vector<CaseRuns> runs,
                               int minExposed = FaultyCount);
 
-// The cases, not wrong, with a run the score needed that was not made, in
-// order.
-[[nodiscard]] std::vector<std::size_t> CasesWithRunsNotMade(const Results& results);
-
-// How many runs of implementation `impl` the score needed but were not made:
-// its own in cases not wrong, and one for each unscored case. An
-// implementation no case exposes is undecided, rather than surviving, when
-// there are any.
-[[nodiscard]] std::size_t RunsNotMade(const Results& results, int impl);
-
-// Whether the run succeeds with implementations surviving: --min-exposed is
-// met by valid cases, so survivors are tolerated rather than failures.
-[[nodiscard]] bool SurvivorsTolerated(const Results& results);
+// How many faulty implementations have `verdict`.
+[[nodiscard]] std::size_t CountOf(const Results& results, ImplVerdict verdict);
 
 }  // namespace locate_score
 

@@ -15,15 +15,17 @@ Score ScoreRuns(std::span<const TestCase> cases, std::span<const CaseRuns> runs)
     CaseScore& row = score.cases[i];
     const std::uint16_t answered = runs[i].AnsweredMask(cases[i].expected);
     const std::uint16_t notMade = runs[i].EndedMask(RunEnd::NotStarted);
-    row.unscored = (notMade & 1U) != 0;
-    row.wrong = !row.unscored && (answered & 1U) == 0;
-    if (row.wrong) {
+    row.verdict = (notMade & 1U) != 0    ? CaseVerdict::Unscored
+                  : (answered & 1U) == 0 ? CaseVerdict::Wrong
+                                         : CaseVerdict::Valid;
+    if (row.verdict == CaseVerdict::Wrong) {
       ++score.wrongCount;
       continue;
     }
     score.notMadeCount += static_cast<std::size_t>(std::popcount(notMade));
+    if (row.verdict == CaseVerdict::Unscored) continue;
     for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-      const bool made = !row.unscored && (notMade & (1U << impl)) == 0;
+      const bool made = (notMade & (1U << impl)) == 0;
       row.exposes[impl] = made && (answered & (1U << impl)) == 0;
       score.exposed[impl] = score.exposed[impl] || row.exposes[impl];
     }
@@ -35,16 +37,16 @@ Score ScoreRuns(std::span<const TestCase> cases, std::span<const CaseRuns> runs)
 std::vector<int> Surviving(const Score& score) {
   std::vector<int> surviving;
   for (int impl = 1; impl < ImplCount; ++impl) {
-    if (!score.exposed[static_cast<std::size_t>(impl)]) surviving.push_back(impl);
+    if (!score.exposed[ImplIndex(impl)]) surviving.push_back(impl);
   }
   return surviving;
 }
 
-int ExitStatus(const Score& score, int minExposed) {
-  if (score.notMadeCount > 0) return 4;
-  if (score.wrongCount > 0) return 3;
-  if (score.cases.empty() || score.exposedCount < minExposed) return 2;
-  return 0;
+ExitStatus StatusOf(const Score& score, int minExposed) {
+  if (score.notMadeCount > 0) return ExitStatus::Incomplete;
+  if (score.wrongCount > 0) return ExitStatus::WrongCase;
+  if (score.cases.empty() || score.exposedCount < minExposed) return ExitStatus::TooFewExposed;
+  return ExitStatus::Success;
 }
 
 }  // namespace locate_score

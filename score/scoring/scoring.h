@@ -11,6 +11,7 @@
 #include "locator/locator.h"
 #include "score/cases/case_file.h"
 #include "score/run/run_result.h"
+#include "score/scoring/verdicts.h"
 
 namespace locate_score {
 
@@ -20,14 +21,10 @@ inline constexpr int FaultyCount = ImplCount - 1;
 // One case's row of the matrix. A run that was not made (not started)
 // exposes nothing and makes nothing wrong.
 struct CaseScore {
-  // Implementation 0 did not give the expected answer, or did not exit with
-  // status 0; a wrong case exposes nothing.
-  bool wrong = false;
-  // Implementation 0's run was not made, so the case is neither wrong nor
-  // exposes anything.
-  bool unscored = false;
+  CaseVerdict verdict = CaseVerdict::Valid;
   // exposes[N]: implementation N gave another answer than expected or did not
-  // exit with status 0. exposes[0] is always false.
+  // exit with status 0. exposes[0] is always false, and so is every member
+  // in a case not valid.
   std::array<bool, ImplCount> exposes{};
 };
 
@@ -44,13 +41,14 @@ struct Score {
 // Scores the runs of `cases` (runs[i] belongs to cases[i]).
 [[nodiscard]] Score ScoreRuns(std::span<const TestCase> cases, std::span<const CaseRuns> runs);
 
-// The implementations no case exposes, ascending.
+// The implementations no case exposes, ascending: the surviving of the
+// reports, which take in the tolerated and the undecided.
 [[nodiscard]] std::vector<int> Surviving(const Score& score);
 
-// The exit status for a score: 4 when it is incomplete; else 3 when a case is
-// wrong; else 2 when fewer than `minExposed` implementations are exposed or no
-// case is valid; else 0.
-[[nodiscard]] int ExitStatus(const Score& score, int minExposed);
+// The exit status for a score: Incomplete, over WrongCase, over
+// TooFewExposed (fewer than `minExposed` implementations exposed or no case
+// at all), over Success.
+[[nodiscard]] ExitStatus StatusOf(const Score& score, int minExposed);
 
 }  // namespace locate_score
 

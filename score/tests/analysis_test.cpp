@@ -22,9 +22,9 @@ Score ScoreOf(const std::vector<ExposureMask>& masks) {
   Score score;
   for (const ExposureMask mask : masks) {
     CaseScore row;
-    row.wrong = mask == kWrong;
-    for (int impl = 1; impl < ImplCount && !row.wrong; ++impl) {
-      row.exposes[static_cast<std::size_t>(impl)] = ((mask >> (impl - 1)) & 1U) != 0;
+    row.verdict = mask == kWrong ? CaseVerdict::Wrong : CaseVerdict::Valid;
+    for (int impl = 1; impl < ImplCount && row.verdict == CaseVerdict::Valid; ++impl) {
+      row.exposes[ImplIndex(impl)] = ((mask >> (impl - 1)) & 1U) != 0;
     }
     score.cases.push_back(row);
   }

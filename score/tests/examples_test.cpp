@@ -29,7 +29,7 @@ Scored ScoreExample(const std::string& name) {
 std::vector<int> Exposed(const std::array<bool, ImplCount>& exposes) {
   std::vector<int> impls;
   for (int impl = 1; impl < ImplCount; ++impl) {
-    if (exposes[static_cast<std::size_t>(impl)]) impls.push_back(impl);
+    if (exposes[ImplIndex(impl)]) impls.push_back(impl);
   }
   return impls;
 }

@@ -37,7 +37,7 @@ CaseRuns AllAnswer(const std::string& word) {
 // exposes 6 by a crash and 9 by an exit status; same exposes 4 by bytes that
 // are not UTF-8, and 6 and 9, so edge lies within it; quiet, whose input is
 // not UTF-8, exposes nothing.
-Results Fixture() {
+Results Fixture(int minExposed = FaultyCount) {
   std::vector<TestCase> cases = {
       {"corner", "f", 1, "0 0 10 5 0 0", "TOP-LEFT"},
       {"line-2", "f", 2, "0 0 10 5 3 2", "OUTSIDE"},
@@ -54,7 +54,7 @@ Results Fixture() {
   runs[3].Set(4, {"\xfe", RunEnd::Exited, 0});
   runs[3].Set(6, {"", RunEnd::Exited, 0});
   runs[3].Set(9, {"", RunEnd::Exited, 0});
-  return Collect(std::move(cases), std::move(runs));
+  return Collect(std::move(cases), std::move(runs), minExposed);
 }
 
 std::string Written(std::string_view format) {
@@ -239,9 +239,9 @@ TEST(TapReport, SurvivorsAreTodoOnceTheBarIsMet) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.minExposed);
-    Results results = Fixture();
-    if (row.allValidWrong) results = Collect({results.cases[1]}, {results.runs[1]});
-    results.minExposed = row.minExposed;
+    const Results fixture = Fixture();
+    const Results results = row.allValidWrong ? Collect({fixture.cases[1]}, {fixture.runs[1]}, row.minExposed)
+                                              : Fixture(row.minExposed);
     std::ostringstream out;
     WriteTapReport(out, results, {});
     EXPECT_NE(std::string::npos, out.str().find(row.survivor)) << out.str();
@@ -281,8 +281,7 @@ TEST(JunitReport, SuitesCasesAndImplementations) {
   EXPECT_NE(std::string::npos, junit.find(survivor)) << junit;
   EXPECT_TRUE(junit.ends_with("  </testsuite>\n</testsuites>\n"));
 
-  Results met = Fixture();
-  met.minExposed = 5;
+  const Results met = Fixture(5);
   std::ostringstream out;
   WriteJunitReport(out, met, {});
   EXPECT_NE(std::string::npos, out.str().find("tests=\"18\" failures=\"1\" errors=\"0\" skipped=\"8\""));
@@ -533,24 +532,30 @@ TEST(EveryFormat, TellsOfAnIncompleteScore) {
 // A file scored on its own (--each) whose score is incomplete says so in the
 // error column of its row, which the text table and CSV both show.
 TEST(EachRow, TellsOfAnIncompleteScore) {
-  const FileResults file{"f", "", Incomplete(), 4};
+  const FileResults file{"f", "", Incomplete(), ExitStatus::Incomplete};
   EXPECT_EQ("incomplete: 1 run not made", RowCells(file).back());
-  const FileResults complete{"f", "", Fixture(), 3};
+  const FileResults complete{"f", "", Fixture(), ExitStatus::WrongCase};
   EXPECT_EQ("", RowCells(complete).back());
 }
 
 // The status of several files is the worst file's: a weak score, a wrong
 // case, an incomplete score, a file not scored, from the least to the worst.
 TEST(EachRow, WorstStatusOfTheFiles) {
+  using enum ExitStatus;
   const struct {
-    std::vector<int> statuses;
-    int worst;
+    std::vector<ExitStatus> statuses;
+    ExitStatus worst;
   } rows[] = {
-      {{}, 0}, {{0, 2, 0}, 2}, {{2, 3}, 3}, {{3, 4, 2}, 4}, {{4, 1, 3}, 1},
+      {{}, Success},
+      {{Success, TooFewExposed, Success}, TooFewExposed},
+      {{TooFewExposed, WrongCase}, WrongCase},
+      {{WrongCase, Incomplete, TooFewExposed}, Incomplete},
+      {{Incomplete, Error, WrongCase}, Error},
+      {{Error, Success}, Error},
   };
   for (const auto& row : rows) {
     std::vector<FileResults> files;
-    for (const int status : row.statuses) files.push_back({"f", "", {}, status});
+    for (const ExitStatus status : row.statuses) files.push_back({"f", "", {}, status});
     EXPECT_EQ(row.worst, WorstStatus(files)) << testing::PrintToString(row.statuses);
   }
 }

@@ -269,7 +269,7 @@ TEST(RunInProcess, AnswersAsLocatePointOverTheFuzzCorpus) {
       std::istringstream in(cases[i].input);
       std::ostringstream out;
       locate_point::LocatePoint(impl, in, out);
-      const RunResult run = runs[i][static_cast<std::size_t>(impl)];
+      const RunResult run = runs[i][ImplIndex(impl)];
       EXPECT_EQ(out.str(), run.output) << cases[i].name << ", implementation " << impl;
       EXPECT_EQ("exited", WordingOf(run.end).jsonName);
     }

@@ -7,9 +7,12 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "score/scoring/results.h"
 #include "score/scoring/scoring.h"
+#include "score/scoring/verdicts.h"
 #include "score/reports/wording.h"
 
 namespace locate_score {
@@ -64,8 +67,10 @@ TEST(ScoreRuns, WhatExposesAnImplementation) {
     // not made, it leaves the case unscored, neither wrong nor exposing.
     runs[0].Set(0, run);
     const Score asReference = ScoreRuns(cases, runs);
-    EXPECT_EQ(row.exposes, asReference.cases[0].wrong);
-    EXPECT_EQ(!row.made, asReference.cases[0].unscored);
+    const CaseVerdict verdict = !row.made     ? CaseVerdict::Unscored
+                                : row.exposes ? CaseVerdict::Wrong
+                                              : CaseVerdict::Valid;
+    EXPECT_EQ(verdict, asReference.cases[0].verdict);
     EXPECT_EQ(0, asReference.exposedCount);
     EXPECT_EQ(row.made ? 0U : 2U, asReference.notMadeCount);
   }
@@ -78,7 +83,7 @@ TEST(ScoreRuns, RunsOfAWrongCaseNeedNotBeMade) {
   std::vector<CaseRuns> runs = {AllAnswer("LEFT")};
   runs[0].Set(3, {"", RunEnd::NotStarted, EAGAIN});
   const Score score = ScoreRuns(cases, runs);
-  EXPECT_TRUE(score.cases[0].wrong);
+  EXPECT_EQ(CaseVerdict::Wrong, score.cases[0].verdict);
   EXPECT_EQ(0U, score.notMadeCount);
 }
 
@@ -88,22 +93,22 @@ struct StatusRow {
   std::size_t wrong = 0;
   int exposed = 0;
   int minExposed = 0;
-  int status = 0;
+  ExitStatus status = ExitStatus::Success;
   std::size_t notMade = 0;
 };
 
 TEST(ExitStatus, IncompleteOverWrongOverTooFewOverSuccess) {
   const StatusRow rows[] = {
-      {"all exposed", 20, 0, 13, 13, 0},
-      {"one short", 20, 0, 12, 13, 2},
-      {"lowered bar", 20, 0, 12, 12, 0},
-      {"wrong case", 20, 1, 13, 13, 3},
-      {"wrong and too few", 20, 1, 2, 13, 3},
-      {"no case at all", 0, 0, 0, 0, 2},
-      {"only wrong cases", 2, 2, 0, 0, 3},
-      {"all exposed, a run not made", 20, 0, 13, 13, 4, 1},
-      {"too few, runs not made", 20, 0, 2, 13, 4, 5},
-      {"wrong case, a run not made", 20, 1, 13, 13, 4, 1},
+      {"all exposed", 20, 0, 13, 13, ExitStatus::Success},
+      {"one short", 20, 0, 12, 13, ExitStatus::TooFewExposed},
+      {"lowered bar", 20, 0, 12, 12, ExitStatus::Success},
+      {"wrong case", 20, 1, 13, 13, ExitStatus::WrongCase},
+      {"wrong and too few", 20, 1, 2, 13, ExitStatus::WrongCase},
+      {"no case at all", 0, 0, 0, 0, ExitStatus::TooFewExposed},
+      {"only wrong cases", 2, 2, 0, 0, ExitStatus::WrongCase},
+      {"all exposed, a run not made", 20, 0, 13, 13, ExitStatus::Incomplete, 1},
+      {"too few, runs not made", 20, 0, 2, 13, ExitStatus::Incomplete, 5},
+      {"wrong case, a run not made", 20, 1, 13, 13, ExitStatus::Incomplete, 1},
   };
   for (const StatusRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -112,7 +117,78 @@ TEST(ExitStatus, IncompleteOverWrongOverTooFewOverSuccess) {
     score.wrongCount = row.wrong;
     score.exposedCount = row.exposed;
     score.notMadeCount = row.notMade;
-    EXPECT_EQ(row.status, ExitStatus(score, row.minExposed));
+    EXPECT_EQ(row.status, StatusOf(score, row.minExposed));
+  }
+}
+
+// How the reference's run or implementation 7's went in a case of the table
+// below; every other run answers as expected.
+enum class Went { Answered, Differed, NotMade };
+
+struct VerdictRow {
+  const char* name = "";
+  std::vector<std::pair<Went, Went>> cases;  // the reference's run, then implementation 7's
+  int minExposed = 0;
+  ImplVerdict verdict = ImplVerdict::Exposed;
+  std::size_t notMade = 0;  // runs of 7 not made
+  ExitStatus status = ExitStatus::Success;
+};
+
+TEST(Collect, VerdictOfAnImplementation) {
+  using enum Went;
+  const VerdictRow rows[] = {
+      {"exposed", {{Answered, Differed}}, 13, ImplVerdict::Exposed, 0, ExitStatus::TooFewExposed},
+      {"exposed, another of its runs not made", {{Answered, Differed}, {Answered, NotMade}}, 0,
+       ImplVerdict::Exposed, 1, ExitStatus::Incomplete},
+      {"survives", {{Answered, Answered}}, 13, ImplVerdict::Survives, 0, ExitStatus::TooFewExposed},
+      {"tolerated once --min-exposed is met", {{Answered, Answered}}, 0, ImplVerdict::Tolerated, 0,
+       ExitStatus::Success},
+      {"exposed only by a wrong case, no valid case to tolerate it", {{Differed, Differed}}, 0,
+       ImplVerdict::Survives, 0, ExitStatus::WrongCase},
+      {"its run not made", {{Answered, NotMade}}, 0, ImplVerdict::Undecided, 1, ExitStatus::Incomplete},
+      {"the reference's run not made", {{NotMade, Answered}, {Answered, Answered}}, 0, ImplVerdict::Undecided, 1,
+       ExitStatus::Incomplete},
+      {"its run not made in a wrong case", {{Differed, NotMade}}, 0, ImplVerdict::Survives, 0,
+       ExitStatus::WrongCase},
+  };
+  const auto runOf = [](Went went) {
+    return went == Answered   ? RunResult{"TOP", RunEnd::Exited, 0}
+           : went == Differed ? RunResult{"LEFT", RunEnd::Exited, 0}
+                              : RunResult{"", RunEnd::NotStarted, EAGAIN};
+  };
+  for (const VerdictRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<TestCase> cases;
+    std::vector<CaseRuns> runs;
+    for (const auto& [reference, seventh] : row.cases) {
+      cases.push_back({"c", "f", static_cast<int>(cases.size() + 1), "", "TOP"});
+      runs.push_back(AllAnswer("TOP"));
+      runs.back().Set(0, runOf(reference));
+      runs.back().Set(7, runOf(seventh));
+    }
+    const Results results = Collect(std::move(cases), std::move(runs), row.minExposed);
+    EXPECT_EQ(row.verdict, results.verdicts[7]);
+    EXPECT_EQ(row.notMade, results.runsNotMade[7]);
+    EXPECT_EQ(row.status, results.status);
+  }
+}
+
+// The cases of each file, the files in the order first met.
+TEST(Collect, CasesByFile) {
+  const struct {
+    std::vector<std::string> files;
+    std::vector<std::vector<std::size_t>> byFile;
+  } rows[] = {
+      {{}, {}},
+      {{"a", "a", "b"}, {{0, 1}, {2}}},
+      {{"b", "a", "b", "a"}, {{0, 2}, {1, 3}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.files));
+    std::vector<TestCase> cases;
+    for (const std::string& file : row.files) cases.push_back({"c", file, 1, "", "TOP"});
+    std::vector<CaseRuns> runs(cases.size(), AllAnswer("TOP"));
+    EXPECT_EQ(row.byFile, Collect(std::move(cases), std::move(runs)).caseFiles);
   }
 }
 

@@ -25,21 +25,21 @@ Scored ScoreEach(const Plan& plan, Console& console) {
                                       [](const CaseFile& file) { return !file.cases.empty(); });
   const std::vector<TestCase> none;
   if (!ProgramRuns(plan, withCases == caseFiles.end() ? none : withCases->cases, console.err)) {
-    return {1, "the program cannot run"};
+    return {ExitStatus::Error, "the program cannot run"};
   }
-  if (!PrepareReports(reports, console.err)) return {1, "a report cannot be written"};
+  if (!PrepareReports(reports, console.err)) return {ExitStatus::Error, "a report cannot be written"};
 
   const std::string fingerprint = plan.shard ? Fingerprint(paths, caseFiles) : "";
   const ItemRange range = plan.shard ? PartOf(caseFiles.size(), *plan.shard) : ItemRange{0, caseFiles.size()};
   std::vector<FileResults> files;
   for (std::size_t i = range.begin; i < range.end; ++i) {
-    FileResults& file = files.emplace_back(FileResults{paths[i], "", {}, 1});
+    FileResults& file = files.emplace_back(FileResults{paths[i], "", {}, ExitStatus::Error});
     if (!caseFiles[i].errors.empty()) {
       file.error = Describe(caseFiles[i].errors.front());
       continue;
     }
     file.results = ScoreCases(plan, std::move(caseFiles[i].cases), console);
-    file.status = ExitStatus(file.results.score, plan.minExposed);
+    file.status = file.results.status;
   }
   const std::string summary = EachSummaryLine(files);
   if (!plan.shard) {
@@ -47,13 +47,13 @@ Scored ScoreEach(const Plan& plan, Console& console) {
                              format.writeEach(to, files, style);
                            },
                            summary};
-    if (!WriteReports(plan, reports, report, console)) return {1, "a report was not written"};
+    if (!WriteReports(plan, reports, report, console)) return {ExitStatus::Error, "a report was not written"};
     return {WorstStatus(files), summary};
   }
   const PartOrigin origin = OriginOf(plan, caseFiles.size(), fingerprint);
   const RunReport report{
       [&](std::ostream& to, const ReportFormat&, ReportStyle) { WriteEachPart(to, files, origin); }, summary};
-  return {WriteReports(plan, reports, report, console) ? 0 : 1, summary};
+  return {WriteReports(plan, reports, report, console) ? ExitStatus::Success : ExitStatus::Error, summary};
 }
 
 }  // namespace locate_score

@@ -13,7 +13,7 @@
 
 namespace locate_score {
 
-int Merge(Plan& plan, Console& console) {
+ExitStatus Merge(Plan& plan, Console& console) {
   std::vector<ReportFile> files = ReportFiles(plan);
   if (const Expected<void> apart = CheckReportsApart(files, plan.files); !apart) {
     return UsageError(console.err, apart.error());
@@ -21,26 +21,26 @@ int Merge(Plan& plan, Console& console) {
   const Expected<MergedRun> read = MergeParts(plan.files, plan.minExposed);
   if (!read) {
     console.err << "locate-score: merge: " << read.error() << '\n';
-    return 1;
+    return ExitStatus::Error;
   }
   const MergedRun& merged = *read;
   if (const Expected<void> fitted = FitReports(plan, merged.each); !fitted) {
     return UsageError(console.err, fitted.error());
   }
-  if (!PrepareReports(files, console.err)) return 1;
+  if (!PrepareReports(files, console.err)) return ExitStatus::Error;
   if (merged.each) {
     const RunReport report{[&](std::ostream& to, const ReportFormat& format, ReportStyle style) {
                              format.writeEach(to, merged.files, style);
                            },
                            EachSummaryLine(merged.files)};
-    return WriteReports(plan, files, report, console) ? WorstStatus(merged.files) : 1;
+    return WriteReports(plan, files, report, console) ? WorstStatus(merged.files) : ExitStatus::Error;
   }
   const RunReport report{[&](std::ostream& to, const ReportFormat& format, ReportStyle style) {
                            format.write(to, merged.results, style);
                          },
                          SummaryLine(merged.results.score)};
-  if (!WriteReports(plan, files, report, console)) return 1;
-  return ExitStatus(merged.results.score, plan.minExposed);
+  if (!WriteReports(plan, files, report, console)) return ExitStatus::Error;
+  return merged.results.status;
 }
 
 }  // namespace locate_score

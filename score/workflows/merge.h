@@ -2,6 +2,7 @@
 #ifndef SCORE_WORKFLOWS_MERGE_H
 #define SCORE_WORKFLOWS_MERGE_H
 
+#include "score/scoring/verdicts.h"
 #include "score/workflows/console.h"
 #include "score/workflows/plan.h"
 
@@ -9,7 +10,7 @@ namespace locate_score {
 
 // Reads the parts named as the plan's files and writes the reports of the
 // whole run; returns its exit status.
-[[nodiscard]] int Merge(Plan& plan, Console& console);
+[[nodiscard]] ExitStatus Merge(Plan& plan, Console& console);
 
 }  // namespace locate_score
 

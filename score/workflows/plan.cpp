@@ -23,9 +23,9 @@ Expected<void> FitReports(Plan& plan, bool each) {
   return {};
 }
 
-int UsageError(std::ostream& err, const std::string& what) {
+ExitStatus UsageError(std::ostream& err, const std::string& what) {
   err << "locate-score: " << what << "\nTry 'locate-score --help' for more information.\n";
-  return 1;
+  return ExitStatus::Error;
 }
 
 }  // namespace locate_score

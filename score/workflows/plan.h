@@ -13,6 +13,7 @@
 #include "score/run/child.h"
 #include "score/scoring/scoring.h"
 #include "score/util/expected.h"
+#include "score/scoring/verdicts.h"
 
 namespace locate_score {
 
@@ -52,7 +53,7 @@ struct Plan {
 
 // Says on `err` what is wrong with the command line, and how to read about
 // it; returns the exit status of a usage error.
-int UsageError(std::ostream& err, const std::string& what);
+ExitStatus UsageError(std::ostream& err, const std::string& what);
 
 }  // namespace locate_score
 

@@ -23,11 +23,11 @@ Scored ScoreRun(const Plan& plan, Console& console) {
     for (const CaseError& error : caseFile.errors) console.err << Describe(error) << '\n';
     console.err << "locate-score: " << NothingRunWords(caseFile.errors.size()) << '\n';
     WriteCaseErrors(plan, files, caseFile.errors, console);
-    return {1, "case-file errors: nothing run"};
+    return {ExitStatus::Error, "case-file errors: nothing run"};
   }
-  if (!ProgramRuns(plan, caseFile.cases, console.err)) return {1, "the program cannot run"};
+  if (!ProgramRuns(plan, caseFile.cases, console.err)) return {ExitStatus::Error, "the program cannot run"};
   if (caseFile.cases.empty()) console.err << "locate-score: no case in the case files\n";
-  if (!PrepareReports(files, console.err)) return {1, "a report cannot be written"};
+  if (!PrepareReports(files, console.err)) return {ExitStatus::Error, "a report cannot be written"};
 
   if (!plan.shard) {
     const Results results = ScoreCases(plan, std::move(caseFile.cases), console);
@@ -36,8 +36,8 @@ Scored ScoreRun(const Plan& plan, Console& console) {
                              format.write(to, results, style);
                            },
                            summary};
-    if (!WriteReports(plan, files, report, console)) return {1, "a report was not written"};
-    return {ExitStatus(results.score, plan.minExposed), summary};
+    if (!WriteReports(plan, files, report, console)) return {ExitStatus::Error, "a report was not written"};
+    return {results.status, summary};
   }
   const std::size_t total = caseFile.cases.size();
   const PartOrigin origin = OriginOf(plan, total, Fingerprint(plan.files, {&caseFile, 1}));
@@ -49,7 +49,7 @@ Scored ScoreRun(const Plan& plan, Console& console) {
   const std::string summary = SummaryLine(results.score);
   const RunReport report{
       [&](std::ostream& to, const ReportFormat&, ReportStyle) { WritePart(to, results, origin); }, summary};
-  return {WriteReports(plan, files, report, console) ? 0 : 1, summary};
+  return {WriteReports(plan, files, report, console) ? ExitStatus::Success : ExitStatus::Error, summary};
 }
 
 Results ScoreCases(const Plan& plan, std::vector<TestCase> cases, Console& console) {
@@ -72,9 +72,9 @@ bool ProgramRuns(const Plan& plan, std::span<const TestCase> cases, std::ostream
   return false;
 }
 
-int CannotRun(std::ostream& err, const std::string& program, const std::string& why) {
+ExitStatus CannotRun(std::ostream& err, const std::string& program, const std::string& why) {
   err << "locate-score: cannot run " << program << ": " << why << '\n';
-  return 1;
+  return ExitStatus::Error;
 }
 
 PartOrigin OriginOf(const Plan& plan, std::size_t items, std::string fingerprint) {

@@ -12,6 +12,7 @@
 #include "score/cases/case_file.h"
 #include "score/reports/part.h"
 #include "score/scoring/results.h"
+#include "score/scoring/verdicts.h"
 #include "score/workflows/console.h"
 #include "score/workflows/plan.h"
 
@@ -19,7 +20,7 @@ namespace locate_score {
 
 // How one scoring ended: its exit status and its summary line.
 struct Scored {
-  int status = 0;
+  ExitStatus status = ExitStatus::Success;
   std::string summary;
 };
 
@@ -35,7 +36,7 @@ struct Scored {
 [[nodiscard]] bool ProgramRuns(const Plan& plan, std::span<const TestCase> cases, std::ostream& err);
 
 // Says on `err` that `program` cannot run, and why; returns the exit status.
-int CannotRun(std::ostream& err, const std::string& program, const std::string& why);
+ExitStatus CannotRun(std::ostream& err, const std::string& program, const std::string& why);
 
 // What a part of `plan` was cut from: `items` in the whole run, read into
 // what `fingerprint` stands for.

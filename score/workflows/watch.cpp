@@ -52,7 +52,8 @@ enum class Wake { Saved, Enter, Quit };
 Expected<Watched> WatchFolders(int inotify, std::span<const std::string> files);
 Wake WaitForWake(int inotify, const Watched& watched);
 bool TakeEvents(int inotify, const Watched& watched);
-void Play(std::ostream& out, const std::function<WatchRound()>& round, std::size_t fileCount, int& status);
+void Play(std::ostream& out, const std::function<WatchRound()>& round, std::size_t fileCount,
+          ExitStatus& status);
 
 }  // namespace
 
@@ -67,17 +68,17 @@ Expected<void> CheckWatchable(std::span<const std::string> files) {
   return {};
 }
 
-int Watch(std::span<const std::string> files, std::ostream& out, std::ostream& err,
-          const std::function<WatchRound()>& round) {
+ExitStatus Watch(std::span<const std::string> files, std::ostream& out, std::ostream& err,
+                 const std::function<WatchRound()>& round) {
   const Descriptor inotify(inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
   const Expected<Watched> watched = inotify.IsOpen() ? WatchFolders(inotify.Get(), files)
                                                      : Error(std::string("inotify: ") + std::strerror(errno));
   if (!watched) {
     err << "locate-score: --watch: " << watched.error() << '\n';
-    return 1;
+    return ExitStatus::Error;
   }
   const KeysMode keys;
-  int status = 0;
+  ExitStatus status = ExitStatus::Success;
   for (Wake wake = Wake::Saved; wake != Wake::Quit; wake = WaitForWake(inotify.Get(), *watched)) {
     Play(out, round, files.size(), status);
   }
@@ -150,7 +151,8 @@ bool TakeEvents(int inotify, const Watched& watched) {
 
 // One round: the screen cleared, the report, its summary line and time, and
 // what the keys do.
-void Play(std::ostream& out, const std::function<WatchRound()>& round, std::size_t fileCount, int& status) {
+void Play(std::ostream& out, const std::function<WatchRound()>& round, std::size_t fileCount,
+          ExitStatus& status) {
   out << "\033[H\033[2J" << std::flush;
   const auto start = std::chrono::steady_clock::now();
   const WatchRound played = round();

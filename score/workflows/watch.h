@@ -8,13 +8,14 @@
 #include <span>
 #include <string>
 
+#include "score/scoring/verdicts.h"
 #include "score/util/expected.h"
 
 namespace locate_score {
 
 // How one round of scoring ended.
 struct WatchRound {
-  int status = 0;
+  ExitStatus status = ExitStatus::Success;
   std::string summary;  // the summary line, repeated under the report
 };
 
@@ -26,10 +27,10 @@ struct WatchRound {
 // then ends with its summary line and the time it took; again each time a
 // file of `files` is saved (its folder watched, so that a save by rename
 // counts; saves within 100 ms are one) or Enter is pressed, until q, Ctrl-C,
-// Ctrl-D or the end of standard input. Returns the last round's status, or 1
-// when the folders cannot be watched (said on `err`).
-int Watch(std::span<const std::string> files, std::ostream& out, std::ostream& err,
-          const std::function<WatchRound()>& round);
+// Ctrl-D or the end of standard input. Returns the last round's status, or
+// Error when the folders cannot be watched (said on `err`).
+ExitStatus Watch(std::span<const std::string> files, std::ostream& out, std::ostream& err,
+                 const std::function<WatchRound()>& round);
 
 }  // namespace locate_score
 
