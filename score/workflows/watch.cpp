@@ -52,8 +52,7 @@ enum class Wake { Saved, Enter, Quit };
 Expected<Watched> WatchFolders(int inotify, std::span<const std::string> files);
 Wake WaitForWake(int inotify, const Watched& watched);
 bool TakeEvents(int inotify, const Watched& watched);
-void Play(std::ostream& out, const std::function<WatchRound()>& round, std::size_t fileCount,
-          ExitStatus& status);
+ExitStatus Play(std::ostream& out, const std::function<WatchRound()>& round, std::size_t fileCount);
 
 }  // namespace
 
@@ -80,7 +79,7 @@ ExitStatus Watch(std::span<const std::string> files, std::ostream& out, std::ost
   const KeysMode keys;
   ExitStatus status = ExitStatus::Success;
   for (Wake wake = Wake::Saved; wake != Wake::Quit; wake = WaitForWake(inotify.Get(), *watched)) {
-    Play(out, round, files.size(), status);
+    status = Play(out, round, files.size());
   }
   return status;
 }
@@ -150,19 +149,18 @@ bool TakeEvents(int inotify, const Watched& watched) {
 }
 
 // One round: the screen cleared, the report, its summary line and time, and
-// what the keys do.
-void Play(std::ostream& out, const std::function<WatchRound()>& round, std::size_t fileCount,
-          ExitStatus& status) {
+// what the keys do; the round's status.
+ExitStatus Play(std::ostream& out, const std::function<WatchRound()>& round, std::size_t fileCount) {
   out << "\033[H\033[2J" << std::flush;
   const auto start = std::chrono::steady_clock::now();
   const WatchRound played = round();
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  status = played.status;
   out << '\n'
       << played.summary << " · " << std::fixed << std::setprecision(2) << took.count() << " s\n"
       << "watching " << fileCount << (fileCount == 1 ? " file" : " files")
       << " for saves: Enter scores again, q quits\n"
       << std::defaultfloat << std::flush;
+  return played.status;
 }
 
 }  // namespace
