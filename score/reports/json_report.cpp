@@ -118,7 +118,9 @@ Json Run(const RunResult& run, std::size_t impl, bool exposes) {
 void WriteMatrix(JsonStream& json, const Results& results) {
   json.Begin('{');
   json.Key("implementations");
-  json.Value(Json::array({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+  Json faulty = Json::array();
+  for (int impl = 1; impl < ImplCount; ++impl) faulty.push_back(impl);
+  json.Value(faulty);
   json.Key("rows");
   WriteArray(json, results.score.cases, [](const CaseScore& row) {
     Json marks = Json::array();
