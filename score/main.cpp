@@ -11,9 +11,9 @@
 #include <span>
 #include <string_view>
 
-#include "score/util/descriptor_streams.h"
 #include "score/cli/front_end.h"
 #include "score/scoring/verdicts.h"
+#include "score/util/descriptor_streams.h"
 
 int main(int argc, char* argv[]) {
   // Reports go out through the streams' own buffers, not a C stdio call each.

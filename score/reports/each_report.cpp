@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "score/reports/report_formats.h"
 #include "score/reports/json_report.h"
+#include "score/reports/report_formats.h"
 #include "score/reports/rows.h"
 #include "score/reports/wording.h"
 

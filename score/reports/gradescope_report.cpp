@@ -6,11 +6,11 @@
 #include <ostream>
 #include <string>
 
-#include "score/scoring/analysis.h"
+#include "score/reports/json_text.h"
 #include "score/reports/locator_checks.h"
 #include "score/reports/report_formats.h"
-#include "score/reports/json_text.h"
 #include "score/reports/wording.h"
+#include "score/scoring/analysis.h"
 
 namespace locate_score {
 

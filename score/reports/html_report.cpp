@@ -10,8 +10,8 @@
 
 #include "score/reports/locator_checks.h"
 #include "score/reports/report_formats.h"
-#include "score/reports/wording.h"
 #include "score/reports/viewer_bundle.h"
+#include "score/reports/wording.h"
 #include "score/reports/xml_text.h"
 
 namespace locate_score {

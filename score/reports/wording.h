@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "score/scoring/analysis.h"
-#include "score/scoring/each.h"
 #include "score/cases/case_file.h"
 #include "score/run/run_result.h"
+#include "score/scoring/analysis.h"
+#include "score/scoring/each.h"
 #include "score/scoring/scoring.h"
 
 namespace locate_score {

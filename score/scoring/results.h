@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "score/scoring/analysis.h"
 #include "score/cases/case_file.h"
 #include "score/run/run_result.h"
+#include "score/scoring/analysis.h"
 #include "score/scoring/scoring.h"
 #include "score/scoring/verdicts.h"
 

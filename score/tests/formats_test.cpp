@@ -1,10 +1,10 @@
 // Tests of the machine reports on hand-made runs with known kills: the JSON
 // parsed back, the mutation report's mutants and tests, the TAP stream and the
 // Markdown as written.
-#include "score/scoring/each.h"
 #include "score/reports/report_formats.h"
 #include "score/reports/rows.h"
 #include "score/reports/xml_text.h"
+#include "score/scoring/each.h"
 
 #include <gtest/gtest.h>
 

@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "score/reports/wording.h"
 #include "score/run/in_process_pool.h"
 #include "score/run/program_check.h"
 #include "score/run/retry.h"
 #include "score/run/stop_signals.h"
-#include "score/reports/wording.h"
 #include "score/run/worker_pool.h"
 
 namespace locate_score {

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "score/reports/wording.h"
 #include "score/scoring/results.h"
 #include "score/scoring/scoring.h"
 #include "score/scoring/verdicts.h"
-#include "score/reports/wording.h"
 
 namespace locate_score {
 

@@ -12,8 +12,8 @@
 #include "score/reports/report_formats.h"
 #include "score/run/child.h"
 #include "score/scoring/scoring.h"
-#include "score/util/expected.h"
 #include "score/scoring/verdicts.h"
+#include "score/util/expected.h"
 
 namespace locate_score {
 
