@@ -46,7 +46,8 @@ ExitStatus Run(std::span<const char* const> args, std::istream& in, std::ostream
     out << "locate-score " << LOCATE_SCORE_VERSION << '\n';
     return ExitStatus::Success;
   }
-  Console console{in, out, err, terminal, [&err] { return ProgressBar(err); }};
+  Console console{in, out, err, terminal, nullptr};
+  if (terminal.progress) console.progress = [&err] { return ProgressBar(err); };
   Plan& plan = options.plan;
   if (merge) return RunMerge(plan, console);
   if (plan.files.empty()) return UsageError(err, "no case file given");

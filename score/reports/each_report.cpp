@@ -62,7 +62,7 @@ Json JsonRows(std::span<const FileResults> files) {
     rows.push_back({
         {"file", file.file},
         {"cases", count(score.cases.size())},
-        {"valid", count(score.cases.size() - score.wrongCount)},
+        {"valid", count(ValidCount(score))},
         {"wrong", count(score.wrongCount)},
         {"exposed", ran ? Json(score.exposedCount) : Json(nullptr)},
         {"surviving", ran ? Json(Surviving(score)) : Json(nullptr)},

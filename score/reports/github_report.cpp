@@ -58,9 +58,7 @@ void WriteGithubReport(std::ostream& out, const Results& results, ReportStyle /*
     WriteCommand(out, "error", {"", 0, "runs not made", MoreCases(more)});
   }
   if (!results.errors.empty()) {
-    WriteCommand(out, "notice",
-                 {"", 0, "locate-score",
-                  NothingRunWords(results.errors.size())});
+    WriteCommand(out, "notice", {"", 0, "locate-score", NothingRunWords(results.errors.size())});
     return;
   }
   for (int impl = 1; impl < ImplCount; ++impl) {

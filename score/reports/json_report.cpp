@@ -139,7 +139,7 @@ Json Summary(const Results& results) {
   return {
       {"line", SummaryLine(score)},
       {"cases", score.cases.size()},
-      {"valid", score.cases.size() - score.wrongCount},
+      {"valid", ValidCount(score)},
       {"wrong", score.wrongCount},
       {"complete", score.notMadeCount == 0},
       {"notMade", score.notMadeCount},

@@ -99,7 +99,7 @@ std::string Figures(const Score& score) {
   std::ostringstream figures;
   figures << "| cases | valid | wrong | exposed | not exposed |\n"
              "|---:|---:|---:|---:|---|\n"
-          << "| " << score.cases.size() << " | " << score.cases.size() - score.wrongCount << " | "
+          << "| " << score.cases.size() << " | " << ValidCount(score) << " | "
           << score.wrongCount << " | " << score.exposedCount << " of " << FaultyCount << " | "
           << (surviving.empty() ? "none" : surviving) << " |\n";
   return figures.str();

@@ -15,7 +15,7 @@ std::array<std::string, kRowColumns.size()> RowCells(const FileResults& file) {
   }
   return {file.file,
           std::to_string(score.cases.size()),
-          std::to_string(score.cases.size() - score.wrongCount),
+          std::to_string(ValidCount(score)),
           std::to_string(score.wrongCount),
           std::to_string(score.exposedCount),
           surviving,

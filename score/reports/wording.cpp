@@ -189,7 +189,7 @@ std::vector<AnalysisLine> AnalysisLines(std::span<const TestCase> cases, const S
     return text;
   };
 
-  const std::size_t valid = score.cases.size() - score.wrongCount;
+  const std::size_t valid = ValidCount(score);
   std::string smallest = list(analysis.smallestSet, name, ", ");
   if (!analysis.smallestSet.empty()) {
     smallest = std::to_string(analysis.smallestSet.size()) + " of " + std::to_string(valid) +

@@ -25,9 +25,7 @@ Results Collect(std::vector<TestCase> cases, std::vector<CaseRuns> runs, int min
   results.analysis = Analyse(results.score);
   results.casesNotMade = CasesWithRunsNotMade(results);
   results.caseFiles = CasesByFile(results.cases);
-  // Survivors are no failure once valid cases meet --min-exposed.
-  const bool tolerated = results.score.cases.size() > results.score.wrongCount &&
-                         results.score.exposedCount >= minExposed;
+  const bool tolerated = MeetsMinExposed(results.score, minExposed);
   for (std::size_t impl = 1; impl < ImplCount; ++impl) {
     results.runsNotMade[impl] = RunsNotMade(results, impl);
     results.verdicts[impl] = results.score.exposed[impl]     ? ImplVerdict::Exposed

@@ -42,10 +42,16 @@ std::vector<int> Surviving(const Score& score) {
   return surviving;
 }
 
+std::size_t ValidCount(const Score& score) { return score.cases.size() - score.wrongCount; }
+
+bool MeetsMinExposed(const Score& score, int minExposed) {
+  return ValidCount(score) > 0 && score.exposedCount >= minExposed;
+}
+
 ExitStatus StatusOf(const Score& score, int minExposed) {
   if (score.notMadeCount > 0) return ExitStatus::Incomplete;
   if (score.wrongCount > 0) return ExitStatus::WrongCase;
-  if (score.cases.empty() || score.exposedCount < minExposed) return ExitStatus::TooFewExposed;
+  if (!MeetsMinExposed(score, minExposed)) return ExitStatus::TooFewExposed;
   return ExitStatus::Success;
 }
 

@@ -41,6 +41,13 @@ struct Score {
 // Scores the runs of `cases` (runs[i] belongs to cases[i]).
 [[nodiscard]] Score ScoreRuns(std::span<const TestCase> cases, std::span<const CaseRuns> runs);
 
+// The cases that are not wrong, unscored ones included.
+[[nodiscard]] std::size_t ValidCount(const Score& score);
+
+// Whether valid cases expose at least `minExposed` implementations, so that
+// survivors are no failure.
+[[nodiscard]] bool MeetsMinExposed(const Score& score, int minExposed);
+
 // The implementations no case exposes, ascending: the surviving of the
 // reports, which take in the tolerated and the undecided.
 [[nodiscard]] std::vector<int> Surviving(const Score& score);

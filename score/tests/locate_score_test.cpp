@@ -220,7 +220,8 @@ TEST(LocateScore, HelpAndVersion) {
 // text and in JSON, for the examples and for inputs made to trip a reader:
 // odd bytes, numbers past the range, signs and points, nothing at all.
 TEST(LocateScore, ProgramModeMatchesInProcess) {
-  const std::string hostile = testing::TempDir() + "hostile.cases";
+  const TempDir dir;
+  const std::string hostile = dir / "hostile.cases";
   std::ofstream(hostile) << "empty: =>\n"
                             "overflow: 0 0 99999999999 5 3 2 => ERROR\n"
                             "bytes: \\xff\\xfe\\x00 0 10 5 3 2 => ERROR\n"
@@ -239,27 +240,28 @@ TEST(LocateScore, ProgramModeMatchesInProcess) {
       EXPECT_EQ(inProcess.err, program.err);
     }
   }
-  std::remove(hostile.c_str());
 }
 
 // A program that leaves a process behind gets its own result at once, not a
 // wait for the time limit while what it left holds its output open.
 TEST(LocateScore, ProgramLeavingAProcessBehind) {
-  const std::string script = testing::TempDir() + "leaves-sleep";
+  const TempDir dir;
+  const std::string script = dir / "leaves-sleep";
   std::ofstream(script) << "#!/bin/sh\nsleep 737 &\nexec " << LOCATE_POINT_PATH << " \"$@\"\n";
   chmod(script.c_str(), 0700);
   const Outcome program = RunScore({"--program", script, "--timeout-ms", "600000", kAllThirteen});
   const Outcome inProcess = RunScore({kAllThirteen});
   EXPECT_EQ(inProcess.out, program.out);
   EXPECT_EQ(inProcess.status, program.status);
-  std::remove(script.c_str());
 }
 
 // Under a process limit that leaves no thread to be had, the in-process runs
 // are made on the calling thread alone (as nobody, should the test run as
 // root, whom the limit does not bind).
 TEST(LocateScore, InProcessWithoutThreads) {
-  const std::string file = testing::TempDir() + "many.cases";
+  const TempDir dir;
+  chmod(dir.path.c_str(), 0755);  // for nobody, whom the child may become
+  const std::string file = dir / "many.cases";
   {
     std::ofstream cases(file);
     for (int i = 0; i < 2000; ++i) cases << "0 0 10 5 3 2 => INSIDE\n";
@@ -291,7 +293,6 @@ TEST(LocateScore, InProcessWithoutThreads) {
   ASSERT_TRUE(WIFEXITED(wstatus));
   EXPECT_EQ(unlimited.status, WEXITSTATUS(wstatus));
   EXPECT_EQ(unlimited.out, report);
-  std::remove(file.c_str());
 }
 
 std::vector<pid_t> PidsIn(const std::string& dir) {

@@ -21,8 +21,8 @@ struct Console {
   std::ostream& out;
   std::ostream& err;
   Terminal terminal;
-  // A new display of one scoring's progress on `err`; used only when
-  // `terminal.progress`.
+  // A new display of one scoring's progress on `err`; none where standard
+  // error is no terminal.
   std::function<Progress()> progress;
 };
 

@@ -54,7 +54,7 @@ Scored ScoreRun(const Plan& plan, Console& console) {
 
 Results ScoreCases(const Plan& plan, std::vector<TestCase> cases, Console& console) {
   const auto start = std::chrono::steady_clock::now();
-  const Progress progress = console.terminal.progress && console.progress ? console.progress() : Progress();
+  const Progress progress = console.progress ? console.progress() : Progress();
   std::vector<CaseRuns> runs = plan.program
                                    ? RunProgram(cases, {plan.programPath, plan.timeout}, plan.jobs, progress)
                                    : RunInProcess(cases, progress, plan.jobs);
