@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -32,6 +33,24 @@
 namespace locate_score {
 
 namespace {
+
+// Copies of the programs and the case file that a run as another user
+// reads, in a folder every user may enter, wherever the build is (a clone
+// in a folder only its owner may enter, as /root is).
+struct ReachableCopies {
+  TempDir dir;
+  std::string score = dir / "locate-score";
+  std::string point = dir / "locate-point";
+  std::string careless = dir / "careless.cases";
+  ReachableCopies() {
+    chmod(dir.path.c_str(), 0755);
+    for (const auto& [from, to] : {std::pair{LOCATE_SCORE_PATH, score}, std::pair{LOCATE_POINT_PATH, point},
+                                   std::pair{kCareless.c_str(), careless}}) {
+      std::filesystem::copy_file(from, to);
+      chmod(to.c_str(), 0755);
+    }
+  }
+};
 
 struct StatusCase {
   const char* name;
@@ -259,9 +278,8 @@ TEST(LocateScore, ProgramLeavingAProcessBehind) {
 // are made on the calling thread alone (as nobody, should the test run as
 // root, whom the limit does not bind).
 TEST(LocateScore, InProcessWithoutThreads) {
-  const TempDir dir;
-  chmod(dir.path.c_str(), 0755);  // for nobody, whom the child may become
-  const std::string file = dir / "many.cases";
+  const ReachableCopies copies;
+  const std::string file = copies.dir / "many.cases";
   {
     std::ofstream cases(file);
     for (int i = 0; i < 2000; ++i) cases << "0 0 10 5 3 2 => INSIDE\n";
@@ -279,7 +297,7 @@ TEST(LocateScore, InProcessWithoutThreads) {
     }
     // The leak checker of a sanitizer build needs a thread of its own at exit.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    execl(LOCATE_SCORE_PATH, LOCATE_SCORE_PATH, "-j", "8", file.c_str(), nullptr);
+    execl(copies.score.c_str(), copies.score.c_str(), "-j", "8", file.c_str(), nullptr);
     _exit(127);
   }
   close(out[1]);
@@ -424,11 +442,12 @@ TEST_P(LocateScoreUnderAProcessLimit, RetriesOrTellsTheScoreIsIncomplete) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can run a program as a user of its own";
   // A user no other test process is: none runs with the same pid.
   const auto user = static_cast<uid_t>(200'000 + getpid());
-  std::vector<std::string> args = {"--program", LOCATE_POINT_PATH};
-  args.insert(args.end(), c.args.begin(), c.args.end());
+  const ReachableCopies copies;
+  std::vector<std::string> args = {"--program", copies.point};
+  for (const std::string& arg : c.args) args.push_back(arg == kCareless ? copies.careless : arg);
   // The leak checker of a sanitized build needs a thread at the end.
   const Outcome outcome =
-      RunProcess(LOCATE_SCORE_PATH, args, c.input,
+      RunProcess(copies.score, args, c.input,
                  {.environment = {"ASAN_OPTIONS=detect_leaks=0"}, .user = user,
                   .processLimit = c.processes});
   if (outcome.status == 126) GTEST_SKIP() << "this root may not take another user's id";
