@@ -1,14 +1,16 @@
 // The HTML report: one page that the report viewer draws from the mutation
-// report, with the viewer's script inline so that it reads offline.
+// report, with the viewer's script inline so that it reads offline, and above
+// the viewer what the run's exit status says, in the page's own markup.
+#include <algorithm>
 #include <cstddef>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "score/reports/locator_checks.h"
+#include "score/cases/case_file.h"
+#include "score/reports/mutation_report.h"
 #include "score/reports/report_formats.h"
 #include "score/reports/viewer_bundle.h"
 #include "score/reports/wording.h"
@@ -21,11 +23,25 @@ namespace {
 // "locate-score: a.cases, b.cases", each case file once, then, for an
 // incomplete score, "(incomplete: 3 runs not made)".
 std::string Title(const Results& results);
-// The mutation report as a script's value, its tests without their places:
-// the viewer lists such tests by name, where placed ones show only over a
-// test file's source, which the report does not carry. Every '<' is written
-// as \u003c, so no "</script>" or "<!--" can be made of the value.
+// The summary line, the runs not made and the wrong cases, readable without
+// any script; names and places escaped as the text report writes them.
+void WriteVerdict(std::ostream& out, const Results& results);
+// A case file's key for the viewer, which puts it in the page's address:
+// escaped as a case file writes it, '%' too, so that no byte is dropped from
+// the address or decoded into another.
+std::string ViewerKey(const std::string& file);
+// The mutation report as a script's value on one line, its tests without
+// their places: the viewer lists such tests by name, where placed ones show
+// only over a test file's source, which the report does not carry. Every '<'
+// is written as \u003c, so no "</script>" or "<!--" can be made of the value.
 std::string ReportValue(const Results& results);
+
+constexpr std::string_view kStyle =
+    "#locate-score-verdict{font:15px/1.4 system-ui,sans-serif;margin:1em;padding:.5em 1em;"
+    "border-left:6px solid #2e7d32}\n"
+    "#locate-score-verdict.failing{border-left-color:#c62828}\n"
+    "#locate-score-verdict h2{font-size:1em;margin:.8em 0 .2em}\n"
+    "#locate-score-verdict ul{margin:.2em 0}\n";
 
 }  // namespace
 
@@ -35,9 +51,11 @@ void WriteHtmlReport(std::ostream& out, const Results& results, ReportStyle /*st
   const std::string title = XmlText(Title(results));
   out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-         "<title>" << title << "</title>\n<script>\n";
+         "<title>" << title << "</title>\n<style>\n" << kStyle << "</style>\n<script>\n";
   for (const unsigned char byte : ViewerBundle()) out.put(static_cast<char>(byte));
-  out << "\n</script>\n</head>\n<body>\n<mutation-test-report-app title-postfix=\"" << title
+  out << "\n</script>\n</head>\n<body>\n";
+  WriteVerdict(out, results);
+  out << "<mutation-test-report-app title-postfix=\"" << title
       << "\"></mutation-test-report-app>\n<script>\n"
          "document.querySelector(\"mutation-test-report-app\").report = "
       << ReportValue(results) << ";\n</script>\n</body>\n</html>\n";
@@ -54,22 +72,84 @@ std::string Title(const Results& results) {
   return incomplete.empty() ? title : title + " (" + incomplete + ")";
 }
 
-std::string ReportValue(const Results& results) {
-  std::ostringstream written;
-  WriteMutationReport(written, results, {});
-  nlohmann::ordered_json report = nlohmann::ordered_json::parse(written.str());
-  for (auto& testFile : report["testFiles"]) {
-    for (auto& test : testFile["tests"]) test.erase("location");
+// "<b>name</b> at <code>file:line</code>: ", escaped for the page.
+std::string CaseItem(const TestCase& testCase) {
+  return "<li><b>" + XmlText(EscapeInput(testCase.name)) + "</b> at <code>" + XmlText(EscapeInput(testCase.file)) +
+         ":" + std::to_string(testCase.line) + "</code>: ";
+}
+
+void WriteVerdict(std::ostream& out, const Results& results) {
+  const Score& score = results.score;
+  out << "<section id=\"locate-score-verdict\"" << (results.status == ExitStatus::Success ? "" : " class=\"failing\"")
+      << ">\n<p><b>" << XmlText(SummaryLine(score)) << "</b></p>\n";
+  if (score.notMadeCount > 0) {
+    out << "<h2>Runs not made</h2>\n<p>" << XmlText(kIncomplete) << ".</p>\n<ul>\n";
+    const std::vector<std::size_t>& cases = results.casesNotMade;
+    for (std::size_t k = 0; k < std::min(cases.size(), kNotMadeListed); ++k) {
+      out << CaseItem(results.cases[cases[k]])
+          << XmlText(DescribeNotMade(score.cases[cases[k]], results.runs[cases[k]])) << "</li>\n";
+    }
+    if (cases.size() > kNotMadeListed) out << "<li>" << XmlText(MoreCases(cases.size() - kNotMadeListed)) << "</li>\n";
+    out << "</ul>\n";
   }
+  if (score.wrongCount > 0) {
+    out << "<h2>Wrong cases</h2>\n<p>" << XmlText(kWrongCase) << ":</p>\n<ul>\n";
+    for (std::size_t i = 0; i < results.cases.size(); ++i) {
+      if (score.cases[i].verdict != CaseVerdict::Wrong) continue;
+      out << CaseItem(results.cases[i]) << XmlText(WrongCaseWords(results.cases[i], results.runs[i][0]))
+          << "</li>\n";
+    }
+    out << "</ul>\n";
+  }
+  out << "</section>\n";
+}
+
+std::string ViewerKey(const std::string& file) {
+  std::string key;
+  for (const char c : EscapeInput(file)) {
+    if (c == '%') {
+      key += "\\x25";
+    } else {
+      key += c;
+    }
+  }
+  return key;
+}
+
+// Drops the blanks and line ends between the tokens of `document`, which are
+// outside its strings, and writes each '<' in a string as \u003c.
+std::string OneLine(const std::string& document) {
   std::string value;
-  for (const char c : report.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)) {
+  value.reserve(document.size());
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : document) {
+    if (!inString) {
+      if (c == ' ' || c == '\n') continue;
+      inString = c == '"';
+      value += c;
+      continue;
+    }
     if (c == '<') {
       value += "\\u003c";
     } else {
       value += c;
     }
+    if (escaped) {
+      escaped = false;
+    } else if (c == '\\') {
+      escaped = true;
+    } else if (c == '"') {
+      inString = false;
+    }
   }
   return value;
+}
+
+std::string ReportValue(const Results& results) {
+  std::ostringstream written;
+  WriteMutationDocument(written, results, {.fileKey = ViewerKey, .testPlaces = false});
+  return OneLine(written.str());
 }
 
 }  // namespace

@@ -21,6 +21,11 @@ inline void WriteJsonDocument(std::ostream& out, const Json& document) {
   out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
+// `text` as a JSON string on one line, quotes included.
+inline std::string JsonString(const std::string& text) {
+  return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 // Writes a document as WriteJsonDocument would, one value at a time, so that
 // a document of any length is never held whole: Begin an object or array, a
 // Key before each member of an object, Value or Begin for each member or
@@ -41,7 +46,7 @@ class JsonStream {
   }
   void Key(const std::string& key) {
     Item();
-    out_ << Json(key).dump() << ": ";
+    out_ << JsonString(key) << ": ";
     keyed_ = true;
   }
   void Value(const Json& value) {
@@ -81,11 +86,6 @@ class JsonStream {
   std::vector<Open> open_;
   bool keyed_ = false;
 };
-
-// `text` as a JSON string on one line, quotes included.
-inline std::string JsonString(const std::string& text) {
-  return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
-}
 
 }  // namespace locate_score
 

@@ -7,6 +7,7 @@
 
 #include "score/reports/json_text.h"
 #include "score/reports/locator_checks.h"
+#include "score/reports/mutation_report.h"
 #include "score/reports/report_formats.h"
 #include "score/reports/wording.h"
 
@@ -14,7 +15,7 @@ namespace locate_score {
 
 namespace {
 
-void WriteTestFiles(JsonStream& json, const Results& results);
+void WriteTestFiles(JsonStream& json, const Results& results, const MutationLayout& layout);
 void WriteMutant(JsonStream& json, const Results& results, int impl);
 void WriteIndices(JsonStream& json, const std::vector<std::size_t>& indices);
 const char* MutantStatus(ImplVerdict verdict);
@@ -24,6 +25,10 @@ const char* MutantStatus(ImplVerdict verdict);
 // Written a mutant and a case at a time: memory stays that of one, whatever
 // the count of cases.
 void WriteMutationReport(std::ostream& out, const Results& results, ReportStyle /*style*/) {
+  WriteMutationDocument(out, results, {});
+}
+
+void WriteMutationDocument(std::ostream& out, const Results& results, const MutationLayout& layout) {
   JsonStream json(out);
   json.Begin('{');
   json.Key("schemaVersion");
@@ -47,7 +52,7 @@ void WriteMutationReport(std::ostream& out, const Results& results, ReportStyle 
   json.End();
   json.End();
   json.Key("testFiles");
-  WriteTestFiles(json, results);
+  WriteTestFiles(json, results, layout);
   json.End();
 }
 
@@ -55,20 +60,19 @@ namespace {
 
 // Each case file, in the order first met, with its cases; a test's id is the
 // case's index in the run.
-void WriteTestFiles(JsonStream& json, const Results& results) {
+void WriteTestFiles(JsonStream& json, const Results& results, const MutationLayout& layout) {
   json.Begin('{');
   for (const std::vector<std::size_t>& file : results.caseFiles) {
-    json.Key(results.cases[file.front()].file);
+    const std::string& name = results.cases[file.front()].file;
+    json.Key(layout.fileKey != nullptr ? layout.fileKey(name) : name);
     json.Begin('{');
     json.Key("tests");
     json.Begin('[');
     for (const std::size_t i : file) {
       const TestCase& testCase = results.cases[i];
-      json.Value({
-          {"id", std::to_string(i)},
-          {"name", testCase.name},
-          {"location", {{"start", {{"line", testCase.line}, {"column", 1}}}}},
-      });
+      Json test = {{"id", std::to_string(i)}, {"name", testCase.name}};
+      if (layout.testPlaces) test["location"] = {{"start", {{"line", testCase.line}, {"column", 1}}}};
+      json.Value(test);
     }
     json.End();
     json.End();

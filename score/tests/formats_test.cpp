@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "score/reports/locator_checks.h"
@@ -55,6 +56,15 @@ Results Fixture(int minExposed = FaultyCount) {
   runs[3].Set(6, {"", RunEnd::Exited, 0});
   runs[3].Set(9, {"", RunEnd::Exited, 0});
   return Collect(std::move(cases), std::move(runs), minExposed);
+}
+
+// One case exposing 10; its run of 5 could not be started, and nothing else
+// exposes 5.
+Results Incomplete() {
+  std::vector<CaseRuns> runs = {AllAnswer("TOP")};
+  runs[0].Set(5, {"", RunEnd::NotStarted, EAGAIN});
+  runs[0].Set(10, {"LEFT", RunEnd::Exited, 0});
+  return Collect({{"c", "f", 1, "0 0 10 5 5 0", "TOP"}}, std::move(runs));
 }
 
 std::string Written(std::string_view format) {
@@ -355,14 +365,26 @@ TEST(GithubReport, ErrorsWarningsAndNotice) {
       out.str());
 }
 
+std::string Page(const Results& results) {
+  std::ostringstream out;
+  WriteHtmlReport(out, results, {});
+  return out.str();
+}
+
+// The mutation report that `page` hands the viewer.
+Json ViewerReport(const std::string& page) {
+  const std::string set = "document.querySelector(\"mutation-test-report-app\").report = ";
+  const std::size_t start = page.find(set);
+  const std::size_t end = page.find(";\n</script>\n</body>\n</html>\n", start);
+  if (start == std::string::npos || end == std::string::npos) return nullptr;
+  return Json::parse(page.substr(start + set.size(), end - start - set.size()));
+}
+
 // The viewer's script and the mutation report in one page; no '<' of the
 // report can end its script.
 TEST(HtmlReport, ViewerAndReportInOnePage) {
   if (!HasReportViewer()) GTEST_SKIP() << "built without the report viewer";
-  Results results = Collect({{"c", "x</script><!--.cases", 3, "", "TOP"}}, {AllAnswer("TOP")});
-  std::ostringstream out;
-  WriteHtmlReport(out, results, {});
-  const std::string page = out.str();
+  const std::string page = Page(Collect({{"c", "x</script><!--.cases", 3, "", "TOP"}}, {AllAnswer("TOP")}));
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"));
   EXPECT_NE(std::string::npos, page.find("<title>locate-score: x&lt;/script&gt;&lt;!--.cases</title>"));
   const std::string set = "document.querySelector(\"mutation-test-report-app\").report = ";
@@ -372,6 +394,7 @@ TEST(HtmlReport, ViewerAndReportInOnePage) {
   ASSERT_NE(std::string::npos, end);
   const std::string value = page.substr(start + set.size(), end - start - set.size());
   EXPECT_EQ(std::string::npos, value.find('<'));
+  EXPECT_EQ(std::string::npos, value.find('\n'));
   const Json report = Json::parse(value);
   EXPECT_EQ("2", report["schemaVersion"]);
   EXPECT_EQ(Json::parse(R"({"x</script><!--.cases": {"tests": [{"id": "0", "name": "c"}]}})"), report["testFiles"]);
@@ -379,6 +402,98 @@ TEST(HtmlReport, ViewerAndReportInOnePage) {
   std::size_t closings = 0;
   for (std::size_t at = page.find("</script"); at != std::string::npos; at = page.find("</script", at + 1)) ++closings;
   EXPECT_EQ(2U, closings);
+}
+
+// Above the viewer, in the page's own markup, what the exit status says: the
+// summary line, the runs not made and the wrong cases, each case by its name
+// and place escaped as the text report writes them, then for the page.
+TEST(HtmlReport, VerdictAboveTheViewer) {
+  if (!HasReportViewer()) GTEST_SKIP() << "built without the report viewer";
+  const std::string perfect = "exposed 13 of 13 faulty implementations";
+  std::vector<CaseRuns> hostileRuns = {AllAnswer("TOP")};
+  hostileRuns[0].Set(0, {"<b>", RunEnd::Exited, 0});
+  const struct {
+    const char* name;
+    Results results;
+    std::vector<std::string> shown;
+    std::vector<std::string> absent;
+  } rows[] = {
+      {"wrong case",
+       Fixture(),
+       {"<section id=\"locate-score-verdict\" class=\"failing\">\n<p><b>exposed 5 of 13 faulty "
+        "implementations · 5 cases, 1 wrong</b></p>\n<h2>Wrong cases</h2>\n"
+        "<p>the reference does not give the expected answer:</p>\n<ul>\n"
+        "<li><b>line-2</b> at <code>f:2</code>: input 0 0 10 5 3 2, expected OUTSIDE, the reference said "
+        "INSIDE</li>\n</ul>\n</section>\n<mutation-test-report-app "},
+       {"Runs not made"}},
+      {"incomplete",
+       Incomplete(),
+       {"<p><b>exposed 1 of 13 faulty implementations · 1 case, 0 wrong · incomplete: 1 run not made</b></p>\n"
+        "<h2>Runs not made</h2>\n<p>the score is incomplete: it counts only the runs that were made.</p>\n"
+        "<ul>\n<li><b>c</b> at <code>f:1</code>: implementation 5: not started: Resource temporarily "
+        "unavailable</li>\n</ul>\n</section>\n"},
+       {"Wrong cases"}},
+      {"markup and odd bytes in names",
+       Collect({{"<i>&", "a\n\xff<.cases", 4, "1 & 2", "TOP"}}, std::move(hostileRuns)),
+       {"<li><b>&lt;i&gt;&amp;</b> at <code>a\\n\\xFF&lt;.cases:4</code>: input 1 &amp; 2, expected TOP, "
+        "the reference said &quot;&lt;b&gt;&quot;</li>"},
+       {"<i>"}},
+      {"nothing exposed", Collect({{"c", "f", 1, "", "TOP"}}, {AllAnswer("TOP")}),
+       {"<section id=\"locate-score-verdict\" class=\"failing\">\n<p><b>exposed 0 of 13"},
+       {"<h2>"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string page = Page(row.results);
+    const std::size_t body = page.find("<body>\n<section id=\"locate-score-verdict\"");
+    ASSERT_NE(std::string::npos, body);
+    const std::string verdict = page.substr(body, page.find("<mutation-test-report-app", body) - body);
+    for (const std::string& shown : row.shown) EXPECT_NE(std::string::npos, page.find(shown)) << shown;
+    for (const std::string& absent : row.absent) EXPECT_EQ(std::string::npos, verdict.find(absent)) << absent;
+  }
+  // A run whose exit status is 0 is not marked as failing.
+  std::vector<TestCase> all;
+  std::vector<CaseRuns> runs;
+  for (std::size_t impl = 1; impl < ImplCount; ++impl) {
+    all.push_back({std::string("c").append(std::to_string(impl)), "f", static_cast<int>(impl), "", "TOP"});
+    runs.push_back(AllAnswer("TOP"));
+    runs.back().Set(impl, {"LEFT", RunEnd::Exited, 0});
+  }
+  const std::string page = Page(Collect(std::move(all), std::move(runs)));
+  EXPECT_NE(std::string::npos,
+            page.find("<section id=\"locate-score-verdict\">\n<p><b>" + perfect + " · 13 cases, 0 wrong</b></p>\n"
+                      "</section>\n"));
+}
+
+// The viewer puts a test file's key in the page's address, which drops line
+// ends and tabs and decodes '%': the keys are the names escaped as a case
+// file writes them, '%' as \x25, one key a name, while the title keeps the
+// names.
+TEST(HtmlReport, ViewerKeysSafeInAnAddress) {
+  if (!HasReportViewer()) GTEST_SKIP() << "built without the report viewer";
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"line\nfeed.cases", "line\\nfeed.cases"}, {"tab\t.cases", "tab\\t.cases"},
+      {"pct%41.cases", "pct\\x2541.cases"},    {"pct\\x2541.cases", "pct\\\\x2541.cases"},
+      {"bad\xff.cases", "bad\\xFF.cases"},     {"bad\xfe.cases", "bad\\xFE.cases"},
+      {"d/plain name.cases", "d/plain name.cases"}, {"caf\xc3\xa9.cases", "caf\xc3\xa9.cases"},
+  };
+  std::vector<TestCase> cases;
+  std::vector<CaseRuns> runs;
+  for (const auto& [name, key] : names) {
+    cases.push_back({std::string("c").append(std::to_string(cases.size())), name, 1, "", "TOP"});
+    runs.push_back(AllAnswer("TOP"));
+  }
+  const std::string page = Page(Collect(std::move(cases), std::move(runs)));
+  const Json report = ViewerReport(page);
+  ASSERT_TRUE(report.is_object());
+  std::vector<std::string> keys;
+  for (const auto& [key, file] : report["testFiles"].items()) keys.push_back(key);
+  std::vector<std::string> expected;
+  for (const auto& [name, key] : names) expected.push_back(key);
+  std::sort(keys.begin(), keys.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, keys);
+  EXPECT_NE(std::string::npos, page.find("<title>locate-score: line&#10;feed.cases, tab&#9;.cases, pct%41.cases"));
 }
 
 // Over GitHub's 1,024 KiB for a step summary the matrix keeps the cases that
@@ -466,15 +581,6 @@ TEST(MarkdownReport, CellsEscapeTableMarks) {
   EXPECT_NE(std::string::npos, out.str().find("| c | a\\|b\\*c:3 |"));
 }
 
-// One case exposing 10; its run of 5 could not be started, and nothing else
-// exposes 5.
-Results Incomplete() {
-  std::vector<CaseRuns> runs = {AllAnswer("TOP")};
-  runs[0].Set(5, {"", RunEnd::NotStarted, EAGAIN});
-  runs[0].Set(10, {"LEFT", RunEnd::Exited, 0});
-  return Collect({{"c", "f", 1, "0 0 10 5 5 0", "TOP"}}, std::move(runs));
-}
-
 // Every format tells of an incomplete score: its summary line where it has
 // one, and what it has for a run that was not made.
 TEST(EveryFormat, TellsOfAnIncompleteScore) {
@@ -507,6 +613,7 @@ TEST(EveryFormat, TellsOfAnIncompleteScore) {
                   "of it not made\n",
                   "::error title=locate-score::" + summary + "\n"}},
       {"html", {"<title>locate-score: f (incomplete: 1 run not made)</title>",
+                "<p><b>" + summary + "</b></p>\n<h2>Runs not made</h2>\n",
                 R"("status":"Pending","statusReason":"undecided: 1 run of it not made")"}},
       {"tap", {"not ok 1 - c at f:1 has runs not made\n  ---\n"
                "  message: \"the score is incomplete: it counts only the runs that were made\"\n"

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <ostream>
 #include <utility>
@@ -102,13 +103,21 @@ Expected<void> ReportFile::Prepare() {
   return {};
 }
 
+// A writer that throws is caught here, so that its temporary file is unwound
+// and removed and the run ends with what failed rather than an abort.
 Expected<void> ReportFile::Write(std::ostream& standardOutput,
                                  const std::function<void(std::ostream&)>& write) {
-  if (OnStandardOutput()) {
-    write(standardOutput);
-    return {};
+  try {
+    if (OnStandardOutput()) {
+      write(standardOutput);
+      return {};
+    }
+    return direct_.IsOpen() ? WriteDirectly(write) : WriteAndRename(write);
+  } catch (const std::bad_alloc&) {
+    return Failure(ENOMEM);
+  } catch (const std::exception& error) {
+    return Error("cannot write " + path_.value_or("standard output") + ": " + error.what());
   }
-  return direct_.IsOpen() ? WriteDirectly(write) : WriteAndRename(write);
 }
 
 Expected<void> ReportFile::WriteDirectly(const std::function<void(std::ostream&)>& write) {

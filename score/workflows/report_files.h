@@ -39,9 +39,10 @@ class ReportFile {
 
   // Writes what `write` puts on its stream: to `standardOutput`, straight
   // into a FIFO or device, or into a temporary file beside the file, renamed
-  // over it once whole. A failure leaves the file as it was and no temporary
-  // file; so does a termination signal, which then ends the process.
-  // Nothing, or "cannot write PATH: REASON".
+  // over it once whole. A failure, `write` throwing included, leaves the file
+  // as it was and no temporary file; so does a termination signal, which
+  // then ends the process. Nothing, or "cannot write PATH: REASON", the
+  // reason of a throw its what().
   [[nodiscard]] Expected<void> Write(std::ostream& standardOutput,
                                      const std::function<void(std::ostream&)>& write);
 
