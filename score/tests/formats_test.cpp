@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <stdexcept>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -21,6 +22,8 @@
 #include <vector>
 
 #include "score/reports/locator_checks.h"
+#include "score/tests/score_run.h"
+#include "score/workflows/report_files.h"
 
 namespace locate_score {
 
@@ -634,6 +637,75 @@ TEST(EveryFormat, TellsOfAnIncompleteScore) {
       EXPECT_NE(std::string::npos, out.str().find(shown)) << shown << "\nnot in\n" << out.str();
     }
   }
+}
+
+// A case file whose name is not UTF-8 is scored by every format, alone and
+// with --each, into a file and onto standard output, and named in each
+// report: escaped, as U+FFFD or as it is. No temporary file is left.
+TEST(EveryFormat, TakesANameThatIsNotUtf8) {
+  const TempDir folder;
+  const TempDir reports;
+  const std::string bad = "bad\xff.cases";
+  WriteFile(folder / bad, ReadFile(KNOWN_KILLS_PATH));
+  const std::string summary = "exposed 4 of 13 faulty implementations · 7 cases, 1 wrong\n";
+  const auto named = [](const std::string& report) {
+    return report.find("bad\\xFF.cases") != std::string::npos ||
+           report.find("bad\xEF\xBF\xBD.cases") != std::string::npos ||
+           report.find("bad\xff.cases") != std::string::npos;
+  };
+  for (const ReportFormat& format : kReportFormats) {
+    if (format.needsViewer && !HasReportViewer()) continue;
+    for (const bool each : {false, true}) {
+      if (each ? format.writeEach == nullptr : format.write == nullptr) continue;
+      SCOPED_TRACE(std::string(format.name) + (each ? " --each" : ""));
+      std::vector<std::string> args = {"--format", std::string(format.name)};
+      if (each) {
+        args.insert(args.end(), {"--each", folder.path});
+      } else {
+        args.push_back(folder / bad);
+      }
+      const Outcome onOutput = RunScore(args);
+      EXPECT_EQ(3, onOutput.status) << onOutput.err;
+      EXPECT_TRUE(onOutput.err.empty() || onOutput.err.ends_with(summary) || each) << onOutput.err;
+      EXPECT_TRUE(named(onOutput.out));
+      args.insert(args.end(), {"-o", reports / "report"});
+      const Outcome toFile = RunScore(args);
+      EXPECT_EQ(3, toFile.status) << toFile.err;
+      EXPECT_EQ("", toFile.err);
+      EXPECT_EQ(std::vector<std::string>{"report"}, NamesIn(reports.path));
+      EXPECT_TRUE(named(ReadFile(reports / "report")));
+      if (format.name == "json" || format.name == "mutation-report" || format.name == "gradescope") {
+        EXPECT_TRUE(Json::accept(ReadFile(reports / "report")));
+      }
+    }
+  }
+}
+
+// A writer that throws leaves an earlier report as it was and no temporary
+// file, and is told as what failed, wherever the report goes.
+TEST(ReportFile, WriterThatThrowsLeavesNothing) {
+  const TempDir dir;
+  WriteFile(dir / "report", "earlier\n");
+  const auto throwing = [](std::ostream& out) {
+    out << std::string(100'000, 'x');
+    throw std::runtime_error("no such report");
+  };
+  ReportFile file(dir / "report");
+  ASSERT_TRUE(file.Prepare());
+  std::ostringstream unused;
+  const Expected<void> wrote = file.Write(unused, throwing);
+  ASSERT_FALSE(wrote);
+  EXPECT_EQ("cannot write " + (dir / "report") + ": no such report", wrote.error());
+  EXPECT_EQ("earlier\n", ReadFile(dir / "report"));
+  EXPECT_EQ(std::vector<std::string>{"report"}, NamesIn(dir.path));
+  EXPECT_EQ("", unused.str());
+
+  ReportFile standardOutput(std::nullopt);
+  ASSERT_TRUE(standardOutput.Prepare());
+  std::ostringstream out;
+  const Expected<void> toOutput = standardOutput.Write(out, throwing);
+  ASSERT_FALSE(toOutput);
+  EXPECT_EQ("cannot write standard output: no such report", toOutput.error());
 }
 
 // A file scored on its own (--each) whose score is incomplete says so in the
