@@ -1,7 +1,9 @@
 // Opens locate-score's HTML report from disk in headless Chromium, offline,
 // and checks what the report viewer draws against the run's JSON report: the
 // killed and surviving counts, every case in the Tests tab, and the mutants
-// each case kills. Keeps a screenshot of the locator's source with its mutants.
+// each case kills. Checks too that above the viewer, with scripts and
+// without, the page says the summary line, the wrong cases and the runs not
+// made. Keeps a screenshot of the locator's source with its mutants.
 //
 // Usage: node view-report.mjs REPORT.html REPORT.json SCREENSHOT.png
 // Exits 77 (a skip) when no chromium is on PATH.
@@ -30,12 +32,14 @@ const args = [
 ];
 if (process.getuid?.() === 0) args.push("--no-sandbox");
 const profile = mkdtempSync(join(tmpdir(), "locate-score-browser-"));
-const context = await chromium.launchPersistentContext(profile, {
+const launch = (javaScriptEnabled) => chromium.launchPersistentContext(profile, {
   executablePath: executable,
   args,
   headless: true,
+  javaScriptEnabled,
   viewport: { width: 1280, height: 900 },
 });
+let context = await launch(true);
 try {
   const page = await context.newPage();
   await page.addInitScript(() => {
@@ -60,6 +64,7 @@ try {
   });
   await page.goto(pathToFileURL(resolve(htmlPath)).href);
   await checkCounts(page);
+  await checkVerdict(page, "with the viewer");
   await checkTests(page);
   await page.goto(`${pathToFileURL(resolve(htmlPath)).href}#mutant/locator.cpp`);
   await page.waitForFunction(() => viewer("mte-mutant-view", "mte-file"));
@@ -72,6 +77,11 @@ try {
     await new Promise((done) => setTimeout(done, 500));
   });
   await page.screenshot({ path: screenshotPath });
+  await context.close();
+  context = await launch(false);
+  const plain = await context.newPage();
+  await plain.goto(pathToFileURL(resolve(htmlPath)).href);
+  await checkVerdict(plain, "without scripts");
 } finally {
   await context.close();
   rmSync(profile, { recursive: true, force: true });
@@ -91,9 +101,43 @@ async function checkCounts(page) {
   if (shown.killed !== expected.summary.exposed) fail(`${shown.killed} killed shown, not ${expected.summary.exposed}`);
   const surviving = 13 - expected.summary.exposed;
   if (shown.survived !== surviving) fail(`${shown.survived} survived shown, not ${surviving}`);
+  // The document's title has its runs of white space made one blank.
   for (const file of new Set(expected.cases.map((c) => c.file))) {
-    if (!shown.title.includes(file)) fail(`the title "${shown.title}" does not name ${file}`);
+    if (!shown.title.includes(oneLine(file))) fail(`the title "${shown.title}" does not name ${JSON.stringify(file)}`);
   }
+}
+
+// The lines above the viewer: there, shown, and saying the summary line, each
+// wrong case with its expected answer and the reference's, and the runs not
+// made of an incomplete score.
+async function checkVerdict(page, how) {
+  const shown = await page.evaluate(() => {
+    const verdict = document.getElementById("locate-score-verdict");
+    if (!verdict) return null;
+    const app = document.querySelector("mutation-test-report-app");
+    const box = verdict.getBoundingClientRect();
+    return {
+      text: verdict.innerText,
+      drawn: box.height > 0 && getComputedStyle(verdict).visibility === "visible",
+      above: box.bottom <= app.getBoundingClientRect().top + 1,
+    };
+  });
+  if (!shown) return fail(`${how}: no verdict on the page`);
+  if (!shown.drawn) fail(`${how}: the verdict is not drawn`);
+  if (!shown.above) fail(`${how}: the verdict is not above the viewer`);
+  const text = oneLine(shown.text);
+  if (!text.includes(expected.summary.line)) fail(`${how}: the verdict "${text}" lacks "${expected.summary.line}"`);
+  for (const wrong of expected.cases.filter((c) => c.wrong)) {
+    const words = `expected ${wrong.expected || "nothing"}, the reference said ${wrong.referenceAnswer}`;
+    if (!text.includes(`${wrong.name} at `) || !text.includes(words)) {
+      fail(`${how}: the verdict "${text}" lacks the wrong case ${wrong.name}: ${words}`);
+    }
+  }
+  if (!expected.summary.complete && !text.includes("Runs not made")) fail(`${how}: the verdict lacks the runs not made`);
+}
+
+function oneLine(text) {
+  return text.replace(/[\t\n\f\r ]+/g, " ").trim();
 }
 
 // Every test file of the Tests tab, each test in it, and the mutants its
@@ -106,7 +150,13 @@ async function checkTests(page) {
   const shown = [];
   for (const file of files) {
     await page.goto(file);
-    await page.waitForFunction(() => viewer("mte-test-view", "mte-test-file", "button[data-test-id]"));
+    const listed = await page
+      .waitForFunction(() => viewer("mte-test-view", "mte-test-file", "button[data-test-id]"), null, { timeout: 10000 })
+      .then(() => true, () => false);
+    if (!listed) {
+      fail(`the test file at ${file} shows no tests`);
+      continue;
+    }
     const ids = await page.evaluate(() =>
       [...viewer("mte-test-view", "mte-test-file").shadowRoot.querySelectorAll("button[data-test-id]")].map((b) => b.dataset.testId));
     for (const id of ids) shown.push(await readTest(page, id));
