@@ -492,6 +492,7 @@ TEST(HtmlReport, ViewerKeysSafeInAnAddress) {
   std::vector<std::string> keys;
   for (const auto& [key, file] : report["testFiles"].items()) keys.push_back(key);
   std::vector<std::string> expected;
+  expected.reserve(names.size());
   for (const auto& [name, key] : names) expected.push_back(key);
   std::sort(keys.begin(), keys.end());
   std::sort(expected.begin(), expected.end());
