@@ -65,14 +65,14 @@ std::vector<std::string> Words(const std::string& line) {
 
 // One run over a folder of 300 files writes their rows, in name order, as
 // text, CSV and JSON; the malformed file gets its row with its error and the
-// others are scored; the exit status is the malformed file's.
+// others are scored; the exit status is the malformed file's, 5.
 TEST(LocateScoreEach, ClassOfThreeHundredInEveryFormat) {
   const TempDir students;
   const std::vector<std::string> paths = WriteClass(students);
   const TempDir dir;
   const Outcome outcome = RunScore({"--each", "-o", dir / "rows.txt", "--format", "csv", "-o", dir / "rows.csv",
                                     "--format", "json", "-o", dir / "rows.json", students.path});
-  EXPECT_EQ(1, outcome.status) << outcome.err;
+  EXPECT_EQ(5, outcome.status) << outcome.err;
   EXPECT_EQ("300 files, 1 not scored for errors\n", outcome.out) << "the summary line, no report being there";
   EXPECT_EQ("", outcome.err);
 
@@ -107,7 +107,7 @@ TEST(LocateScoreEach, ClassOfThreeHundredInEveryFormat) {
       "surviving": [1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13], "smallestSet": 2, "error": null, "status": 3})"),
             json["files"][2]);
   EXPECT_EQ(Json::parse(R"({"file": ")" + paths[150] + R"(", "cases": null, "valid": null, "wrong": null,
-      "exposed": null, "surviving": null, "smallestSet": null, "error": ")" + malformed + R"(", "status": 1})"),
+      "exposed": null, "surviving": null, "smallestSet": null, "error": ")" + malformed + R"(", "status": 5})"),
             json["files"][150]);
   EXPECT_TRUE(json["reports"][150].is_null());
   EXPECT_EQ("exposed 13 of 13 faulty implementations · 15 cases, 0 wrong", json["reports"][0]["summary"]["line"]);
@@ -116,7 +116,7 @@ TEST(LocateScoreEach, ClassOfThreeHundredInEveryFormat) {
 
 struct EachStatusCase {
   const char* name;
-  std::vector<std::size_t> kinds;  // into Kinds(); 3 is a malformed file
+  std::vector<std::size_t> kinds;  // into Kinds(); 3 is a malformed file, 4 one that does not exist
   int status;
 };
 
@@ -131,7 +131,7 @@ TEST_P(LocateScoreEachStatus, IsTheWorstFiles) {
   for (std::size_t i = 0; i < GetParam().kinds.size(); ++i) {
     const std::size_t kind = GetParam().kinds[i];
     args.push_back(dir / ("file-" + std::to_string(i) + ".cases"));
-    WriteFile(args.back(), kind < kinds.size() ? kinds[kind].text : kMalformedLine);
+    if (kind < 4) WriteFile(args.back(), kind < kinds.size() ? kinds[kind].text : kMalformedLine);
   }
   const Outcome outcome = RunScore(args);
   EXPECT_EQ(GetParam().status, outcome.status) << outcome.out << outcome.err;
@@ -142,7 +142,8 @@ const EachStatusCase kEachStatusCases[] = {
     {"EveryFileExposesAll", {0, 0}, 0},
     {"OneFileExposesTooFew", {0, 1, 0}, 2},
     {"AWrongCaseOverTooFew", {1, 2, 0}, 3},
-    {"AMalformedFileOverAWrongCase", {2, 3, 1}, 1},
+    {"AMalformedFileOverAWrongCase", {2, 3, 1}, 5},
+    {"AFileNotReadOverAMalformedOne", {3, 0, 4, 3}, 1},
 };
 INSTANTIATE_TEST_SUITE_P(Worst, LocateScoreEachStatus, testing::ValuesIn(kEachStatusCases),
                          [](const auto& row) { return std::string(row.param.name); });
