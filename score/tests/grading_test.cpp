@@ -2,7 +2,14 @@
 // files in every format of rows, and the autograder's results.json.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cstddef>
+#include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -146,6 +153,155 @@ const EachStatusCase kEachStatusCases[] = {
     {"AFileNotReadOverAMalformedOne", {3, 0, 4, 3}, 1},
 };
 INSTANTIATE_TEST_SUITE_P(Worst, LocateScoreEachStatus, testing::ValuesIn(kEachStatusCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// What a test makes in its folder: a file holding `text`, a folder, a FIFO, a
+// socket, or a symbolic link to `text`.
+enum class Made { File, Folder, Fifo, Socket, Link };
+
+struct Entry {
+  std::string path;  // in the folder
+  Made made = Made::File;
+  std::string text{};
+};
+
+// A TempDir whose folders go with it.
+struct TreeDir : TempDir {
+  TreeDir() = default;
+  TreeDir(const TreeDir&) = delete;
+  TreeDir& operator=(const TreeDir&) = delete;
+  TreeDir(TreeDir&&) = delete;
+  TreeDir& operator=(TreeDir&&) = delete;
+  ~TreeDir() {
+    std::error_code error;
+    for (const std::string& name : NamesIn(path)) std::filesystem::remove_all(*this / name, error);
+  }
+};
+
+bool Make(const TempDir& dir, const Entry& entry) {
+  const std::string path = dir / entry.path;
+  switch (entry.made) {
+    case Made::File: WriteFile(path, entry.text); return true;
+    case Made::Folder: return mkdir(path.c_str(), 0700) == 0;
+    case Made::Fifo: return mkfifo(path.c_str(), 0600) == 0;
+    case Made::Link: return symlink(entry.text.c_str(), path.c_str()) == 0;
+    case Made::Socket: {
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      if (path.size() >= sizeof address.sun_path) return false;
+      std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+      const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the socket API's own type
+      const bool bound = fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+      if (fd >= 0) close(fd);
+      return bound;
+    }
+  }
+  return false;
+}
+
+// `text` with every '@' replaced by `folder`.
+std::string In(const std::string& folder, std::string text) {
+  for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + folder.size())) {
+    text.replace(at, 1, folder);
+  }
+  return text;
+}
+
+struct FolderCase {
+  const char* name;
+  std::vector<Entry> entries;     // made in turn in the test's folder
+  std::vector<std::string> args;  // after --each --format csv; '@' stands for the folder
+  std::string rows;               // the CSV after its header, a row a line
+  std::string err;               // the messages, then the summary line
+  int status;
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+
+class LocateScoreEachFolder : public testing::TestWithParam<FolderCase> {};
+
+// A folder given stands for its regular files and its folders, each folder
+// one student whose files are scored together; any other entry gets its row
+// and is never opened, so a FIFO does not block; a run of no row is no
+// success; a row not read (status 1) outweighs a malformed file (5), which
+// outweighs the others' scores.
+TEST_P(LocateScoreEachFolder, RowsOfWhatIsInIt) {
+  const FolderCase& c = GetParam();
+  const TreeDir dir;
+  for (const Entry& entry : c.entries) ASSERT_TRUE(Make(dir, entry)) << entry.path << ": " << std::strerror(errno);
+  std::vector<std::string> args = {"--each", "--format", "csv"};
+  for (const std::string& arg : c.args) args.push_back(In(dir.path, arg));
+  const Outcome outcome = RunScore(args);
+  std::string rows;
+  for (const std::string& line : Lines(c.rows)) rows += In(dir.path, line) + "\r\n";
+  EXPECT_EQ("file,cases,valid,wrong,exposed,surviving,smallest_set,error\r\n" + rows, outcome.out);
+  EXPECT_EQ(c.err, outcome.err);
+  EXPECT_EQ(c.status, outcome.status);
+}
+
+const std::string kCarelessCells = ",8,8,0,2,1 2 3 4 5 6 7 8 11 12 13,2,\n";
+const std::string kNoRead = ",,,,,,,";
+
+const FolderCase kFolderCases[] = {
+    {"NothingButADotFile", {{".notes.cases", Made::File, ReadFile(kCareless)}}, {"@"}, "",
+     "locate-score: no case file to score\n0 files, 0 not scored for errors\n", 2},
+    {"FolderPerStudent",
+     {{"alice", Made::Folder},
+      {"alice/cases.txt", Made::File, ReadFile(kCareless)},
+      {"bob", Made::Folder},
+      {"bob/a.cases", Made::File, ReadFile(kAllThirteen)},
+      {"bob/b.cases", Made::File, kWrongLine},
+      {"carol", Made::Folder},
+      {"erin", Made::Folder},
+      {"erin/cases.txt", Made::File, ReadFile(kCareless)},
+      {"erin/old", Made::Folder},
+      {"erin/old/cases.txt", Made::File, kMalformedLine},
+      {"loose.cases", Made::File, ReadFile(kCareless)}},
+     {"@/"},
+     "@/alice" + kCarelessCells + "@/bob,16,15,1,13,,13,\n@/carol,0,0,0,0,1 2 3 4 5 6 7 8 9 10 11 12 13,0,\n" +
+         "@/erin" + kCarelessCells + "@/loose.cases" + kCarelessCells,
+     "5 files, 0 not scored for errors\n", 3},
+    {"AFolderGivenIsNoStudent",
+     {{"alice", Made::Folder},
+      {"alice/a.cases", Made::File, ReadFile(kCareless)},
+      {"alice/b.cases", Made::File, ReadFile(kCareless)}},
+     {"@/alice", "@/alice/a.cases"},
+     "@/alice/a.cases" + kCarelessCells + "@/alice/b.cases" + kCarelessCells + "@/alice/a.cases" + kCarelessCells,
+     "3 files, 0 not scored for errors\n", 2},
+    {"EntriesThatAreNotRegularFiles",
+     {{"good.cases", Made::File, ReadFile(kCareless)},
+      {"pipe", Made::Fifo},
+      {"socket", Made::Socket},
+      {"zero", Made::Link, "/dev/zero"},
+      {"dangling", Made::Link, "nowhere.cases"}},
+     {"@"},
+     "@/dangling" + kNoRead + "@/dangling: cannot read: No such file or directory\n@/good.cases" + kCarelessCells +
+         "@/pipe" + kNoRead + "\"@/pipe: cannot read: a FIFO, not a regular file\"\n@/socket" + kNoRead +
+         "\"@/socket: cannot read: a socket, not a regular file\"\n@/zero" + kNoRead +
+         "\"@/zero: cannot read: a character device, not a regular file\"\n",
+     "5 files, 4 not scored for errors\n", 1},
+    {"AFifoInAStudentsFolder",
+     {{"alice", Made::Folder}, {"alice/cases.txt", Made::File, ReadFile(kCareless)}, {"alice/pipe", Made::Fifo}},
+     {"@"},
+     "@/alice" + kNoRead + "\"@/alice/pipe: cannot read: a FIFO, not a regular file\"\n",
+     "1 file, 1 not scored for errors\n", 1},
+    {"AStudentsMalformedFileOverTheOthersScores",
+     {{"alice", Made::Folder},
+      {"alice/a.cases", Made::File, ReadFile(kCareless)},
+      {"alice/b.cases", Made::File, kMalformedLine},
+      {"bob.cases", Made::File, ReadFile(kCareless) + kWrongLine}},
+     {"@"},
+     "@/alice" + kNoRead + "@/alice/b.cases:1: no '=>' between the input and the expected answer\n" +
+         "@/bob.cases,9,8,1,2,1 2 3 4 5 6 7 8 11 12 13,2,\n",
+     "2 files, 1 not scored for errors\n", 5},
+    {"ALineOverTheCap",
+     {{"zeros.cases", Made::File, "a: 1 => ERROR\n" + std::string(2 << 20, '\0')}},
+     {"@"},
+     "@/zeros.cases" + kNoRead + "@/zeros.cases:2: line longer than 1 MiB (1048576 bytes): the rest of the file is not read\n",
+     "1 file, 1 not scored for errors\n", 5},
+};
+INSTANTIATE_TEST_SUITE_P(Each, LocateScoreEachFolder, testing::ValuesIn(kFolderCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 // A field with a comma, a quote or a line end is quoted, its quotes doubled.
