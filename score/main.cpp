@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <span>
 #include <string_view>
 
@@ -31,7 +32,14 @@ int main(int argc, char* argv[]) {
   // std::cin takes a failed read for the end of the file.
   locate_score::DescriptorInput standardInput(STDIN_FILENO);
   std::istream in(&standardInput);
-  const int status = locate_score::RunLocateScore(args, in, std::cout, std::cerr, terminal);
+  int status = 0;
+  try {
+    status = locate_score::RunLocateScore(args, in, std::cout, std::cerr, terminal);
+  } catch (const std::bad_alloc&) {
+    // A message and the status of a run that could not be made, not an abort.
+    std::cerr << "locate-score: out of memory\n";
+    return locate_score::ExitCode(locate_score::ExitStatus::Error);
+  }
   std::cout.flush();
   if (!std::cout) {
     std::cerr << "locate-score: cannot write the report\n";

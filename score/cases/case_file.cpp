@@ -2,6 +2,7 @@
 #include "score/cases/case_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <istream>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,8 +45,15 @@ Expected<TestCase> ParseLine(std::string_view content, const std::string& file, 
 void AddRepeatedNames(CaseFile& all);
 std::size_t Utf8Length(std::string_view bytes);
 std::string ByteEscape(unsigned char byte);
-Expected<std::string> ReadFile(const std::string& path);
-Expected<std::string> ReadStream(std::istream& in);
+
+// A case file's text, cut before a line over kMaxLineBytes.
+struct ReadText {
+  std::string text;
+  int longLine = 0;  // the number of the line over the cap, where the reading stopped; 0 for none
+};
+
+Expected<ReadText> ReadFile(const std::string& path, Opening opening);
+Expected<ReadText> ReadStream(std::istream& in);
 
 }  // namespace
 
@@ -69,17 +78,22 @@ CaseFile ParseCases(std::string_view text, const std::string& file) {
   return result;
 }
 
-CaseFile ReadCaseFiles(std::span<const std::string> paths, std::istream& in) {
+CaseFile ReadCaseFiles(std::span<const std::string> paths, std::istream& in, Opening opening) {
   CaseFile all;
   for (const std::string& path : paths) {
     const bool standardInput = path == "-";
     const std::string name = standardInput ? "<stdin>" : path;
-    const Expected<std::string> read = standardInput ? ReadStream(in) : ReadFile(path);
+    const Expected<ReadText> read = standardInput ? ReadStream(in) : ReadFile(path, opening);
     if (!read) {
       all.errors.push_back({name, 0, "cannot read: " + read.error()});
       continue;
     }
-    CaseFile one = ParseCases(*read, name);
+    CaseFile one = ParseCases(read->text, name);
+    if (read->longLine != 0) {
+      one.errors.push_back({name, read->longLine,
+                            "line longer than 1 MiB (" + std::to_string(kMaxLineBytes) +
+                                " bytes): the rest of the file is not read"});
+    }
     // The first file's cases are taken whole: two copies of a long file's
     // cases at once would be the run's peak of memory.
     if (all.cases.empty()) {
@@ -117,6 +131,16 @@ std::string EscapeInput(std::string_view bytes) {
     }
   }
   return text;
+}
+
+std::string NotRegularWords(mode_t mode) {
+  const char* kind = "a special file";
+  if (S_ISDIR(mode)) kind = "a folder";
+  if (S_ISFIFO(mode)) kind = "a FIFO";
+  if (S_ISCHR(mode)) kind = "a character device";
+  if (S_ISBLK(mode)) kind = "a block device";
+  if (S_ISSOCK(mode)) kind = "a socket";
+  return std::string(kind) + ", not a regular file";
 }
 
 std::string Describe(const CaseError& error) {
@@ -297,26 +321,51 @@ void AddRepeatedNames(CaseFile& all) {
   }
 }
 
-Expected<std::string> ReadFile(const std::string& path) {
-  const Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+Expected<ReadText> ReadFile(const std::string& path, Opening opening) {
+  // Not blocking, so that a FIFO put in the place of a regular file since
+  // the folder was listed is refused rather than waited on.
+  const bool regularOnly = opening == Opening::RegularOnly;
+  const Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0)));
   if (!fd.IsOpen()) return Error(std::strerror(errno));
+  if (regularOnly) {
+    struct stat status {};
+    if (fstat(fd.Get(), &status) != 0) return Error(std::strerror(errno));
+    if (!S_ISREG(status.st_mode)) return Error(NotRegularWords(status.st_mode));
+    if (fcntl(fd.Get(), F_SETFL, 0) != 0) return Error(std::strerror(errno));
+  }
   DescriptorInput buffer(fd.Get());
   std::istream file(&buffer);
   return ReadStream(file);
 }
 
-// All of `in`; a stream buffer that throws on a failed read, as
-// DescriptorInput does, gives that read's reason.
-Expected<std::string> ReadStream(std::istream& in) {
+// All of `in`, or its lines before one over the cap; a stream buffer that
+// throws on a failed read, as DescriptorInput does, gives that read's reason.
+Expected<ReadText> ReadStream(std::istream& in) {
   try {
     // A pipe's worth at a time rather than a byte at a time.
-    std::string text;
+    ReadText read;
+    std::string& text = read.text;
+    std::size_t lineStart = 0;  // where the line being read starts in `text`
+    int lineNumber = 1;         // of that line
+    const auto over = [&](std::size_t lineEnd) {
+      if (lineEnd - lineStart <= kMaxLineBytes) return false;
+      text.resize(lineStart);
+      read.longLine = lineNumber;
+      return true;
+    };
     std::array<char, std::size_t{1} << 16> chunk{};
     for (std::streamsize n = 0; (n = in.rdbuf()->sgetn(chunk.data(), chunk.size())) > 0;) {
+      const std::size_t from = text.size();
       text.append(chunk.data(), static_cast<std::size_t>(n));
+      for (std::size_t end = text.find('\n', from); end != std::string::npos; end = text.find('\n', end + 1)) {
+        if (over(end)) return read;
+        lineStart = end + 1;
+        if (lineNumber < std::numeric_limits<int>::max()) ++lineNumber;
+      }
+      if (over(text.size())) return read;
     }
     if (in.bad()) return Error("read failed");
-    return text;
+    return read;
   } catch (const std::system_error& error) {
     return Error(error.code().message());
   }

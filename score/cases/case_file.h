@@ -3,6 +3,9 @@
 #ifndef SCORE_CASES_CASE_FILE_H
 #define SCORE_CASES_CASE_FILE_H
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <iosfwd>
 #include <span>
 #include <string>
@@ -39,11 +42,26 @@ struct CaseFile {
 // skipped; a trailing "\r" is dropped.
 [[nodiscard]] CaseFile ParseCases(std::string_view text, const std::string& file);
 
+// The longest line a case file may have: a case is a few numbers, and a file
+// without line ends (/dev/zero, a binary) must not fill the memory.
+inline constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
+
+// Which files a read takes: whatever opens (a path the user named, a FIFO
+// included), or regular files only, never opening another kind blocking (the
+// files found in a folder).
+enum class Opening { Any, RegularOnly };
+
 // Reads each of `paths` in turn, "-" meaning `in`; a file that cannot be opened
 // or read, a folder included, is the error "cannot read: REASON" at line 0. A
-// name that two cases have is an error at the later one, unless both are
-// generated (line-N of two files).
-[[nodiscard]] CaseFile ReadCaseFiles(std::span<const std::string> paths, std::istream& in);
+// line longer than kMaxLineBytes is an error at that line, where the file's
+// reading stops. A name that two cases have is an error at the later one,
+// unless both are generated (line-N of two files).
+[[nodiscard]] CaseFile ReadCaseFiles(std::span<const std::string> paths, std::istream& in,
+                                     Opening opening = Opening::Any);
+
+// "a FIFO, not a regular file" and the like, for a file of `mode` (as stat
+// gives it) that is not a regular file.
+[[nodiscard]] std::string NotRegularWords(mode_t mode);
 
 // The bytes of an input as a case file writes them, so that the line
 // "NAME: " + EscapeInput(bytes) + " => WORD" reads back as `bytes`: a

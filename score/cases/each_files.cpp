@@ -1,29 +1,99 @@
-// The case files --each scores.
+// The rows --each scores.
 #include "score/cases/each_files.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
+#include <cstring>
+
+#include "score/util/expected.h"
 
 namespace locate_score {
 
-std::vector<std::string> EachFilePaths(std::span<const std::string> given) {
+namespace {
+
+bool IsFolder(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The paths in `folder` but those whose names start with a dot, in name
+// order, or why it cannot be listed.
+Expected<std::vector<std::string>> Listing(const std::string& folder) {
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return Error(std::strerror(errno));
+  const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
   std::vector<std::string> paths;
+  errno = 0;
+  while (const dirent* entry = readdir(listing)) {
+    if (entry->d_name[0] != '.') paths.push_back(prefix + entry->d_name);
+    errno = 0;
+  }
+  const int failure = errno;
+  closedir(listing);
+  if (failure != 0) return Error(std::strerror(failure));
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+// What a path found in a folder is (a link followed): a regular file, a
+// folder, or something else, which `error` then says.
+enum class Kind { Regular, Folder, Other };
+struct Found {
+  Kind kind = Kind::Other;
+  std::string error;  // "cannot read: ..." for Other
+};
+
+Found Look(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return {Kind::Other, std::string("cannot read: ") + std::strerror(errno)};
+  if (S_ISREG(status.st_mode)) return {Kind::Regular, {}};
+  if (S_ISDIR(status.st_mode)) return {Kind::Folder, {}};
+  return {Kind::Other, "cannot read: " + NotRegularWords(status.st_mode)};
+}
+
+// The row of a folder found in a folder given: the regular files in it.
+EachEntry FolderRow(const std::string& folder) {
+  EachEntry row{folder, {}, Opening::RegularOnly, {}};
+  const Expected<std::vector<std::string>> listed = Listing(folder);
+  if (!listed) {
+    row.errors.push_back({folder, 0, "cannot read: " + listed.error()});
+    return row;
+  }
+  for (const std::string& path : *listed) {
+    const Found found = Look(path);
+    if (found.kind == Kind::Regular) row.files.push_back(path);
+    if (found.kind == Kind::Other) row.errors.push_back({path, 0, found.error});
+  }
+  return row;
+}
+
+}  // namespace
+
+std::vector<EachEntry> EachEntries(std::span<const std::string> given) {
+  std::vector<EachEntry> rows;
   for (const std::string& path : given) {
-    std::error_code error;
-    if (!std::filesystem::is_directory(path, error)) {
-      paths.push_back(path);
+    if (!IsFolder(path)) {
+      rows.push_back({path, {path}, Opening::Any, {}});
       continue;
     }
-    std::vector<std::string> inFolder;
-    for (const auto& entry : std::filesystem::directory_iterator(path, error)) {
-      const std::string name = entry.path().filename().string();
-      if (!name.starts_with('.') && !entry.is_directory(error)) inFolder.push_back(entry.path().string());
+    const Expected<std::vector<std::string>> listed = Listing(path);
+    if (!listed) {
+      rows.push_back({path, {}, Opening::Any, {{path, 0, "cannot read: " + listed.error()}}});
+      continue;
     }
-    std::sort(inFolder.begin(), inFolder.end());
-    paths.insert(paths.end(), inFolder.begin(), inFolder.end());
+    for (const std::string& found : *listed) {
+      const Found what = Look(found);
+      switch (what.kind) {
+        case Kind::Regular: rows.push_back({found, {found}, Opening::RegularOnly, {}}); break;
+        case Kind::Folder: rows.push_back(FolderRow(found)); break;
+        case Kind::Other: rows.push_back({found, {}, Opening::RegularOnly, {{found, 0, what.error}}}); break;
+      }
+    }
   }
-  return paths;
+  return rows;
 }
 
 }  // namespace locate_score

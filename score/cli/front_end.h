@@ -16,7 +16,8 @@ namespace locate_score {
 // implementations are exposed, 2 when too few are or no case is valid, 3 when
 // a case is wrong, 4 when a run could not be made (the score is incomplete;
 // this wins over 2 and 3), 1 for a usage or case-file error or a program that
-// cannot run at all (then no case is run).
+// cannot run at all (then no case is run). With --each, the worst row's, 5
+// for a malformed file over 4, and 1 for a row not read over all.
 int RunLocateScore(std::span<const char* const> args, std::istream& in, std::ostream& out,
                    std::ostream& err, Terminal terminal);
 

@@ -59,7 +59,7 @@ std::vector<OptionRow> OptionTable() {
        "(before any --format: the text report); - is\nstandard output"},
       {"verbose", kVerbose, "", "add the analyses to the text report"},
       {"each", kEach, "",
-       "score each FILE (a folder: each file in it) on its\nown and write a row a file (formats text, csv and\njson)"},
+       "score each FILE (a folder: each file in it, and each\nfolder in it as one) on its own and write a row a\nfile (formats text, csv and json)"},
       {"shard", kShard, "K/N",
        "score only the K-th of N parts of the cases (with\n--each, of the FILEs) and write the JSON report\n"
        "of that part, for `locate-score merge`"},
@@ -94,7 +94,9 @@ and writes any report of the whole run; it takes --format, -o, -v and
 Exit status: 0 no case wrong and at least K exposed; 2 fewer exposed, or no
 case at all; 3 a case is wrong; 4 a run could not be made, even when tried
 again, so the score is incomplete (wins over 2 and 3); 1 a usage or case-file
-error, or a program that cannot run at all.
+error, or a program that cannot run at all. With --each, the worst row's, and
+5 when a file has a malformed line (wins over 2, 3 and 4; a file or folder
+that cannot be read is 1).
 )";
 
 // The column where an option's help starts in the usage text.

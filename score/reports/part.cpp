@@ -190,6 +190,9 @@ PartContent TakeContent(const Json& report, const Json& shard, int minExposed) {
     const Json& error = rows[i].at("error");
     if (error.is_string()) {
       file.error = error.get<std::string>();
+      // A row not scored is a malformed file's, or one not read's (status 1).
+      const bool malformed = rows[i].value("status", Json()) == ExitCode(ExitStatus::NotScored);
+      file.status = malformed ? ExitStatus::NotScored : ExitStatus::Error;
       continue;
     }
     PartContent one = ReadRuns(report.at("reports").at(i), raw.at(i));

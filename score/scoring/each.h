@@ -7,22 +7,30 @@
 #include <string>
 #include <vector>
 
+#include "score/cases/case_file.h"
 #include "score/scoring/results.h"
 #include "score/scoring/verdicts.h"
 
 namespace locate_score {
 
-// One case file scored on its own.
+// One row of --each: a case file, or a student's folder of them, scored on
+// its own.
 struct FileResults {
-  std::string file;   // as given on the command line
-  std::string error;  // the file's first error, as Describe words it; empty when it ran
+  std::string file;   // as given on the command line or found in a folder given
+  std::string error;  // the row's first error, as Describe words it; empty when it ran
   Results results;    // of its cases; empty when it has an error
-  ExitStatus status = ExitStatus::Success;  // of the file alone
+  ExitStatus status = ExitStatus::Success;  // of the row alone
 };
 
-// The exit status of a run of several files: the worst file's, a file that
-// did not run (Error) over an incomplete score over a wrong case over too few
-// exposed.
+// The status of a row with `errors`, which is not scored: Error when one is
+// a file or folder that cannot be read (at line 0), which is the batch's
+// fault rather than the student's, else NotScored.
+[[nodiscard]] ExitStatus NotScoredStatus(std::span<const CaseError> errors);
+
+// The exit status of a run of several rows: the worst row's, Error (a row
+// not read) over NotScored (a malformed file) over an incomplete score over a
+// wrong case over too few exposed; TooFewExposed for no row at all, as for a
+// run of no case.
 [[nodiscard]] ExitStatus WorstStatus(std::span<const FileResults> files);
 
 }  // namespace locate_score

@@ -31,6 +31,7 @@ std::ostream& operator<<(std::ostream& out, ExitStatus status) {
     case ExitStatus::TooFewExposed: out << "too few exposed"; break;
     case ExitStatus::WrongCase: out << "wrong case"; break;
     case ExitStatus::Incomplete: out << "incomplete"; break;
+    case ExitStatus::NotScored: out << "not scored"; break;
   }
   return out << " (" << ExitCode(status) << ')';
 }

@@ -25,10 +25,14 @@ enum class ImplVerdict {
 // How a run of locate-score ends, as its exit status.
 enum class ExitStatus {
   Success = 0,
-  Error = 1,          // a usage or case-file error, or a program that cannot run: nothing scored
+  Error = 1,          // a usage or case-file error, or a program that cannot run: nothing scored;
+                      // with --each, also a file or folder that cannot be read
   TooFewExposed = 2,  // fewer than --min-exposed implementations exposed, or no valid case
   WrongCase = 3,
   Incomplete = 4,  // runs the score needed were not made
+  // With --each only: every row was read, but a file has a malformed line,
+  // so its row is not scored (the others are).
+  NotScored = 5,
 };
 
 // The number the process exits with.

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstddef>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "score/tests/temp_dir.h"
 
 namespace locate_score {
 
@@ -130,6 +135,57 @@ TEST(ReadCaseFiles, StandardInputAndUnreadableFiles) {
   EXPECT_EQ("/nonexistent/cases.txt: cannot read: No such file or directory",
             Describe(read.errors[0]));
   EXPECT_EQ("/: cannot read: Is a directory", Describe(read.errors[1]));
+}
+
+// A line over the cap stops the reading of its file there, with an error at
+// that line: what came before it is read, what comes after it is not.
+TEST(ReadCaseFiles, StopsAtALineOverTheCap) {
+  // A case of `length` bytes: a name, blanks and an expected ERROR.
+  const auto caseOf = [](std::size_t length) { return "long: " + std::string(length - 15, ' ') + " => ERROR"; };
+  const std::string over = "<stdin>:3: line longer than 1 MiB (1048576 bytes): the rest of the file is not read";
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> cases;
+    std::vector<std::string> errors;
+  } rows[] = {
+      {"a line as long as the cap", "a: 1 => ERROR\n\n" + caseOf(kMaxLineBytes) + "\n", {"a", "long"}, {}},
+      {"a line a byte longer", "a: 1 => ERROR\n\n" + caseOf(kMaxLineBytes + 1) + "\nb: 2 => ERROR\n", {"a"},
+       {over}},
+      {"the errors before it kept", "a: 1 => ERROR\nno arrow\n" + std::string(kMaxLineBytes + 1, 'x'), {"a"},
+       {"<stdin>:2: no '=>' between the input and the expected answer", over}},
+      {"zero bytes and no line end", "a: 1 => ERROR\n\n" + std::string(3 * kMaxLineBytes, '\0'), {"a"}, {over}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::istringstream in(row.text);
+    const std::vector<std::string> paths = {"-"};
+    const CaseFile read = ReadCaseFiles(paths, in);
+    std::vector<std::string> names;
+    for (const TestCase& c : read.cases) names.push_back(c.name);
+    std::vector<std::string> errors;
+    for (const CaseError& error : read.errors) errors.push_back(Describe(error));
+    EXPECT_EQ(row.cases, names);
+    EXPECT_EQ(row.errors, errors);
+  }
+}
+
+// Regular files only, as for the files found in a folder: a FIFO no one
+// writes to is refused at once, not waited on, and so is a device.
+TEST(ReadCaseFiles, RegularFilesOnly) {
+  const TempDir dir;
+  WriteFile(dir / "a.cases", "a: 1 => ERROR\n");
+  ASSERT_EQ(0, mkfifo((dir / "pipe").c_str(), 0600));
+  const std::vector<std::string> paths = {dir / "a.cases", dir / "pipe", "/dev/null", "/"};
+  std::istringstream in;
+  const CaseFile read = ReadCaseFiles(paths, in, Opening::RegularOnly);
+  ASSERT_EQ(1U, read.cases.size());
+  std::vector<std::string> errors;
+  for (const CaseError& error : read.errors) errors.push_back(Describe(error));
+  EXPECT_EQ((std::vector<std::string>{dir / "pipe: cannot read: a FIFO, not a regular file",
+                                      "/dev/null: cannot read: a character device, not a regular file",
+                                      "/: cannot read: a folder, not a regular file"}),
+            errors);
 }
 
 // Names key the cases in the reports, so a name two cases share is an error

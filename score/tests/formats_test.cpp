@@ -718,25 +718,50 @@ TEST(EachRow, TellsOfAnIncompleteScore) {
   EXPECT_EQ("", RowCells(complete).back());
 }
 
-// The status of several files is the worst file's: a weak score, a wrong
-// case, an incomplete score, a file not scored, from the least to the worst.
+// The status of several rows is the worst row's: a weak score, a wrong case,
+// an incomplete score, a malformed file, a row not read, from the least to the
+// worst; no row at all is no success, as no case is not.
 TEST(EachRow, WorstStatusOfTheFiles) {
   using enum ExitStatus;
   const struct {
     std::vector<ExitStatus> statuses;
     ExitStatus worst;
   } rows[] = {
-      {{}, Success},
+      {{}, TooFewExposed},
+      {{Success}, Success},
       {{Success, TooFewExposed, Success}, TooFewExposed},
       {{TooFewExposed, WrongCase}, WrongCase},
       {{WrongCase, Incomplete, TooFewExposed}, Incomplete},
-      {{Incomplete, Error, WrongCase}, Error},
-      {{Error, Success}, Error},
+      {{Incomplete, NotScored, WrongCase}, NotScored},
+      {{NotScored, Error, Incomplete}, Error},
+      {{Error, NotScored}, Error},
   };
   for (const auto& row : rows) {
     std::vector<FileResults> files;
     for (const ExitStatus status : row.statuses) files.push_back({"f", "", {}, status});
     EXPECT_EQ(row.worst, WorstStatus(files)) << testing::PrintToString(row.statuses);
+  }
+}
+
+// A row whose files were all read but hold a malformed line is not scored
+// (the student's fault); one with a file or folder not read is an error (the
+// batch's), whatever else is wrong with it.
+TEST(EachRow, StatusOfARowNotScored) {
+  const struct {
+    const char* name;
+    std::vector<CaseError> errors;
+    ExitStatus status;
+  } rows[] = {
+      {"a malformed line", {{"f", 3, "no '=>'"}}, ExitStatus::NotScored},
+      {"a line too long, then a name twice", {{"f", 9, "line longer"}, {"g", 2, "'a' already names"}},
+       ExitStatus::NotScored},
+      {"a file not read", {{"f", 0, "cannot read: Permission denied"}}, ExitStatus::Error},
+      {"a malformed line and a file not read", {{"f", 1, "no '=>'"}, {"g", 0, "cannot read: a FIFO"}},
+       ExitStatus::Error},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.status, NotScoredStatus(row.errors));
   }
 }
 

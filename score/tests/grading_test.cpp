@@ -2,7 +2,14 @@
 // files in every format of rows, and the autograder's results.json.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cstddef>
+#include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -65,14 +72,14 @@ std::vector<std::string> Words(const std::string& line) {
 
 // One run over a folder of 300 files writes their rows, in name order, as
 // text, CSV and JSON; the malformed file gets its row with its error and the
-// others are scored; the exit status is the malformed file's.
+// others are scored; the exit status is the malformed file's, 5.
 TEST(LocateScoreEach, ClassOfThreeHundredInEveryFormat) {
   const TempDir students;
   const std::vector<std::string> paths = WriteClass(students);
   const TempDir dir;
   const Outcome outcome = RunScore({"--each", "-o", dir / "rows.txt", "--format", "csv", "-o", dir / "rows.csv",
                                     "--format", "json", "-o", dir / "rows.json", students.path});
-  EXPECT_EQ(1, outcome.status) << outcome.err;
+  EXPECT_EQ(5, outcome.status) << outcome.err;
   EXPECT_EQ("300 files, 1 not scored for errors\n", outcome.out) << "the summary line, no report being there";
   EXPECT_EQ("", outcome.err);
 
@@ -107,7 +114,7 @@ TEST(LocateScoreEach, ClassOfThreeHundredInEveryFormat) {
       "surviving": [1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13], "smallestSet": 2, "error": null, "status": 3})"),
             json["files"][2]);
   EXPECT_EQ(Json::parse(R"({"file": ")" + paths[150] + R"(", "cases": null, "valid": null, "wrong": null,
-      "exposed": null, "surviving": null, "smallestSet": null, "error": ")" + malformed + R"(", "status": 1})"),
+      "exposed": null, "surviving": null, "smallestSet": null, "error": ")" + malformed + R"(", "status": 5})"),
             json["files"][150]);
   EXPECT_TRUE(json["reports"][150].is_null());
   EXPECT_EQ("exposed 13 of 13 faulty implementations · 15 cases, 0 wrong", json["reports"][0]["summary"]["line"]);
@@ -116,7 +123,7 @@ TEST(LocateScoreEach, ClassOfThreeHundredInEveryFormat) {
 
 struct EachStatusCase {
   const char* name;
-  std::vector<std::size_t> kinds;  // into Kinds(); 3 is a malformed file
+  std::vector<std::size_t> kinds;  // into Kinds(); 3 is a malformed file, 4 one that does not exist
   int status;
 };
 
@@ -131,7 +138,7 @@ TEST_P(LocateScoreEachStatus, IsTheWorstFiles) {
   for (std::size_t i = 0; i < GetParam().kinds.size(); ++i) {
     const std::size_t kind = GetParam().kinds[i];
     args.push_back(dir / ("file-" + std::to_string(i) + ".cases"));
-    WriteFile(args.back(), kind < kinds.size() ? kinds[kind].text : kMalformedLine);
+    if (kind < 4) WriteFile(args.back(), kind < kinds.size() ? kinds[kind].text : kMalformedLine);
   }
   const Outcome outcome = RunScore(args);
   EXPECT_EQ(GetParam().status, outcome.status) << outcome.out << outcome.err;
@@ -142,9 +149,159 @@ const EachStatusCase kEachStatusCases[] = {
     {"EveryFileExposesAll", {0, 0}, 0},
     {"OneFileExposesTooFew", {0, 1, 0}, 2},
     {"AWrongCaseOverTooFew", {1, 2, 0}, 3},
-    {"AMalformedFileOverAWrongCase", {2, 3, 1}, 1},
+    {"AMalformedFileOverAWrongCase", {2, 3, 1}, 5},
+    {"AFileNotReadOverAMalformedOne", {3, 0, 4, 3}, 1},
 };
 INSTANTIATE_TEST_SUITE_P(Worst, LocateScoreEachStatus, testing::ValuesIn(kEachStatusCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// What a test makes in its folder: a file holding `text`, a folder, a FIFO, a
+// socket, or a symbolic link to `text`.
+enum class Made { File, Folder, Fifo, Socket, Link };
+
+struct Entry {
+  std::string path;  // in the folder
+  Made made = Made::File;
+  std::string text{};
+};
+
+// A TempDir whose folders go with it.
+struct TreeDir : TempDir {
+  TreeDir() = default;
+  TreeDir(const TreeDir&) = delete;
+  TreeDir& operator=(const TreeDir&) = delete;
+  TreeDir(TreeDir&&) = delete;
+  TreeDir& operator=(TreeDir&&) = delete;
+  ~TreeDir() {
+    std::error_code error;
+    for (const std::string& name : NamesIn(path)) std::filesystem::remove_all(*this / name, error);
+  }
+};
+
+bool Make(const TempDir& dir, const Entry& entry) {
+  const std::string path = dir / entry.path;
+  switch (entry.made) {
+    case Made::File: WriteFile(path, entry.text); return true;
+    case Made::Folder: return mkdir(path.c_str(), 0700) == 0;
+    case Made::Fifo: return mkfifo(path.c_str(), 0600) == 0;
+    case Made::Link: return symlink(entry.text.c_str(), path.c_str()) == 0;
+    case Made::Socket: {
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      if (path.size() >= sizeof address.sun_path) return false;
+      std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+      const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the socket API's own type
+      const bool bound = fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+      if (fd >= 0) close(fd);
+      return bound;
+    }
+  }
+  return false;
+}
+
+// `text` with every '@' replaced by `folder`.
+std::string In(const std::string& folder, std::string text) {
+  for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + folder.size())) {
+    text.replace(at, 1, folder);
+  }
+  return text;
+}
+
+struct FolderCase {
+  const char* name;
+  std::vector<Entry> entries;     // made in turn in the test's folder
+  std::vector<std::string> args;  // after --each --format csv; '@' stands for the folder
+  std::string rows;               // the CSV after its header, a row a line
+  std::string err;               // the messages, then the summary line
+  int status;
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+
+class LocateScoreEachFolder : public testing::TestWithParam<FolderCase> {};
+
+// A folder given stands for its regular files and its folders, each folder
+// one student whose files are scored together; any other entry gets its row
+// and is never opened, so a FIFO does not block; a run of no row is no
+// success; a row not read (status 1) outweighs a malformed file (5), which
+// outweighs the others' scores.
+TEST_P(LocateScoreEachFolder, RowsOfWhatIsInIt) {
+  const FolderCase& c = GetParam();
+  const TreeDir dir;
+  for (const Entry& entry : c.entries) ASSERT_TRUE(Make(dir, entry)) << entry.path << ": " << std::strerror(errno);
+  std::vector<std::string> args = {"--each", "--format", "csv"};
+  for (const std::string& arg : c.args) args.push_back(In(dir.path, arg));
+  const Outcome outcome = RunScore(args);
+  std::string rows;
+  for (const std::string& line : Lines(c.rows)) rows += In(dir.path, line) + "\r\n";
+  EXPECT_EQ("file,cases,valid,wrong,exposed,surviving,smallest_set,error\r\n" + rows, outcome.out);
+  EXPECT_EQ(c.err, outcome.err);
+  EXPECT_EQ(c.status, outcome.status);
+}
+
+const std::string kCarelessCells = ",8,8,0,2,1 2 3 4 5 6 7 8 11 12 13,2,\n";
+const std::string kNoRead = ",,,,,,,";
+
+const FolderCase kFolderCases[] = {
+    {"NothingButADotFile", {{".notes.cases", Made::File, ReadFile(kCareless)}}, {"@"}, "",
+     "locate-score: no case file to score\n0 files, 0 not scored for errors\n", 2},
+    {"FolderPerStudent",
+     {{"alice", Made::Folder},
+      {"alice/cases.txt", Made::File, ReadFile(kCareless)},
+      {"bob", Made::Folder},
+      {"bob/a.cases", Made::File, ReadFile(kAllThirteen)},
+      {"bob/b.cases", Made::File, kWrongLine},
+      {"carol", Made::Folder},
+      {"erin", Made::Folder},
+      {"erin/cases.txt", Made::File, ReadFile(kCareless)},
+      {"erin/old", Made::Folder},
+      {"erin/old/cases.txt", Made::File, kMalformedLine},
+      {"loose.cases", Made::File, ReadFile(kCareless)}},
+     {"@/"},
+     "@/alice" + kCarelessCells + "@/bob,16,15,1,13,,13,\n@/carol,0,0,0,0,1 2 3 4 5 6 7 8 9 10 11 12 13,0,\n" +
+         "@/erin" + kCarelessCells + "@/loose.cases" + kCarelessCells,
+     "5 files, 0 not scored for errors\n", 3},
+    {"AFolderGivenIsNoStudent",
+     {{"alice", Made::Folder},
+      {"alice/a.cases", Made::File, ReadFile(kCareless)},
+      {"alice/b.cases", Made::File, ReadFile(kCareless)}},
+     {"@/alice", "@/alice/a.cases"},
+     "@/alice/a.cases" + kCarelessCells + "@/alice/b.cases" + kCarelessCells + "@/alice/a.cases" + kCarelessCells,
+     "3 files, 0 not scored for errors\n", 2},
+    {"EntriesThatAreNotRegularFiles",
+     {{"good.cases", Made::File, ReadFile(kCareless)},
+      {"pipe", Made::Fifo},
+      {"socket", Made::Socket},
+      {"zero", Made::Link, "/dev/zero"},
+      {"dangling", Made::Link, "nowhere.cases"}},
+     {"@"},
+     "@/dangling" + kNoRead + "@/dangling: cannot read: No such file or directory\n@/good.cases" + kCarelessCells +
+         "@/pipe" + kNoRead + "\"@/pipe: cannot read: a FIFO, not a regular file\"\n@/socket" + kNoRead +
+         "\"@/socket: cannot read: a socket, not a regular file\"\n@/zero" + kNoRead +
+         "\"@/zero: cannot read: a character device, not a regular file\"\n",
+     "5 files, 4 not scored for errors\n", 1},
+    {"AFifoInAStudentsFolder",
+     {{"alice", Made::Folder}, {"alice/cases.txt", Made::File, ReadFile(kCareless)}, {"alice/pipe", Made::Fifo}},
+     {"@"},
+     "@/alice" + kNoRead + "\"@/alice/pipe: cannot read: a FIFO, not a regular file\"\n",
+     "1 file, 1 not scored for errors\n", 1},
+    {"AStudentsMalformedFileOverTheOthersScores",
+     {{"alice", Made::Folder},
+      {"alice/a.cases", Made::File, ReadFile(kCareless)},
+      {"alice/b.cases", Made::File, kMalformedLine},
+      {"bob.cases", Made::File, ReadFile(kCareless) + kWrongLine}},
+     {"@"},
+     "@/alice" + kNoRead + "@/alice/b.cases:1: no '=>' between the input and the expected answer\n" +
+         "@/bob.cases,9,8,1,2,1 2 3 4 5 6 7 8 11 12 13,2,\n",
+     "2 files, 1 not scored for errors\n", 5},
+    {"ALineOverTheCap",
+     {{"zeros.cases", Made::File, "a: 1 => ERROR\n" + std::string(2 << 20, '\0')}},
+     {"@"},
+     "@/zeros.cases" + kNoRead + "@/zeros.cases:2: line longer than 1 MiB (1048576 bytes): the rest of the file is not read\n",
+     "1 file, 1 not scored for errors\n", 5},
+};
+INSTANTIATE_TEST_SUITE_P(Each, LocateScoreEachFolder, testing::ValuesIn(kFolderCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 // A field with a comma, a quote or a line end is quoted, its quotes doubled.

@@ -34,6 +34,18 @@ namespace locate_score {
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // Copies of the programs and the case file that a run as another user
 // reads, in a folder every user may enter, wherever the build is (a clone
 // in a folder only its owner may enter, as /root is).
@@ -218,6 +230,38 @@ TEST(LocateScore, UnreadableCaseFilesRunNothing) {
     EXPECT_EQ(c.file + ": cannot read: " + c.reason +
                   "\nlocate-score: nothing run: 1 error in the case files\n",
               outcome.err);
+    EXPECT_EQ("", outcome.out);
+    EXPECT_EQ(1, outcome.status);
+  }
+}
+
+// An endless line, of a file or of standard input, stops at the cap with an
+// error naming the file and the line; so much of shorter lines that the
+// memory runs out is a message and status 1, not an abort.
+TEST(LocateScore, EndlessInputsEndInAnError) {
+  const std::string over = "line longer than 1 MiB (1048576 bytes): the rest of the file is not read\n"
+                           "locate-score: nothing run: 1 error in the case files\n";
+  const struct {
+    const char* name;
+    std::string command;  // run by sh, locate-score as "$SCORE"
+    std::string err;
+    bool underAddressSanitizer = true;  // whether the row can run there
+  } cases[] = {
+      {"/dev/zero as a case file", R"("$SCORE" /dev/zero)", "/dev/zero:1: " + over},
+      {"an endless line on standard input", R"(yes | tr -d '\n' | "$SCORE" -)", "<stdin>:1: " + over},
+      {"an endless line after a case", R"({ echo 'a: 1 => ERROR'; cat /dev/zero; } | "$SCORE" -)",
+       "<stdin>:2: " + over},
+      // The sanitizer reserves more address space than any limit leaves.
+      {"cases until the memory runs out", R"(ulimit -v 400000 && yes '1 => ERROR' | "$SCORE" -)",
+       "locate-score: out of memory\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (kAddressSanitizer && !c.underAddressSanitizer) continue;
+    const Outcome outcome = RunProcess(
+        "/bin/sh", {"-c", c.command}, "",
+        {.environment = {std::string("SCORE=") + LOCATE_SCORE_PATH, "PATH=/usr/bin:/bin"}});
+    EXPECT_EQ(c.err, outcome.err);
     EXPECT_EQ("", outcome.out);
     EXPECT_EQ(1, outcome.status);
   }
@@ -475,6 +519,73 @@ const ProcessLimitCase kProcessLimitCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Runs, LocateScoreUnderAProcessLimit, testing::ValuesIn(kProcessLimitCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// A folder removed with all in it at the end of a test, what the test made
+// unreadable included.
+struct RemovedTree {
+  std::string root;
+  explicit RemovedTree(std::string path) : root(std::move(path)) {}
+  RemovedTree(const RemovedTree&) = delete;
+  RemovedTree& operator=(const RemovedTree&) = delete;
+  RemovedTree(RemovedTree&&) = delete;
+  RemovedTree& operator=(RemovedTree&&) = delete;
+  ~RemovedTree() {
+    std::error_code error;
+    chmod(root.c_str(), 0700);
+    for (auto entry = std::filesystem::recursive_directory_iterator(root, error);
+         !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+      chmod(entry->path().c_str(), 0700);
+    }
+    std::filesystem::remove_all(root, error);
+  }
+};
+
+// A folder that cannot be listed, given or in a folder given, gets its row
+// with the reason, the other rows are scored, and the run exits with 1. Root
+// lists any folder, so as root the run is made as a user of its own.
+TEST(LocateScoreEach, FolderThatCannotBeListed) {
+  const ReachableCopies copies;
+  const TempDir dir;
+  chmod(dir.path.c_str(), 0755);
+  const RemovedTree tree(dir / "tree");
+  ASSERT_EQ(0, mkdir(tree.root.c_str(), 0755));
+  const std::string locked = tree.root + "/locked";
+  const std::string group = tree.root + "/class";
+  ASSERT_EQ(0, mkdir(locked.c_str(), 0));
+  ASSERT_EQ(0, mkdir(group.c_str(), 0755));
+  ASSERT_EQ(0, mkdir((group + "/alice").c_str(), 0));
+  ASSERT_EQ(0, mkdir((group + "/bob").c_str(), 0755));
+  std::filesystem::copy_file(kCareless, group + "/bob/cases.txt");
+  chmod((group + "/bob/cases.txt").c_str(), 0644);
+
+  const std::string header = "file,cases,valid,wrong,exposed,surviving,smallest_set,error\r\n";
+  const struct {
+    const char* name;
+    std::string folder;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"a folder given", locked, header + locked + ",,,,,,," + locked + ": cannot read: Permission denied\r\n",
+       "1 file, 1 not scored for errors\n"},
+      {"a student's folder", group,
+       header + group + "/alice,,,,,,," + group + "/alice: cannot read: Permission denied\r\n" + group +
+           "/bob,8,8,0,2,1 2 3 4 5 6 7 8 11 12 13,2,\r\n",
+       "2 files, 1 not scored for errors\n"},
+  };
+  RunOptions options{.environment = {"ASAN_OPTIONS=detect_leaks=0"}};
+  if (geteuid() == 0) {
+    options.user = static_cast<uid_t>(200'000 + getpid());
+    options.processLimit = 64;  // a limit of its own, below any hard limit, for a user with no other process
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = RunProcess(copies.score, {"--each", "--format", "csv", c.folder}, "", options);
+    if (outcome.status == 126) GTEST_SKIP() << "this root may not take another user's id";
+    EXPECT_EQ(c.out, outcome.out);
+    EXPECT_EQ(c.err, outcome.err);
+    EXPECT_EQ(1, outcome.status);
+  }
+}
 
 TEST(LocateScore, CrashingReferenceMakesTheCaseWrong) {
   const Outcome outcome = RunScore({"--program", FAKE_LOCATE_POINT_PATH, "-"},

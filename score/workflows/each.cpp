@@ -17,10 +17,17 @@ namespace locate_score {
 
 Scored ScoreEach(const Plan& plan, Console& console) {
   std::vector<ReportFile> reports = ReportFiles(plan);
-  const std::vector<std::string> paths = EachFilePaths(plan.files);
+  const std::vector<EachEntry> entries = EachEntries(plan.files);
+  std::vector<std::string> paths;
   std::vector<CaseFile> caseFiles;
-  caseFiles.reserve(paths.size());
-  for (const std::string& path : paths) caseFiles.push_back(ReadCaseFiles({&path, 1}, console.in));
+  paths.reserve(entries.size());
+  caseFiles.reserve(entries.size());
+  for (const EachEntry& entry : entries) {
+    paths.push_back(entry.name);
+    CaseFile& read = caseFiles.emplace_back(ReadCaseFiles(entry.files, console.in, entry.opening));
+    read.errors.insert(read.errors.begin(), entry.errors.begin(), entry.errors.end());
+  }
+  if (entries.empty()) console.err << "locate-score: no case file to score\n";
   const auto withCases = std::find_if(caseFiles.begin(), caseFiles.end(),
                                       [](const CaseFile& file) { return !file.cases.empty(); });
   const std::vector<TestCase> none;
@@ -36,6 +43,7 @@ Scored ScoreEach(const Plan& plan, Console& console) {
     FileResults& file = files.emplace_back(FileResults{paths[i], "", {}, ExitStatus::Error});
     if (!caseFiles[i].errors.empty()) {
       file.error = Describe(caseFiles[i].errors.front());
+      file.status = NotScoredStatus(caseFiles[i].errors);
       continue;
     }
     file.results = ScoreCases(plan, std::move(caseFiles[i].cases), console);

@@ -8,9 +8,9 @@
 
 namespace locate_score {
 
-// Scores each file on its own (a folder's files in name order), or with
-// --shard one part of the files, and writes the rows; a file with an error
-// gets its row and the others go on.
+// Scores each file on its own (a folder's files and folders in name order, a
+// folder in it scored as one), or with --shard one part of the rows, and
+// writes the rows; a row with an error gets its row and the others go on.
 [[nodiscard]] Scored ScoreEach(const Plan& plan, Console& console);
 
 }  // namespace locate_score
