@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "score/cases/case_file.h"
 #include "score/reports/locator_checks.h"
 #include "score/reports/report_formats.h"
 #include "score/reports/wording.h"
@@ -114,7 +115,8 @@ std::vector<Annotation> MalformedLines(const Results& results) {
 
 void WriteCommand(std::ostream& out, std::string_view command, const Annotation& annotation) {
   std::string properties;
-  if (!annotation.file.empty()) properties += "file=" + Property(annotation.file) + ",";
+  // A file name's control bytes escaped, as in every report a terminal shows.
+  if (!annotation.file.empty()) properties += "file=" + Property(EscapeInput(annotation.file)) + ",";
   if (annotation.line > 0) properties += "line=" + std::to_string(annotation.line) + ",";
   properties += "title=" + Property(annotation.title);
   out << "::" << command << ' ' << properties << "::" << Message(annotation.message) << '\n';

@@ -220,7 +220,10 @@ TEST(TapReport, DescriptionsEscapeHashAndBackslash) {
   Results results = Collect({{"c", "a#b\\c\nd", 3, "", "TOP"}}, {AllAnswer("TOP")});
   std::ostringstream out;
   WriteTapReport(out, results, {});
-  EXPECT_NE(std::string::npos, out.str().find("\nok 1 - c at a\\#b\\\\c d:3 exposes nothing\n"));
+  // The file escaped as a case file writes it, then its '#' and '\' for TAP.
+  EXPECT_NE(std::string::npos, out.str().find(R"(
+ok 1 - c at a\#b\\\\c\\nd:3 exposes nothing
+)")) << out.str();
 }
 
 // A survivor fails the stream unless --min-exposed is met by valid cases,

@@ -743,6 +743,90 @@ TEST(LocateScoreFormats, FileNamesEscapedInText) {
   EXPECT_EQ(std::string::npos, outcome.out.find('\x1b'));
 }
 
+// The first byte of `text` that a terminal would take as a control, other
+// than a line feed, described; empty when there is none.
+std::string RawControlByte(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) < 0xA0;
+    if ((byte < 0x20 && byte != '\n') || byte == 0x7F || (byte >= 0x80 && byte < 0xA0) || c1) {
+      return "byte " + std::to_string(byte) + " at " + std::to_string(i) + " in: " + text.substr(i > 40 ? i - 40 : 0, 80);
+    }
+  }
+  return "";
+}
+
+// What a hostile case line or file name holds: a title set, the screen
+// cleared, a bell, a tab, DEL, and CSI as a C1 control both raw and in UTF-8.
+const std::string kHostile = "\x1b]0;PWNED\x07\x1b[2J\t\x7f\x9b\xc2\x9b";
+
+// No control byte of a case line or of a file name reaches a terminal raw:
+// not in an error message, nor in a report that goes there.
+TEST(LocateScoreFormats, NoRawControlByteReachesTheTerminal) {
+  const std::string wrong = "top: 0 0 10 5 5 0 => LEFT\n";
+  const std::string escaped = R"(\x1B]0;PWNED\x07\x1B[2J\t\x7F\x9B\xC2\x9B)";
+  const std::string inTap = R"(\\x1B]0;PWNED\\x07\\x1B[2J\\t\\x7F\\x9B\\xC2\\x9B)";  // '\' escaped in descriptions
+  const std::string odd = "odd: 0 0 10 5 5 0" + kHostile + " => LEFT\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;                            // "D/" starts a path in a fresh directory
+    std::vector<std::pair<std::string, std::string>> files;  // written there first
+    std::string input;
+    int status;
+    std::string shown;  // on either stream, if anything
+  } cases[] = {
+      {"an expected word, on standard error", {"-"}, {}, "0 0 10 5 5 0 => TOP" + kHostile + "\n", 1,
+       "<stdin>:1: 'TOP" + escaped + "' is not a position word ("},
+      {"an expected word, in GitHub annotations", {"--format", "github", "-"}, {},
+       "0 0 10 5 5 0 => TOP" + kHostile + "\n", 1, "title=malformed case::'TOP" + escaped + "' is not"},
+      {"words before a colon, on standard error", {"-"}, {}, "d\te: 0 0 10 5 5 0 => TOP\n", 1,
+       R"(<stdin>:1: 'd\te' is not a name)"},
+      {"a malformed file's name, on standard error", {"D/m" + kHostile}, {{"m" + kHostile, "0 0 TOP\n"}}, "", 1,
+       "/m" + escaped + ":1: no '=>'"},
+      {"a malformed file's name, in GitHub annotations", {"--format", "github", "D/m" + kHostile},
+       {{"m" + kHostile, "0 0 TOP\n"}}, "", 1, "/m" + escaped + ",line=1,title=malformed case::no '=>'"},
+      {"a file that cannot be read", {"--format", "github", "/nonexistent/" + kHostile}, {}, "", 1,
+       "/nonexistent/" + escaped + ": cannot read: No such file or directory"},
+      {"the file of a name given twice", {"D/a" + kHostile, "D/b"},
+       {{"a" + kHostile, "x: 1 => ERROR\n"}, {"b", "x: 1 => ERROR\n"}}, "", 1,
+       "'x' already names the case at " + std::string("D/a") + escaped + ":1"},
+      {"a wrong case's file, in text", {"D/w" + kHostile}, {{"w" + kHostile, wrong}}, "", 3,
+       "  top at D/w" + escaped + ":1: input"},
+      {"a wrong case's file, in TAP", {"--format", "tap", "D/w" + kHostile}, {{"w" + kHostile, wrong}}, "", 3,
+       "not ok 1 - top at D/w" + inTap + ":1 is wrong"},
+      {"a wrong case's file, in GitHub annotations", {"--format", "github", "D/w" + kHostile},
+       {{"w" + kHostile, wrong}}, "", 3, "/w" + escaped + ",line=1,title=wrong case top::"},
+      {"a wrong case's input, in text", {"-v", "-"}, {}, odd, 3, "input 0 0 10 5 5 0" + escaped + ", expected LEFT"},
+      {"a wrong case's input, in TAP", {"--format", "tap", "-"}, {}, odd, 3, "not ok 1 - odd at <stdin>:1 is wrong"},
+      {"file names in the rows of --each", {"--each", "D/"},
+       {{"s" + kHostile + ".cases", "0 0 TOP\n"}, {"t" + kHostile + ".cases", wrong}}, "", 1,
+       "/s" + escaped + ".cases:1: no '=>'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    for (const auto& [name, text] : c.files) WriteFile(dir / name, text);
+    const auto place = [&](const std::string& text) {
+      return text.find("D/") == std::string::npos ? text : text.substr(0, text.find("D/")) + dir.path + text.substr(text.find("D/") + 1);
+    };
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) args.push_back(place(arg));
+    const Outcome outcome = RunScore(args, c.input);
+    EXPECT_EQ(c.status, outcome.status) << outcome.err;
+    EXPECT_EQ("", RawControlByte(outcome.out));
+    EXPECT_EQ("", RawControlByte(outcome.err));
+    EXPECT_NE(std::string::npos, (outcome.out + outcome.err).find(place(c.shown))) << outcome.out << outcome.err;
+  }
+  // The rows of --each name each file escaped, in the text table.
+  const TempDir dir;
+  WriteFile(dir / ("t" + kHostile + ".cases"), wrong);
+  const Outcome each = RunScore({"--each", dir.path});
+  EXPECT_EQ("", RawControlByte(each.out));
+  EXPECT_TRUE(each.out.starts_with("file ")) << each.out;
+  EXPECT_NE(std::string::npos, each.out.find("\n" + dir.path + "/t" + escaped + ".cases      1      0      1")) << each.out;
+}
+
 // The summary line reaches the user however the reports go: on standard
 // output when no report is there, on standard error when another report is.
 TEST(LocateScoreFormats, SummaryLineIsNeverMissing) {
