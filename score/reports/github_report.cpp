@@ -107,8 +107,7 @@ std::vector<Annotation> NotMadeCases(const Results& results) {
 std::vector<Annotation> MalformedLines(const Results& results) {
   std::vector<Annotation> malformed;
   for (const CaseError& error : results.errors) {
-    malformed.push_back({RelativePath(error.file), error.line,
-                         error.line == 0 ? "unreadable case file" : "malformed case", error.what});
+    malformed.push_back({RelativePath(error.file), error.line, std::string(CaseErrorTitle(error)), error.what});
   }
   return malformed;
 }

@@ -27,6 +27,16 @@ Json Test(const std::string& name, Outcome outcome, int maxScore, const std::str
 }  // namespace
 
 void WriteGradescopeReport(std::ostream& out, const Results& results, ReportStyle /*style*/) {
+  if (!results.errors.empty()) {
+    // Nothing ran: a score of 0, and why, rather than no results at all.
+    std::string output;
+    for (const CaseError& error : results.errors) output += Describe(error) + '\n';
+    WriteJsonDocument(out, {{"score", 0},
+                            {"execution_time", 0},
+                            {"output", output + NothingRunWords(results.errors.size())},
+                            {"tests", Json::array()}});
+    return;
+  }
   Json tests = Json::array();
   for (int impl = 1; impl < ImplCount; ++impl) tests.push_back(ImplementationTest(results, impl));
   tests.push_back(WrongCasesTest(results));

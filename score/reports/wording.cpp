@@ -116,6 +116,10 @@ std::string NothingRunWords(std::size_t errors) {
   return "nothing run: " + std::to_string(errors) + " error" + (errors == 1 ? "" : "s") + " in the case files";
 }
 
+std::string_view CaseErrorTitle(const CaseError& error) {
+  return error.line == 0 ? "unreadable case file" : "malformed case";
+}
+
 std::string IncompleteWords(const Score& score) {
   if (score.notMadeCount == 0) return {};
   return "incomplete: " + std::to_string(score.notMadeCount) +

@@ -104,6 +104,10 @@ inline constexpr std::string_view kWrongCase = "the reference does not give the 
 // "nothing run: 2 errors in the case files".
 [[nodiscard]] std::string NothingRunWords(std::size_t errors);
 
+// What an error of the case files is: "unreadable case file" at line 0,
+// otherwise "malformed case".
+[[nodiscard]] std::string_view CaseErrorTitle(const CaseError& error);
+
 // "incomplete: 3 runs not made", or empty for a complete score.
 [[nodiscard]] std::string IncompleteWords(const Score& score);
 

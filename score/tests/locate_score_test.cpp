@@ -626,6 +626,73 @@ TEST(LocateScoreFormats, GithubAnnotatesMalformedLines) {
   EXPECT_EQ("", ReadFile(dir / "r.json"));
 }
 
+// Errors of the case files run nothing, status 1, and reach the reports that
+// tell them: GitHub annotations, a JUnit file with a failing test per error,
+// results.json with a score of 0 and the errors; the JSON report is not
+// written.
+TEST(LocateScoreFormats, CaseErrorsReachTheReportsThatTellThem) {
+  const std::string input = "ok: 1 => ERROR\n0 0 10 5 5 0 TOP\nok: 2 => ERROR\n";
+  const std::string noArrow = "no &apos;=&gt;&apos; between the input and the expected answer";
+  const std::string twice = "&apos;ok&apos; already names the case at &lt;stdin&gt;:1";
+  const std::string cannotRead = "cannot read: No such file or directory";
+  const struct {
+    std::string format;
+    std::string report;
+  } rows[] = {
+      {"github",
+       "::error file=<stdin>,line=2,title=malformed case::no '=>' between the input and the expected answer\n"
+       "::error file=<stdin>,line=3,title=malformed case::'ok' already names the case at <stdin>:1\n"
+       "::error file=missing/x.cases,title=unreadable case file::" + cannotRead + "\n"
+       "::notice title=locate-score::nothing run: 3 errors in the case files\n"},
+      {"junit",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+       "<testsuites name=\"locate-score\" tests=\"3\" failures=\"3\" errors=\"0\" skipped=\"0\">\n"
+       "  <testsuite name=\"&lt;stdin&gt;\" tests=\"2\" failures=\"2\" errors=\"0\" skipped=\"0\">\n"
+       "    <testcase classname=\"&lt;stdin&gt;\" name=\"malformed case (line 2)\" file=\"&lt;stdin&gt;\" line=\"2\">\n"
+       "      <failure message=\"" + noArrow + "\" type=\"malformed case\">&lt;stdin&gt;:2: " + noArrow +
+           "&#10;</failure>\n"
+       "    </testcase>\n"
+       "    <testcase classname=\"&lt;stdin&gt;\" name=\"malformed case (line 3)\" file=\"&lt;stdin&gt;\" line=\"3\">\n"
+       "      <failure message=\"" + twice + "\" type=\"malformed case\">&lt;stdin&gt;:3: " + twice + "&#10;</failure>\n"
+       "    </testcase>\n"
+       "  </testsuite>\n"
+       "  <testsuite name=\"missing/x.cases\" tests=\"1\" failures=\"1\" errors=\"0\" skipped=\"0\">\n"
+       "    <testcase classname=\"missing/x.cases\" name=\"unreadable case file\" file=\"missing/x.cases\">\n"
+       "      <failure message=\"" + cannotRead + "\" type=\"unreadable case file\">missing/x.cases: " +
+           cannotRead + "&#10;</failure>\n"
+       "    </testcase>\n"
+       "  </testsuite>\n"
+       "</testsuites>\n"},
+      {"gradescope",
+       "{\n"
+       "  \"score\": 0,\n"
+       "  \"execution_time\": 0,\n"
+       "  \"output\": \"<stdin>:2: no '=>' between the input and the expected answer\\nmissing/x.cases: " +
+           cannotRead + "\\n<stdin>:3: 'ok' already names the case at <stdin>:1\\nnothing run: 3 errors in the "
+           "case files\",\n"
+       "  \"tests\": []\n"
+       "}\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.format);
+    const TempDir dir;
+    WriteFile(dir / "r.json", "the old report\n");
+    const Outcome outcome = RunProcess("/bin/sh",
+                                       {"-c", R"(cd "$1" && exec "$2" --format json -o r.json --format "$3" -o r - missing/x.cases)",
+                                        "sh", dir.path, LOCATE_SCORE_PATH, row.format},
+                                       input, {});
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_EQ("", outcome.out);
+    EXPECT_EQ("<stdin>:2: no '=>' between the input and the expected answer\n"
+              "missing/x.cases: " + cannotRead + "\n"
+              "<stdin>:3: 'ok' already names the case at <stdin>:1\n"
+              "locate-score: nothing run: 3 errors in the case files\n",
+              outcome.err);
+    EXPECT_EQ(row.report, ReadFile(dir / "r"));
+    EXPECT_EQ("the old report\n", ReadFile(dir / "r.json"));
+  }
+}
+
 // A case file named by an absolute path is annotated relative to the working
 // directory, where GitHub looks for it.
 TEST(LocateScoreFormats, GithubPathsAreRelative) {
