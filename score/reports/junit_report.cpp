@@ -157,8 +157,9 @@ void WriteCaseErrors(std::ostream& out, const std::vector<CaseError>& errors) {
       const std::string line = std::to_string(error.line);
       out << "    <testcase" << Attribute("classname", file)
           << Attribute("name", error.line > 0 ? std::string(title) + " (line " + line + ")" : std::string(title))
-          << Attribute("file", file) << (error.line > 0 ? Attribute("line", line) : "") << ">\n      <failure" << Attribute("message", error.what) << Attribute("type", title) << ">"
-          << XmlText(Describe(error) + "\n") << "</failure>\n    </testcase>\n";
+          << Attribute("file", file) << (error.line > 0 ? Attribute("line", line) : "") << ">\n      <failure"
+          << Attribute("message", error.what) << Attribute("type", title) << ">" << XmlText(Describe(error) + "\n")
+          << "</failure>\n    </testcase>\n";
     }
     out << "  </testsuite>\n";
   }

@@ -180,9 +180,8 @@ TEST(LocateScoreEach, CsvQuotesWhatNeedsIt) {
     SCOPED_TRACE(c.name);
     const TempDir dir;
     WriteFile(dir / c.file, c.text);
-    const Outcome outcome = RunProcess(
-        "/bin/sh", {"-c", R"(cd "$1" && exec "$2" --each --format csv -- "$3")", "sh", dir.path, LOCATE_SCORE_PATH, c.file},
-        "", {});
+    const std::string command = R"(cd "$1" && exec "$2" --each --format csv -- "$3")";
+    const Outcome outcome = RunProcess("/bin/sh", {"-c", command, "sh", dir.path, LOCATE_SCORE_PATH, c.file}, "", {});
     EXPECT_EQ("file,cases,valid,wrong,exposed,surviving,smallest_set,error\r\n" + c.row + "\r\n", outcome.out);
   }
 }

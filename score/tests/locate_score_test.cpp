@@ -653,7 +653,8 @@ TEST(LocateScoreFormats, CaseErrorsReachTheReportsThatTellThem) {
            "&#10;</failure>\n"
        "    </testcase>\n"
        "    <testcase classname=\"&lt;stdin&gt;\" name=\"malformed case (line 3)\" file=\"&lt;stdin&gt;\" line=\"3\">\n"
-       "      <failure message=\"" + twice + "\" type=\"malformed case\">&lt;stdin&gt;:3: " + twice + "&#10;</failure>\n"
+       "      <failure message=\"" + twice + "\" type=\"malformed case\">&lt;stdin&gt;:3: " + twice +
+           "&#10;</failure>\n"
        "    </testcase>\n"
        "  </testsuite>\n"
        "  <testsuite name=\"missing/x.cases\" tests=\"1\" failures=\"1\" errors=\"0\" skipped=\"0\">\n"
@@ -677,10 +678,9 @@ TEST(LocateScoreFormats, CaseErrorsReachTheReportsThatTellThem) {
     SCOPED_TRACE(row.format);
     const TempDir dir;
     WriteFile(dir / "r.json", "the old report\n");
-    const Outcome outcome = RunProcess("/bin/sh",
-                                       {"-c", R"(cd "$1" && exec "$2" --format json -o r.json --format "$3" -o r - missing/x.cases)",
-                                        "sh", dir.path, LOCATE_SCORE_PATH, row.format},
-                                       input, {});
+    const std::string command = R"(cd "$1" && exec "$2" --format json -o r.json --format "$3" -o r - missing/x.cases)";
+    const Outcome outcome =
+        RunProcess("/bin/sh", {"-c", command, "sh", dir.path, LOCATE_SCORE_PATH, row.format}, input, {});
     EXPECT_EQ(1, outcome.status);
     EXPECT_EQ("", outcome.out);
     EXPECT_EQ("<stdin>:2: no '=>' between the input and the expected answer\n"
@@ -818,7 +818,8 @@ std::string RawControlByte(const std::string& text) {
     const bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
                     static_cast<unsigned char>(text[i + 1]) < 0xA0;
     if ((byte < 0x20 && byte != '\n') || byte == 0x7F || (byte >= 0x80 && byte < 0xA0) || c1) {
-      return "byte " + std::to_string(byte) + " at " + std::to_string(i) + " in: " + text.substr(i > 40 ? i - 40 : 0, 80);
+      return "byte " + std::to_string(byte) + " at " + std::to_string(i) + " in: " +
+             text.substr(i > 40 ? i - 40 : 0, 80);
     }
   }
   return "";
@@ -875,7 +876,8 @@ TEST(LocateScoreFormats, NoRawControlByteReachesTheTerminal) {
     const TempDir dir;
     for (const auto& [name, text] : c.files) WriteFile(dir / name, text);
     const auto place = [&](const std::string& text) {
-      return text.find("D/") == std::string::npos ? text : text.substr(0, text.find("D/")) + dir.path + text.substr(text.find("D/") + 1);
+      const std::size_t at = text.find("D/");
+      return at == std::string::npos ? text : text.substr(0, at) + dir.path + text.substr(at + 1);
     };
     std::vector<std::string> args;
     for (const std::string& arg : c.args) args.push_back(place(arg));
@@ -891,7 +893,8 @@ TEST(LocateScoreFormats, NoRawControlByteReachesTheTerminal) {
   const Outcome each = RunScore({"--each", dir.path});
   EXPECT_EQ("", RawControlByte(each.out));
   EXPECT_TRUE(each.out.starts_with("file ")) << each.out;
-  EXPECT_NE(std::string::npos, each.out.find("\n" + dir.path + "/t" + escaped + ".cases      1      0      1")) << each.out;
+  EXPECT_NE(std::string::npos, each.out.find("\n" + dir.path + "/t" + escaped + ".cases      1      0      1"))
+      << each.out;
 }
 
 // The summary line reaches the user however the reports go: on standard
