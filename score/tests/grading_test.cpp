@@ -174,7 +174,7 @@ TEST(LocateScoreEach, CsvQuotesWhatNeedsIt) {
       {"a name after a tab", "\tx.cases", careless, "\"'\tx.cases\"," + cells},
       {"a name after a carriage return", "\rx.cases", careless, "\"'\rx.cases\"," + cells},
       {"an error whose file is a formula", "=bad.cases", "1 => top\n",
-       "\"'=bad.cases\",,,,,,,\"'=bad.cases" + notAWord},
+       R"("'=bad.cases",,,,,,,"'=bad.cases)" + notAWord},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -649,17 +649,17 @@ TEST(LocateScoreFormats, CaseErrorsReachTheReportsThatTellThem) {
        "<testsuites name=\"locate-score\" tests=\"3\" failures=\"3\" errors=\"0\" skipped=\"0\">\n"
        "  <testsuite name=\"&lt;stdin&gt;\" tests=\"2\" failures=\"2\" errors=\"0\" skipped=\"0\">\n"
        "    <testcase classname=\"&lt;stdin&gt;\" name=\"malformed case (line 2)\" file=\"&lt;stdin&gt;\" line=\"2\">\n"
-       "      <failure message=\"" + noArrow + "\" type=\"malformed case\">&lt;stdin&gt;:2: " + noArrow +
+       "      <failure message=\"" + noArrow + R"(" type="malformed case">&lt;stdin&gt;:2: )" + noArrow +
            "&#10;</failure>\n"
        "    </testcase>\n"
        "    <testcase classname=\"&lt;stdin&gt;\" name=\"malformed case (line 3)\" file=\"&lt;stdin&gt;\" line=\"3\">\n"
-       "      <failure message=\"" + twice + "\" type=\"malformed case\">&lt;stdin&gt;:3: " + twice +
+       "      <failure message=\"" + twice + R"(" type="malformed case">&lt;stdin&gt;:3: )" + twice +
            "&#10;</failure>\n"
        "    </testcase>\n"
        "  </testsuite>\n"
        "  <testsuite name=\"missing/x.cases\" tests=\"1\" failures=\"1\" errors=\"0\" skipped=\"0\">\n"
        "    <testcase classname=\"missing/x.cases\" name=\"unreadable case file\" file=\"missing/x.cases\">\n"
-       "      <failure message=\"" + cannotRead + "\" type=\"unreadable case file\">missing/x.cases: " +
+       "      <failure message=\"" + cannotRead + R"(" type="unreadable case file">missing/x.cases: )" +
            cannotRead + "&#10;</failure>\n"
        "    </testcase>\n"
        "  </testsuite>\n"
