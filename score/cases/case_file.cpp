@@ -144,8 +144,9 @@ std::string NotRegularWords(mode_t mode) {
 }
 
 std::string Describe(const CaseError& error) {
-  if (error.line == 0) return error.file + ": " + error.what;
-  return error.file + ":" + std::to_string(error.line) + ": " + error.what;
+  const std::string file = EscapeInput(error.file);
+  if (error.line == 0) return file + ": " + error.what;
+  return file + ":" + std::to_string(error.line) + ": " + error.what;
 }
 
 namespace {
@@ -277,7 +278,7 @@ Expected<TestCase> ParseLine(std::string_view content, const std::string& file, 
     rest.remove_prefix(name->size() + 1);
   } else if (const std::optional<std::string_view> words = LeadingWords(rest.substr(0, lastArrow))) {
     std::string what = "'";
-    return Error(what.append(*words).append(
+    return Error(what.append(EscapeInput(*words)).append(
         R"(' is not a name: a name has no blanks (write a ':' of the input as \x3A))"));
   }
   const std::size_t arrow = rest.rfind("=>");
@@ -286,7 +287,7 @@ Expected<TestCase> ParseLine(std::string_view content, const std::string& file, 
   const std::string_view expected = Trim(rest.substr(arrow + 2));
   if (!expected.empty() && !IsPositionWord(expected)) {
     std::string what = "'";
-    what.append(expected).append("' is not a position word (");
+    what.append(EscapeInput(expected)).append("' is not a position word (");
     return Error(what.append(PositionWordList()).append(") nor empty"));
   }
   testCase.expected = expected;
@@ -316,7 +317,7 @@ void AddRepeatedNames(CaseFile& all) {
     const TestCase& other = *earlier->second;
     if (isFirst || (generated(c) && generated(other))) continue;
     all.errors.push_back({c.file, c.line,
-                          "'" + c.name + "' already names the case at " + other.file + ":" +
+                          "'" + c.name + "' already names the case at " + EscapeInput(other.file) + ":" +
                               std::to_string(other.line)});
   }
 }

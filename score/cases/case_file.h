@@ -27,7 +27,7 @@ struct TestCase {
 struct CaseError {
   std::string file;
   int line = 0;
-  std::string what;
+  std::string what;  // the bytes it quotes from the line escaped as EscapeInput writes them
 };
 
 // The cases of one or more files, in file and line order, and every error met;
@@ -69,7 +69,8 @@ enum class Opening { Any, RegularOnly };
 // at either end as \s; any other UTF-8 character as it is.
 [[nodiscard]] std::string EscapeInput(std::string_view bytes);
 
-// "file:line: what", or "file: what" for line 0.
+// "file:line: what", or "file: what" for line 0, the file escaped as
+// EscapeInput writes it, so that a message names it safely on a terminal.
 [[nodiscard]] std::string Describe(const CaseError& error);
 
 }  // namespace locate_score

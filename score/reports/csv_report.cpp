@@ -1,5 +1,6 @@
 // CSV of files scored one by one (RFC 4180): a header, a row a file, CRLF
-// line ends, a field quoted when it holds a comma, a quote or a line end.
+// line ends, a field quoted when it holds a comma, a quote or a line end, and
+// a name that a spreadsheet would run as a formula made plain text.
 #include <cstddef>
 #include <ostream>
 #include <string>
@@ -12,13 +13,13 @@ namespace locate_score {
 
 namespace {
 
-std::string Field(std::string_view text);
+std::string Field(std::string_view text, bool names);
 
 }  // namespace
 
 void WriteCsvRows(std::ostream& out, std::span<const FileResults> files, ReportStyle /*style*/) {
   const auto writeRow = [&out](const auto& cells) {
-    for (std::size_t i = 0; i < cells.size(); ++i) out << (i == 0 ? "" : ",") << Field(cells[i]);
+    for (std::size_t i = 0; i < cells.size(); ++i) out << (i == 0 ? "" : ",") << Field(cells[i], HoldsNames(i));
     out << "\r\n";
   };
   writeRow(kRowColumns);
@@ -27,9 +28,14 @@ void WriteCsvRows(std::ostream& out, std::span<const FileResults> files, ReportS
 
 namespace {
 
-std::string Field(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string quoted = "\"";
+// A field of names that starts as a formula does (=, +, -, @, a tab or a
+// carriage return) gets a leading quote and is quoted, so that a spreadsheet
+// shows it as text rather than running it.
+std::string Field(std::string_view text, bool names) {
+  constexpr std::string_view kFormulaStarts = "=+-@\t\r";
+  const bool formula = names && !text.empty() && kFormulaStarts.find(text.front()) != std::string_view::npos;
+  if (!formula && text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = formula ? "\"'" : "\"";
   for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   return quoted + '"';
 }

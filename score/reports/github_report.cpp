@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "score/cases/case_file.h"
 #include "score/reports/locator_checks.h"
 #include "score/reports/report_formats.h"
 #include "score/reports/wording.h"
@@ -106,15 +107,15 @@ std::vector<Annotation> NotMadeCases(const Results& results) {
 std::vector<Annotation> MalformedLines(const Results& results) {
   std::vector<Annotation> malformed;
   for (const CaseError& error : results.errors) {
-    malformed.push_back({RelativePath(error.file), error.line,
-                         error.line == 0 ? "unreadable case file" : "malformed case", error.what});
+    malformed.push_back({RelativePath(error.file), error.line, std::string(CaseErrorTitle(error)), error.what});
   }
   return malformed;
 }
 
 void WriteCommand(std::ostream& out, std::string_view command, const Annotation& annotation) {
   std::string properties;
-  if (!annotation.file.empty()) properties += "file=" + Property(annotation.file) + ",";
+  // A file name's control bytes escaped, as in every report a terminal shows.
+  if (!annotation.file.empty()) properties += "file=" + Property(EscapeInput(annotation.file)) + ",";
   if (annotation.line > 0) properties += "line=" + std::to_string(annotation.line) + ",";
   properties += "title=" + Property(annotation.title);
   out << "::" << command << ' ' << properties << "::" << Message(annotation.message) << '\n';

@@ -20,11 +20,23 @@ constexpr std::size_t kNamedCases = 10;  // cases named in a test's output, the 
 
 Json ImplementationTest(const Results& results, int impl);
 Json WrongCasesTest(const Results& results);
-Json Test(const std::string& name, bool passed, int maxScore, const std::string& output);
+// A test's outcome: an undecided one is neither passed nor failed.
+enum class Outcome { Passed, Failed, Undecided };
+Json Test(const std::string& name, Outcome outcome, int maxScore, const std::string& output);
 
 }  // namespace
 
 void WriteGradescopeReport(std::ostream& out, const Results& results, ReportStyle /*style*/) {
+  if (!results.errors.empty()) {
+    // Nothing ran: a score of 0, and why, rather than no results at all.
+    std::string output;
+    for (const CaseError& error : results.errors) output += Describe(error) + '\n';
+    WriteJsonDocument(out, {{"score", 0},
+                            {"execution_time", 0},
+                            {"output", output + NothingRunWords(results.errors.size())},
+                            {"tests", Json::array()}});
+    return;
+  }
   Json tests = Json::array();
   for (int impl = 1; impl < ImplCount; ++impl) tests.push_back(ImplementationTest(results, impl));
   tests.push_back(WrongCasesTest(results));
@@ -37,14 +49,19 @@ void WriteGradescopeReport(std::ostream& out, const Results& results, ReportStyl
 namespace {
 
 Json ImplementationTest(const Results& results, int impl) {
+  const std::string name = ImplementationWords(impl) + ": " + std::string(CheckName(impl));
+  const ImplVerdict verdict = results.verdicts[ImplIndex(impl)];
+  if (verdict == ImplVerdict::Undecided) {
+    return Test(name, Outcome::Undecided, 1,
+                UndecidedWords(results.runsNotMade[ImplIndex(impl)]) + "; " + std::string(kIncomplete));
+  }
   const std::vector<std::size_t> exposing = CasesExposing(results.score, impl);
   std::string output = exposing.empty() ? "not exposed by any valid case" : "exposed by ";
   for (std::size_t i = 0; i < exposing.size() && i < kNamedCases; ++i) {
     output += (i == 0 ? "" : ", ") + results.cases[exposing[i]].name;
   }
   if (exposing.size() > kNamedCases) output += " and " + std::to_string(exposing.size() - kNamedCases) + " more";
-  return Test(ImplementationWords(impl) + ": " + std::string(CheckName(impl)),
-              results.verdicts[ImplIndex(impl)] == ImplVerdict::Exposed, 1, output);
+  return Test(name, verdict == ImplVerdict::Exposed ? Outcome::Passed : Outcome::Failed, 1, output);
 }
 
 Json WrongCasesTest(const Results& results) {
@@ -54,19 +71,20 @@ Json WrongCasesTest(const Results& results) {
     output += WrongCaseLine(results.cases[i], results.runs[i][0]) + '\n';
   }
   const std::size_t wrong = results.score.wrongCount;
-  return Test("wrong cases", wrong == 0, 0,
+  return Test("wrong cases", wrong == 0 ? Outcome::Passed : Outcome::Failed, 0,
               wrong == 0 ? "no case is wrong"
                          : std::to_string(wrong) + (wrong == 1 ? " case" : " cases") + " wrong (" +
                                std::string(kWrongCase) + "):\n" + output);
 }
 
-Json Test(const std::string& name, bool passed, int maxScore, const std::string& output) {
-  return {{"name", name},
-          {"score", passed ? maxScore : 0},
-          {"max_score", maxScore},
-          {"status", passed ? "passed" : "failed"},
-          {"output", output},
-          {"visibility", "visible"}};
+// The autograder knows a status "passed" or "failed" only: an undecided test
+// has none, and its output says why.
+Json Test(const std::string& name, Outcome outcome, int maxScore, const std::string& output) {
+  Json test = {{"name", name}, {"score", outcome == Outcome::Passed ? maxScore : 0}, {"max_score", maxScore}};
+  if (outcome != Outcome::Undecided) test["status"] = outcome == Outcome::Passed ? "passed" : "failed";
+  test["output"] = output;
+  test["visibility"] = "visible";
+  return test;
 }
 
 }  // namespace

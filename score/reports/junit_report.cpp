@@ -26,11 +26,16 @@ NameCounts CountNames(const Results& results, const std::vector<std::size_t>& fi
 std::string UniqueName(const TestCase& testCase, const NameCounts& counts);
 void WriteCaseSuite(std::ostream& out, const Results& results, const std::vector<std::size_t>& file);
 void WriteImplementationSuite(std::ostream& out, const Results& results);
+void WriteCaseErrors(std::ostream& out, const std::vector<CaseError>& errors);
 std::string Attribute(std::string_view name, std::string_view value);
 
 }  // namespace
 
 void WriteJunitReport(std::ostream& out, const Results& results, ReportStyle /*style*/) {
+  if (!results.errors.empty()) {
+    WriteCaseErrors(out, results.errors);
+    return;
+  }
   const std::size_t tests = results.cases.size() + FaultyCount;
   const std::size_t errors = results.casesNotMade.size() + CountOf(results, ImplVerdict::Undecided);
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites" << Attribute("name", "locate-score")
@@ -129,6 +134,36 @@ void WriteImplementationSuite(std::ostream& out, const Results& results) {
     }
   }
   out << "  </testsuite>\n";
+}
+
+// A suite per file with errors, in the order met, and a failing test per error.
+void WriteCaseErrors(std::ostream& out, const std::vector<CaseError>& errors) {
+  const std::string count = std::to_string(errors.size());
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites" << Attribute("name", "locate-score")
+      << Attribute("tests", count) << Attribute("failures", count) << Attribute("errors", "0")
+      << Attribute("skipped", "0") << ">\n";
+  std::vector<std::string_view> files;
+  for (const CaseError& error : errors) {
+    if (std::find(files.begin(), files.end(), error.file) == files.end()) files.emplace_back(error.file);
+  }
+  for (const std::string_view file : files) {
+    const auto inFile = [file](const CaseError& error) { return error.file == file; };
+    const std::string failures = std::to_string(std::count_if(errors.begin(), errors.end(), inFile));
+    out << "  <testsuite" << Attribute("name", file) << Attribute("tests", failures)
+        << Attribute("failures", failures) << Attribute("errors", "0") << Attribute("skipped", "0") << ">\n";
+    for (const CaseError& error : errors) {
+      if (!inFile(error)) continue;
+      const std::string_view title = CaseErrorTitle(error);
+      const std::string line = std::to_string(error.line);
+      out << "    <testcase" << Attribute("classname", file)
+          << Attribute("name", error.line > 0 ? std::string(title) + " (line " + line + ")" : std::string(title))
+          << Attribute("file", file) << (error.line > 0 ? Attribute("line", line) : "") << ">\n      <failure"
+          << Attribute("message", error.what) << Attribute("type", title) << ">" << XmlText(Describe(error) + "\n")
+          << "</failure>\n    </testcase>\n";
+    }
+    out << "  </testsuite>\n";
+  }
+  out << "</testsuites>\n";
 }
 
 std::string Attribute(std::string_view name, std::string_view value) {

@@ -30,7 +30,8 @@ void WriteJsonReport(std::ostream& out, const Results& results, ReportStyle styl
 
 // An autograder's results.json: a one-point test per faulty implementation,
 // passed when a valid case exposes it, and a zero-point test of the wrong
-// cases.
+// cases; for errors of the case files, a score of 0 with the errors as its
+// output.
 void WriteGradescopeReport(std::ostream& out, const Results& results, ReportStyle style);
 
 // With --each: a table of a row a file, aligned for people.
@@ -59,7 +60,8 @@ void WriteTapReport(std::ostream& out, const Results& results, ReportStyle style
 
 // JUnit XML: a test suite per case file, a test case per case, and a suite of
 // the implementations, each failing when it survives (skipped where the run
-// still succeeds).
+// still succeeds); for errors of the case files, a suite per file with a
+// failing test per error.
 void WriteJunitReport(std::ostream& out, const Results& results, ReportStyle style);
 
 // GitHub Actions workflow commands: an error for each wrong case and each
@@ -83,7 +85,9 @@ struct ReportFormat {
   void (*writeEach)(std::ostream& out, std::span<const FileResults> files, ReportStyle style) = nullptr;
   // The report starts with the summary line, which then goes nowhere else.
   bool showsSummary = false;
-  // Written also when malformed lines stop the run, each line annotated.
+  // Written also when malformed lines or unreadable files stop the run, each
+  // error told (Results::errors) so that a reader finds the report and why
+  // nothing ran.
   bool annotatesCaseErrors = false;
   // Drawn by the report viewer, which a build may be without.
   bool needsViewer = false;
@@ -102,7 +106,10 @@ inline constexpr ReportFormat kReportFormats[] = {
      .write = WriteMutationReport},
     {.name = "markdown", .purpose = "summary and matrix as tables, for a CI job summary", .write = WriteMarkdownReport},
     {.name = "tap", .purpose = "TAP version 13, a test point a case and one an implementation", .write = WriteTapReport},
-    {.name = "junit", .purpose = "JUnit XML, for the test reports of CI systems", .write = WriteJunitReport},
+    {.name = "junit",
+     .purpose = "JUnit XML, for the test reports of CI systems",
+     .write = WriteJunitReport,
+     .annotatesCaseErrors = true},
     {.name = "github",
      .purpose = "GitHub Actions workflow commands, annotating wrong cases",
      .write = WriteGithubReport,
@@ -114,7 +121,8 @@ inline constexpr ReportFormat kReportFormats[] = {
     {.name = "csv", .purpose = "with --each, a CSV row a file", .writeEach = WriteCsvRows},
     {.name = "gradescope",
      .purpose = "an autograder's results.json, a point a faulty implementation",
-     .write = WriteGradescopeReport},
+     .write = WriteGradescopeReport,
+     .annotatesCaseErrors = true},
 };
 
 // The format `word` names, or nullptr for a word that names none.

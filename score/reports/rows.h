@@ -3,6 +3,7 @@
 #define SCORE_REPORTS_ROWS_H
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 #include "score/scoring/each.h"
@@ -12,6 +13,10 @@ namespace locate_score {
 // The columns of a row, as the CSV header names them.
 inline constexpr std::array<const char*, 8> kRowColumns = {
     "file", "cases", "valid", "wrong", "exposed", "surviving", "smallest_set", "error"};
+
+// Whether `column` holds text that a file's name or lines bring in (the file
+// and the error), rather than figures the program writes itself.
+constexpr bool HoldsNames(std::size_t column) { return column == 0 || column + 1 == kRowColumns.size(); }
 
 // A file's row as text: the counts, the surviving implementations separated
 // by blanks, the size of the smallest set, and in the error column what an

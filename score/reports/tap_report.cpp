@@ -29,7 +29,7 @@ void WriteTapReport(std::ostream& out, const Results& results, ReportStyle /*sty
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
     const TestCase& c = results.cases[i];
     const CaseScore& row = results.score.cases[i];
-    const std::string what = CaseAt(c);
+    const std::string what = TerminalCaseAt(c);
     const std::string notMade = DescribeNotMade(row, results.runs[i]);
     if (!notMade.empty()) {
       out << "not ok " << i + 1 << " - " << Description(what + " has runs not made") << "\n"

@@ -23,7 +23,6 @@ constexpr std::size_t kNameColumns = 40;  // of a name in the matrix; a longer o
 
 std::string Paint(std::string_view text, std::string_view colour, ReportStyle style);
 void WriteNotMade(std::ostream& out, const Results& results);
-std::string TerminalPlace(const TestCase& testCase);
 std::size_t Columns(std::string_view text);
 // Whether `c` continues a UTF-8 character rather than starting one.
 constexpr bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U; }
@@ -59,12 +58,6 @@ std::string Paint(std::string_view text, std::string_view colour, ReportStyle st
   return std::string(colour) + std::string(text) + std::string(kReset);
 }
 
-// The file and line, the file's control bytes escaped as a case file writes
-// them, so that no name can move a terminal's cursor.
-std::string TerminalPlace(const TestCase& testCase) {
-  return EscapeInput(testCase.file) + ":" + std::to_string(testCase.line);
-}
-
 // The columns `text` takes on a terminal: one a character of its UTF-8.
 std::size_t Columns(std::string_view text) {
   return static_cast<std::size_t>(
@@ -88,7 +81,7 @@ void WriteNotMade(std::ostream& out, const Results& results) {
   const std::vector<std::size_t>& cases = results.casesNotMade;
   for (std::size_t k = 0; k < std::min(cases.size(), kNotMadeListed); ++k) {
     const TestCase& c = results.cases[cases[k]];
-    out << "  " << EscapeInput(c.name) << " at " << TerminalPlace(c) << ": "
+    out << "  " << TerminalCaseAt(c) << ": "
         << DescribeNotMade(results.score.cases[cases[k]], results.runs[cases[k]]) << '\n';
   }
   if (cases.size() > kNotMadeListed) out << "  " << MoreCases(cases.size() - kNotMadeListed) << '\n';
@@ -99,7 +92,7 @@ void WriteWrongCases(std::ostream& out, const Results& results) {
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
     if (results.score.cases[i].verdict != CaseVerdict::Wrong) continue;
     const TestCase& c = results.cases[i];
-    out << "  " << EscapeInput(c.name) << " at " << TerminalPlace(c) << ": "
+    out << "  " << TerminalCaseAt(c) << ": "
         << WrongCaseWords(c, results.runs[i][0]) << '\n';
   }
 }

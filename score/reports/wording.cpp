@@ -64,6 +64,14 @@ std::string Place(const TestCase& testCase) {
 
 std::string CaseAt(const TestCase& testCase) { return testCase.name + " at " + Place(testCase); }
 
+std::string TerminalPlace(const TestCase& testCase) {
+  return EscapeInput(testCase.file) + ":" + std::to_string(testCase.line);
+}
+
+std::string TerminalCaseAt(const TestCase& testCase) {
+  return EscapeInput(testCase.name) + " at " + TerminalPlace(testCase);
+}
+
 std::string ExpectedAndSaid(const TestCase& testCase, const RunResult& reference) {
   return "expected " + std::string(ExpectedAnswer(testCase)) + ", the reference said " + DescribeAnswer(reference);
 }
@@ -74,7 +82,7 @@ std::string WrongCaseWords(const TestCase& testCase, const RunResult& reference)
 }
 
 std::string WrongCaseLine(const TestCase& testCase, const RunResult& reference) {
-  return EscapeInput(testCase.name) + " at " + Place(testCase) + ": " + WrongCaseWords(testCase, reference);
+  return TerminalCaseAt(testCase) + ": " + WrongCaseWords(testCase, reference);
 }
 
 std::string NoCaseExposes(std::string_view who) { return "no valid case exposes " + std::string(who); }
@@ -106,6 +114,10 @@ std::string EachSummaryLine(std::span<const FileResults> files) {
 
 std::string NothingRunWords(std::size_t errors) {
   return "nothing run: " + std::to_string(errors) + " error" + (errors == 1 ? "" : "s") + " in the case files";
+}
+
+std::string_view CaseErrorTitle(const CaseError& error) {
+  return error.line == 0 ? "unreadable case file" : "malformed case";
 }
 
 std::string IncompleteWords(const Score& score) {

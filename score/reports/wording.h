@@ -62,6 +62,13 @@ inline constexpr std::string_view kNothing = "nothing";
 // "corner at f.cases:5": a case by its name and place, neither escaped.
 [[nodiscard]] std::string CaseAt(const TestCase& testCase);
 
+// Place, the file's control bytes escaped as a case file writes them, so that
+// no name can move a terminal's cursor.
+[[nodiscard]] std::string TerminalPlace(const TestCase& testCase);
+
+// CaseAt with the name and the file escaped as a case file writes them.
+[[nodiscard]] std::string TerminalCaseAt(const TestCase& testCase);
+
 // What makes a case wrong, for people.
 inline constexpr std::string_view kWrongCase = "the reference does not give the expected answer";
 
@@ -72,8 +79,8 @@ inline constexpr std::string_view kWrongCase = "the reference does not give the 
 // the input escaped as a case file writes it; "no input" for none.
 [[nodiscard]] std::string WrongCaseWords(const TestCase& testCase, const RunResult& reference);
 
-// "wrong-corner at f.cases:5: " and WrongCaseWords, the name escaped as a
-// case file writes it.
+// "wrong-corner at f.cases:5: " and WrongCaseWords, the name and the file
+// escaped as a case file writes them.
 [[nodiscard]] std::string WrongCaseLine(const TestCase& testCase, const RunResult& reference);
 
 // "no valid case exposes implementation 2", of `who`.
@@ -96,6 +103,10 @@ inline constexpr std::string_view kWrongCase = "the reference does not give the 
 
 // "nothing run: 2 errors in the case files".
 [[nodiscard]] std::string NothingRunWords(std::size_t errors);
+
+// What an error of the case files is: "unreadable case file" at line 0,
+// otherwise "malformed case".
+[[nodiscard]] std::string_view CaseErrorTitle(const CaseError& error);
 
 // "incomplete: 3 runs not made", or empty for a complete score.
 [[nodiscard]] std::string IncompleteWords(const Score& score);

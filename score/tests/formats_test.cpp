@@ -233,7 +233,10 @@ TEST(TapReport, DescriptionsEscapeHashAndBackslash) {
   Results results = Collect({{"c", "a#b\\c\nd", 3, "", "TOP"}}, {AllAnswer("TOP")});
   std::ostringstream out;
   WriteTapReport(out, results, {});
-  EXPECT_NE(std::string::npos, out.str().find("\nok 1 - c at a\\#b\\\\c d:3 exposes nothing\n"));
+  // The file escaped as a case file writes it, then its '#' and '\' for TAP.
+  EXPECT_NE(std::string::npos, out.str().find(R"(
+ok 1 - c at a\#b\\\\c\\nd:3 exposes nothing
+)")) << out.str();
 }
 
 // A survivor fails the stream unless --min-exposed is met by valid cases,
@@ -707,6 +710,33 @@ TEST(ReportFile, WriterThatThrowsLeavesNothing) {
   const Expected<void> toOutput = standardOutput.Write(out, throwing);
   ASSERT_FALSE(toOutput);
   EXPECT_EQ("cannot write standard output: no such report", toOutput.error());
+}
+
+// The autograder's tests of the incomplete score: implementation 5 is
+// undecided, with no status and its output saying so, not failed.
+TEST(GradescopeReport, UndecidedIsNeitherPassedNorFailed) {
+  std::ostringstream out;
+  WriteGradescopeReport(out, Incomplete(), {});
+  const Json tests = Json::parse(out.str())["tests"];
+  const struct {
+    int impl;
+    std::optional<std::string> status;
+    int score;
+    std::string output;
+  } rows[] = {
+      {10, "passed", 1, "exposed by c"},
+      {1, "failed", 0, "not exposed by any valid case"},
+      {5, std::nullopt, 0,
+       "undecided: 1 run of it not made; the score is incomplete: it counts only the runs that were made"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.impl);
+    const Json& test = tests.at(static_cast<std::size_t>(row.impl - 1));
+    EXPECT_EQ(row.status, test.contains("status") ? std::optional(test["status"].get<std::string>()) : std::nullopt);
+    EXPECT_EQ(row.score, test["score"]);
+    EXPECT_EQ(1, test["max_score"]);
+    EXPECT_EQ(row.output, test["output"]);
+  }
 }
 
 // A file scored on its own (--each) whose score is incomplete says so in the

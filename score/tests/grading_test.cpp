@@ -304,26 +304,41 @@ const FolderCase kFolderCases[] = {
 INSTANTIATE_TEST_SUITE_P(Each, LocateScoreEachFolder, testing::ValuesIn(kFolderCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
-// A field with a comma, a quote or a line end is quoted, its quotes doubled.
+// A field with a comma, a quote or a line end is quoted, its quotes doubled;
+// a name or an error that a spreadsheet would run as a formula starts with a
+// quote, and the counts are left as they are.
 TEST(LocateScoreEach, CsvQuotesWhatNeedsIt) {
-  const TempDir dir;
+  const std::string careless = ReadFile(kCareless);
+  const std::string cells = Kinds()[1].cells;
+  const std::string notAWord =
+      ":1: 'top' is not a position word (OUTSIDE, INSIDE, TOP-LEFT, TOP-RIGHT, BOTTOM-LEFT, "
+      "BOTTOM-RIGHT, LEFT, RIGHT, TOP, BOTTOM, ERROR) nor empty\"";
   const struct {
     const char* name;
-    std::string file;  // in `dir`
+    std::string file;  // in a fresh folder, the working one
     std::string text;
     std::string row;   // as written
   } cases[] = {
-      {"a name with a comma and quotes", "smith, \"jo\".cases", ReadFile(kCareless),
-       "\"" + dir.path + R"(/smith, ""jo"".cases",)" + Kinds()[1].cells},
-      {"an error with commas", "bad.cases", "1 => top\n",
-       dir.path + "/bad.cases,,,,,,,\"" + dir.path +
-           "/bad.cases:1: 'top' is not a position word (OUTSIDE, INSIDE, TOP-LEFT, TOP-RIGHT, BOTTOM-LEFT, "
-           "BOTTOM-RIGHT, LEFT, RIGHT, TOP, BOTTOM, ERROR) nor empty\""},
+      {"a name with a comma and quotes", "smith, \"jo\".cases", careless, R"("smith, ""jo"".cases",)" + cells},
+      {"an error with commas", "bad.cases", "1 => top\n", "bad.cases,,,,,,,\"bad.cases" + notAWord},
+      {"a name with a line feed", "a\nb.cases", careless, "\"a\nb.cases\"," + cells},
+      {"a formula's sign inside a name", "a=b+c.cases", careless, "a=b+c.cases," + cells},
+      {"a name that is a formula", R"(=HYPERLINK("x.test","y").cases)", careless,
+       R"("'=HYPERLINK(""x.test"",""y"").cases",)" + cells},
+      {"a name that is a function", "@SUM(1+1).cases", careless, "\"'@SUM(1+1).cases\"," + cells},
+      {"a name after a plus", "+x.cases", careless, "\"'+x.cases\"," + cells},
+      {"a name after a minus", "-x.cases", careless, "\"'-x.cases\"," + cells},
+      {"a name after a tab", "\tx.cases", careless, "\"'\tx.cases\"," + cells},
+      {"a name after a carriage return", "\rx.cases", careless, "\"'\rx.cases\"," + cells},
+      {"an error whose file is a formula", "=bad.cases", "1 => top\n",
+       R"("'=bad.cases",,,,,,,"'=bad.cases)" + notAWord},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    const TempDir dir;
     WriteFile(dir / c.file, c.text);
-    const Outcome outcome = RunScore({"--each", "--format", "csv", dir / c.file});
+    const std::string command = R"(cd "$1" && exec "$2" --each --format csv -- "$3")";
+    const Outcome outcome = RunProcess("/bin/sh", {"-c", command, "sh", dir.path, LOCATE_SCORE_PATH, c.file}, "", {});
     EXPECT_EQ("file,cases,valid,wrong,exposed,surviving,smallest_set,error\r\n" + c.row + "\r\n", outcome.out);
   }
 }

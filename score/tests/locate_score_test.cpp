@@ -737,6 +737,73 @@ TEST(LocateScoreFormats, GithubAnnotatesMalformedLines) {
   EXPECT_EQ("", ReadFile(dir / "r.json"));
 }
 
+// Errors of the case files run nothing, status 1, and reach the reports that
+// tell them: GitHub annotations, a JUnit file with a failing test per error,
+// results.json with a score of 0 and the errors; the JSON report is not
+// written.
+TEST(LocateScoreFormats, CaseErrorsReachTheReportsThatTellThem) {
+  const std::string input = "ok: 1 => ERROR\n0 0 10 5 5 0 TOP\nok: 2 => ERROR\n";
+  const std::string noArrow = "no &apos;=&gt;&apos; between the input and the expected answer";
+  const std::string twice = "&apos;ok&apos; already names the case at &lt;stdin&gt;:1";
+  const std::string cannotRead = "cannot read: No such file or directory";
+  const struct {
+    std::string format;
+    std::string report;
+  } rows[] = {
+      {"github",
+       "::error file=<stdin>,line=2,title=malformed case::no '=>' between the input and the expected answer\n"
+       "::error file=<stdin>,line=3,title=malformed case::'ok' already names the case at <stdin>:1\n"
+       "::error file=missing/x.cases,title=unreadable case file::" + cannotRead + "\n"
+       "::notice title=locate-score::nothing run: 3 errors in the case files\n"},
+      {"junit",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+       "<testsuites name=\"locate-score\" tests=\"3\" failures=\"3\" errors=\"0\" skipped=\"0\">\n"
+       "  <testsuite name=\"&lt;stdin&gt;\" tests=\"2\" failures=\"2\" errors=\"0\" skipped=\"0\">\n"
+       "    <testcase classname=\"&lt;stdin&gt;\" name=\"malformed case (line 2)\" file=\"&lt;stdin&gt;\" line=\"2\">\n"
+       "      <failure message=\"" + noArrow + R"(" type="malformed case">&lt;stdin&gt;:2: )" + noArrow +
+           "&#10;</failure>\n"
+       "    </testcase>\n"
+       "    <testcase classname=\"&lt;stdin&gt;\" name=\"malformed case (line 3)\" file=\"&lt;stdin&gt;\" line=\"3\">\n"
+       "      <failure message=\"" + twice + R"(" type="malformed case">&lt;stdin&gt;:3: )" + twice +
+           "&#10;</failure>\n"
+       "    </testcase>\n"
+       "  </testsuite>\n"
+       "  <testsuite name=\"missing/x.cases\" tests=\"1\" failures=\"1\" errors=\"0\" skipped=\"0\">\n"
+       "    <testcase classname=\"missing/x.cases\" name=\"unreadable case file\" file=\"missing/x.cases\">\n"
+       "      <failure message=\"" + cannotRead + R"(" type="unreadable case file">missing/x.cases: )" +
+           cannotRead + "&#10;</failure>\n"
+       "    </testcase>\n"
+       "  </testsuite>\n"
+       "</testsuites>\n"},
+      {"gradescope",
+       "{\n"
+       "  \"score\": 0,\n"
+       "  \"execution_time\": 0,\n"
+       "  \"output\": \"<stdin>:2: no '=>' between the input and the expected answer\\nmissing/x.cases: " +
+           cannotRead + "\\n<stdin>:3: 'ok' already names the case at <stdin>:1\\nnothing run: 3 errors in the "
+           "case files\",\n"
+       "  \"tests\": []\n"
+       "}\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.format);
+    const TempDir dir;
+    WriteFile(dir / "r.json", "the old report\n");
+    const std::string command = R"(cd "$1" && exec "$2" --format json -o r.json --format "$3" -o r - missing/x.cases)";
+    const Outcome outcome =
+        RunProcess("/bin/sh", {"-c", command, "sh", dir.path, LOCATE_SCORE_PATH, row.format}, input, {});
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_EQ("", outcome.out);
+    EXPECT_EQ("<stdin>:2: no '=>' between the input and the expected answer\n"
+              "missing/x.cases: " + cannotRead + "\n"
+              "<stdin>:3: 'ok' already names the case at <stdin>:1\n"
+              "locate-score: nothing run: 3 errors in the case files\n",
+              outcome.err);
+    EXPECT_EQ(row.report, ReadFile(dir / "r"));
+    EXPECT_EQ("the old report\n", ReadFile(dir / "r.json"));
+  }
+}
+
 // A case file named by an absolute path is annotated relative to the working
 // directory, where GitHub looks for it.
 TEST(LocateScoreFormats, GithubPathsAreRelative) {
@@ -852,6 +919,93 @@ TEST(LocateScoreFormats, FileNamesEscapedInText) {
   EXPECT_NE(std::string::npos, outcome.out.find(
       "  top at " + dir.path + R"(/a\x1B[2J\n.cases:1: input 0 0 10 5 5 0, expected LEFT, the reference said TOP)"));
   EXPECT_EQ(std::string::npos, outcome.out.find('\x1b'));
+}
+
+// The first byte of `text` that a terminal would take as a control, other
+// than a line feed, described; empty when there is none.
+std::string RawControlByte(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) < 0xA0;
+    if ((byte < 0x20 && byte != '\n') || byte == 0x7F || (byte >= 0x80 && byte < 0xA0) || c1) {
+      return "byte " + std::to_string(byte) + " at " + std::to_string(i) + " in: " +
+             text.substr(i > 40 ? i - 40 : 0, 80);
+    }
+  }
+  return "";
+}
+
+// What a hostile case line or file name holds: a title set, the screen
+// cleared, a bell, a tab, DEL, and CSI as a C1 control both raw and in UTF-8.
+const std::string kHostile = "\x1b]0;PWNED\x07\x1b[2J\t\x7f\x9b\xc2\x9b";
+
+// No control byte of a case line or of a file name reaches a terminal raw:
+// not in an error message, nor in a report that goes there.
+TEST(LocateScoreFormats, NoRawControlByteReachesTheTerminal) {
+  const std::string wrong = "top: 0 0 10 5 5 0 => LEFT\n";
+  const std::string escaped = R"(\x1B]0;PWNED\x07\x1B[2J\t\x7F\x9B\xC2\x9B)";
+  const std::string inTap = R"(\\x1B]0;PWNED\\x07\\x1B[2J\\t\\x7F\\x9B\\xC2\\x9B)";  // '\' escaped in descriptions
+  const std::string odd = "odd: 0 0 10 5 5 0" + kHostile + " => LEFT\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;                            // "D/" starts a path in a fresh directory
+    std::vector<std::pair<std::string, std::string>> files;  // written there first
+    std::string input;
+    int status;
+    std::string shown;  // on either stream, if anything
+  } cases[] = {
+      {"an expected word, on standard error", {"-"}, {}, "0 0 10 5 5 0 => TOP" + kHostile + "\n", 1,
+       "<stdin>:1: 'TOP" + escaped + "' is not a position word ("},
+      {"an expected word, in GitHub annotations", {"--format", "github", "-"}, {},
+       "0 0 10 5 5 0 => TOP" + kHostile + "\n", 1, "title=malformed case::'TOP" + escaped + "' is not"},
+      {"words before a colon, on standard error", {"-"}, {}, "d\te: 0 0 10 5 5 0 => TOP\n", 1,
+       R"(<stdin>:1: 'd\te' is not a name)"},
+      {"a malformed file's name, on standard error", {"D/m" + kHostile}, {{"m" + kHostile, "0 0 TOP\n"}}, "", 1,
+       "/m" + escaped + ":1: no '=>'"},
+      {"a malformed file's name, in GitHub annotations", {"--format", "github", "D/m" + kHostile},
+       {{"m" + kHostile, "0 0 TOP\n"}}, "", 1, "/m" + escaped + ",line=1,title=malformed case::no '=>'"},
+      {"a file that cannot be read", {"--format", "github", "/nonexistent/" + kHostile}, {}, "", 1,
+       "/nonexistent/" + escaped + ": cannot read: No such file or directory"},
+      {"the file of a name given twice", {"D/a" + kHostile, "D/b"},
+       {{"a" + kHostile, "x: 1 => ERROR\n"}, {"b", "x: 1 => ERROR\n"}}, "", 1,
+       "'x' already names the case at " + std::string("D/a") + escaped + ":1"},
+      {"a wrong case's file, in text", {"D/w" + kHostile}, {{"w" + kHostile, wrong}}, "", 3,
+       "  top at D/w" + escaped + ":1: input"},
+      {"a wrong case's file, in TAP", {"--format", "tap", "D/w" + kHostile}, {{"w" + kHostile, wrong}}, "", 3,
+       "not ok 1 - top at D/w" + inTap + ":1 is wrong"},
+      {"a wrong case's file, in GitHub annotations", {"--format", "github", "D/w" + kHostile},
+       {{"w" + kHostile, wrong}}, "", 3, "/w" + escaped + ",line=1,title=wrong case top::"},
+      {"a wrong case's input, in text", {"-v", "-"}, {}, odd, 3, "input 0 0 10 5 5 0" + escaped + ", expected LEFT"},
+      {"a wrong case's input, in TAP", {"--format", "tap", "-"}, {}, odd, 3, "not ok 1 - odd at <stdin>:1 is wrong"},
+      {"file names in the rows of --each", {"--each", "D/"},
+       {{"s" + kHostile + ".cases", "0 0 TOP\n"}, {"t" + kHostile + ".cases", wrong}}, "", 1,
+       "/s" + escaped + ".cases:1: no '=>'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    for (const auto& [name, text] : c.files) WriteFile(dir / name, text);
+    const auto place = [&](const std::string& text) {
+      const std::size_t at = text.find("D/");
+      return at == std::string::npos ? text : text.substr(0, at) + dir.path + text.substr(at + 1);
+    };
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) args.push_back(place(arg));
+    const Outcome outcome = RunScore(args, c.input);
+    EXPECT_EQ(c.status, outcome.status) << outcome.err;
+    EXPECT_EQ("", RawControlByte(outcome.out));
+    EXPECT_EQ("", RawControlByte(outcome.err));
+    EXPECT_NE(std::string::npos, (outcome.out + outcome.err).find(place(c.shown))) << outcome.out << outcome.err;
+  }
+  // The rows of --each name each file escaped, in the text table.
+  const TempDir dir;
+  WriteFile(dir / ("t" + kHostile + ".cases"), wrong);
+  const Outcome each = RunScore({"--each", dir.path});
+  EXPECT_EQ("", RawControlByte(each.out));
+  EXPECT_TRUE(each.out.starts_with("file ")) << each.out;
+  EXPECT_NE(std::string::npos, each.out.find("\n" + dir.path + "/t" + escaped + ".cases      1      0      1"))
+      << each.out;
 }
 
 // The summary line reaches the user however the reports go: on standard

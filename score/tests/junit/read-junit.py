@@ -4,6 +4,9 @@ wrong ones failing, and each implementation a test that passes when exposed
 and otherwise fails (or is skipped where the run still succeeds).
 
 Usage: read-junit.py FILE KILLED CASES WRONG TOLERATED
+       read-junit.py FILE malformed ERRORS   (of a run malformed lines stopped:
+                                              a failing test an error, each
+                                              with its file and line)
 """
 import collections
 import sys
@@ -54,6 +57,26 @@ def main(path, killed, cases, wrong, tolerated):
     return 1 if problems else 0
 
 
+def malformed(path, errors):
+    """Checks the report of a run that malformed lines stopped."""
+    problems = []
+    tests = [(suite, case) for suite in JUnitXml.fromfile(path) for case in suite]
+    if len(tests) != errors:
+        problems.append(f"{len(tests)} tests, not {errors}")
+    for suite, case in tests:
+        if outcome(case) != "failed":
+            problems.append(f"{case.name} is {outcome(case)}, not failed")
+        if case.classname != suite.name or case.file != suite.name or not (case.line and case.line > 0):
+            problems.append(f"{case.name} has no file and line of {suite.name}")
+    for problem in problems:
+        print(f"{path}: {problem}", file=sys.stderr)
+    if not problems:
+        print(f"{path}: {len(tests)} failing tests")
+    return 1 if problems else 0
+
+
 if __name__ == "__main__":
     file, *figures = sys.argv[1:]
+    if figures[:1] == ["malformed"]:
+        sys.exit(malformed(file, int(figures[1])))
     sys.exit(main(file, *map(int, figures)))
