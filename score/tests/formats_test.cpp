@@ -645,7 +645,8 @@ TEST(EveryFormat, TellsOfAnIncompleteScore) {
 
 // A case file whose name is not UTF-8 is scored by every format, alone and
 // with --each, into a file and onto standard output, and named in each
-// report: escaped, as U+FFFD or as it is. No temporary file is left.
+// report: escaped (once, or again inside a TAP or JSON string), as U+FFFD or
+// as it is. No temporary file is left.
 TEST(EveryFormat, TakesANameThatIsNotUtf8) {
   const TempDir folder;
   const TempDir reports;
@@ -654,6 +655,7 @@ TEST(EveryFormat, TakesANameThatIsNotUtf8) {
   const std::string summary = "exposed 4 of 13 faulty implementations · 7 cases, 1 wrong\n";
   const auto named = [](const std::string& report) {
     return report.find("bad\\xFF.cases") != std::string::npos ||
+           report.find("bad\\\\xFF.cases") != std::string::npos ||
            report.find("bad\xEF\xBF\xBD.cases") != std::string::npos ||
            report.find("bad\xff.cases") != std::string::npos;
   };

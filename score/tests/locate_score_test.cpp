@@ -979,7 +979,7 @@ TEST(LocateScoreFormats, NoRawControlByteReachesTheTerminal) {
       {"a wrong case's input, in text", {"-v", "-"}, {}, odd, 3, "input 0 0 10 5 5 0" + escaped + ", expected LEFT"},
       {"a wrong case's input, in TAP", {"--format", "tap", "-"}, {}, odd, 3, "not ok 1 - odd at <stdin>:1 is wrong"},
       {"file names in the rows of --each", {"--each", "D/"},
-       {{"s" + kHostile + ".cases", "0 0 TOP\n"}, {"t" + kHostile + ".cases", wrong}}, "", 1,
+       {{"s" + kHostile + ".cases", "0 0 TOP\n"}, {"t" + kHostile + ".cases", wrong}}, "", 5,
        "/s" + escaped + ".cases:1: no '=>'"},
   };
   for (const auto& c : cases) {
