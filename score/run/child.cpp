@@ -16,7 +16,6 @@
 #include <string>
 #include <utility>
 
-#include "score/run/stop_signals.h"
 #include "score/util/wait.h"
 
 extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX declares it nowhere
@@ -160,7 +159,7 @@ Expected<void, int> Child::Start(const Launcher& launcher, std::size_t impl) {
   std::string path = launcher.Command().path;
   char* argv[] = {path.data(), number.data(), keyword.data(), nullptr};
   StartPlan plan{path.c_str(), argv, input->read.Get(), output->write.Get(),
-                 launcher.DevNull().Get(), RestoredInPrograms(), 0};
+                 launcher.DevNull().Get(), launcher.Command().restored, 0};
   sigset_t all;
   sigset_t old;
   sigfillset(&all);
@@ -239,10 +238,11 @@ int Child::PollTimeout(Clock::time_point now) const {
 namespace {
 
 // In the child, on the shared memory and with every signal blocked: standard
-// input and output from the pipes, standard error to /dev/null, a process
-// group of its own, the signals this program handles or ignores back at
-// their defaults, none blocked; then the program. A step that fails leaves
-// its errno in the plan.
+// input and output from the pipes, standard error to /dev/null, a session of
+// its own (a process group with no controlling terminal, so that nothing it
+// writes to /dev/tty reaches this program's terminal), the signals this
+// program handles or ignores for itself back at their defaults, none
+// blocked; then the program. A step that fails leaves its errno in the plan.
 int BecomeProgram(void* plan) {
   StartPlan& p = *static_cast<StartPlan*>(plan);
   struct sigaction byDefault {};
@@ -252,7 +252,7 @@ int BecomeProgram(void* plan) {
   }
   sigset_t none;
   sigemptyset(&none);
-  if (setpgid(0, 0) == 0 && dup2(p.input, STDIN_FILENO) >= 0 && dup2(p.output, STDOUT_FILENO) >= 0 &&
+  if (setsid() >= 0 && dup2(p.input, STDIN_FILENO) >= 0 && dup2(p.output, STDOUT_FILENO) >= 0 &&
       dup2(p.devNull, STDERR_FILENO) >= 0 && sigprocmask(SIG_SETMASK, &none, nullptr) == 0) {
     execve(p.path, p.argv, environ);
   }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "score/run/run_result.h"
+#include "score/run/stop_signals.h"
 #include "score/util/descriptor.h"
 #include "score/util/expected.h"
 
@@ -23,11 +24,12 @@ inline constexpr std::chrono::milliseconds kDefaultTimeout{2000};
 inline constexpr std::size_t kOutputCap = std::size_t{1} << 20;
 
 // How a run is made: `path N test-case`, the case's input on standard input,
-// standard error discarded.
+// standard error discarded, the signals `restored` at their defaults.
 struct ChildCommand {
   std::string path;
   std::chrono::milliseconds timeout = kDefaultTimeout;
   std::size_t outputCap = kOutputCap;
+  sigset_t restored = AllRestoredInPrograms();
 };
 
 // What every run of one worker shares, made once: the command, /dev/null for
@@ -59,9 +61,10 @@ class Launcher {
 // Going before that, it kills the run's process group and reaps it.
 class Child {
  public:
-  // Starts `command.path impl test-case` in a process group of its own, its
-  // standard input fed from `input` (which must outlive the child); as much
-  // of it as the pipe takes is written before the start. SIGPIPE must be
+  // Starts `command.path impl test-case` in a session and process group of
+  // its own, with no controlling terminal, its standard input fed from
+  // `input` (which must outlive the child); as much of it as the pipe takes
+  // is written before the start. SIGPIPE must be
   // ignored meanwhile (StopSignals does), lest a run that leaves its input
   // unread end this process. When a call on the way to the start fails, in
   // this process or in the child before it runs the program, the child is

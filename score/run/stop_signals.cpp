@@ -8,7 +8,12 @@ namespace locate_score {
 
 StopSignals::StopSignals() {
   sigemptyset(&stops_);
-  for (const int stop : kStopSignals) sigaddset(&stops_, stop);
+  sigemptyset(&restored_);
+  for (const int stop : kStopSignals) {
+    if (Ignored(stop)) continue;
+    sigaddset(&stops_, stop);
+    sigaddset(&restored_, stop);
+  }
   // The calls fail only on arguments that are not signals, which these are not.
   if (sigprocmask(SIG_BLOCK, &stops_, &oldMask_) != 0) {
     ready_ = Error(errno);
@@ -20,7 +25,9 @@ StopSignals::StopSignals() {
   if (sigaction(SIGPIPE, &ignore, &oldPipe_) != 0) {
     ready_ = Error(errno);
     static_cast<void>(sigprocmask(SIG_SETMASK, &oldMask_, nullptr));
+    return;
   }
+  if (oldPipe_.sa_handler != SIG_IGN) sigaddset(&restored_, SIGPIPE);
 }
 
 StopSignals::~StopSignals() {
@@ -36,12 +43,17 @@ int StopSignals::Pending() const {
   return signal > 0 ? signal : 0;  // -1 with EAGAIN: none waiting
 }
 
-sigset_t RestoredInPrograms() {
+sigset_t AllRestoredInPrograms() {
   sigset_t restored;
   sigemptyset(&restored);
   sigaddset(&restored, SIGPIPE);
   for (const int stop : kStopSignals) sigaddset(&restored, stop);
   return restored;
+}
+
+bool Ignored(int signal) {
+  struct sigaction now {};
+  return sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
 }
 
 }  // namespace locate_score

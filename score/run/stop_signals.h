@@ -10,12 +10,14 @@
 namespace locate_score {
 
 // Signals that end the run early: the runs are killed first, since they sit
-// in process groups of their own that a terminal's signals miss.
+// in sessions of their own that a terminal's signals miss.
 inline constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // While it lives, the stop signals are blocked, to be taken with Pending, and
 // SIGPIPE is ignored so that a run leaving its input unread cannot end this
-// process. Processes forked meanwhile inherit both.
+// process. A stop signal ignored when it begins (under nohup, or for a
+// background job of a script) is left ignored, and stops nothing. Processes
+// forked meanwhile inherit all of this.
 class StopSignals {
  public:
   StopSignals();
@@ -32,16 +34,25 @@ class StopSignals {
   // The stop signal waiting to be taken, or 0.
   [[nodiscard]] int Pending() const;
 
+  // The signals a started program gets back at their defaults: those of the
+  // stop signals and SIGPIPE that were not ignored when this began, so that
+  // what the caller ignored stays ignored in the programs too.
+  [[nodiscard]] const sigset_t& RestoredInPrograms() const { return restored_; }
+
  private:
   sigset_t stops_{};
   sigset_t oldMask_{};
+  sigset_t restored_{};
   struct sigaction oldPipe_ {};
   Expected<void, int> ready_;
 };
 
-// The signals a started program gets back at their defaults: the stop signals
-// and SIGPIPE.
-[[nodiscard]] sigset_t RestoredInPrograms();
+// The stop signals and SIGPIPE: what a program gets back at their defaults
+// when it is started with no StopSignals to say otherwise.
+[[nodiscard]] sigset_t AllRestoredInPrograms();
+
+// Whether `signal` is ignored in this process now.
+[[nodiscard]] bool Ignored(int signal);
 
 }  // namespace locate_score
 
