@@ -37,6 +37,7 @@ struct StartPlan {
   int output = -1;
   int devNull = -1;
   sigset_t restored{};
+  sigset_t ignored{};
   int error = 0;
 };
 
@@ -159,7 +160,7 @@ Expected<void, int> Child::Start(const Launcher& launcher, std::size_t impl) {
   std::string path = launcher.Command().path;
   char* argv[] = {path.data(), number.data(), keyword.data(), nullptr};
   StartPlan plan{path.c_str(), argv, input->read.Get(), output->write.Get(),
-                 launcher.DevNull().Get(), launcher.Command().restored, 0};
+                 launcher.DevNull().Get(), launcher.Command().restored, launcher.Command().ignored, 0};
   sigset_t all;
   sigset_t old;
   sigfillset(&all);
@@ -241,14 +242,17 @@ namespace {
 // input and output from the pipes, standard error to /dev/null, a session of
 // its own (a process group with no controlling terminal, so that nothing it
 // writes to /dev/tty reaches this program's terminal), the signals this
-// program handles or ignores for itself back at their defaults, none
-// blocked; then the program. A step that fails leaves its errno in the plan.
+// program handles or ignores for itself back at their defaults or ignored as
+// the caller had them, none blocked; then the program. A step that fails leaves its errno in the plan.
 int BecomeProgram(void* plan) {
   StartPlan& p = *static_cast<StartPlan*>(plan);
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
   for (int signal = 1; signal < NSIG; ++signal) {
     if (sigismember(&p.restored, signal) == 1) static_cast<void>(sigaction(signal, &byDefault, nullptr));
+    if (sigismember(&p.ignored, signal) == 1) static_cast<void>(sigaction(signal, &ignore, nullptr));
   }
   sigset_t none;
   sigemptyset(&none);

@@ -24,12 +24,14 @@ inline constexpr std::chrono::milliseconds kDefaultTimeout{2000};
 inline constexpr std::size_t kOutputCap = std::size_t{1} << 20;
 
 // How a run is made: `path N test-case`, the case's input on standard input,
-// standard error discarded, the signals `restored` at their defaults.
+// standard error discarded, the signals `restored` at their defaults and
+// those `ignored` ignored.
 struct ChildCommand {
   std::string path;
   std::chrono::milliseconds timeout = kDefaultTimeout;
   std::size_t outputCap = kOutputCap;
   sigset_t restored = AllRestoredInPrograms();
+  sigset_t ignored{};
 };
 
 // What every run of one worker shares, made once: the command, /dev/null for

@@ -79,6 +79,7 @@ RunResult Probe(const ChildCommand& command, std::string_view input, int& stop) 
   volatile std::sig_atomic_t stopping = 0;
   ChildCommand started = command;
   started.restored = signals.RestoredInPrograms();
+  started.ignored = signals.IgnoredInPrograms();
   const Launcher launcher(std::move(started));
   return Retried(
       [&] {

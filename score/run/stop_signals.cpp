@@ -9,11 +9,16 @@ namespace locate_score {
 StopSignals::StopSignals() {
   sigemptyset(&stops_);
   sigemptyset(&restored_);
+  sigemptyset(&ignored_);
   for (const int stop : kStopSignals) {
-    if (Ignored(stop)) continue;
+    if (Ignored(stop)) {
+      sigaddset(&ignored_, stop);
+      continue;
+    }
     sigaddset(&stops_, stop);
     sigaddset(&restored_, stop);
   }
+  sigaddset(Ignored(kWorkerStop) ? &ignored_ : &restored_, kWorkerStop);
   // The calls fail only on arguments that are not signals, which these are not.
   if (sigprocmask(SIG_BLOCK, &stops_, &oldMask_) != 0) {
     ready_ = Error(errno);
@@ -27,7 +32,7 @@ StopSignals::StopSignals() {
     static_cast<void>(sigprocmask(SIG_SETMASK, &oldMask_, nullptr));
     return;
   }
-  if (oldPipe_.sa_handler != SIG_IGN) sigaddset(&restored_, SIGPIPE);
+  sigaddset(oldPipe_.sa_handler == SIG_IGN ? &ignored_ : &restored_, SIGPIPE);
 }
 
 StopSignals::~StopSignals() {
@@ -47,6 +52,7 @@ sigset_t AllRestoredInPrograms() {
   sigset_t restored;
   sigemptyset(&restored);
   sigaddset(&restored, SIGPIPE);
+  sigaddset(&restored, kWorkerStop);
   for (const int stop : kStopSignals) sigaddset(&restored, stop);
   return restored;
 }

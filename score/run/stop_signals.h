@@ -13,6 +13,11 @@ namespace locate_score {
 // in sessions of their own that a terminal's signals miss.
 inline constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// The signal the collector stops its workers with, and the kernel once the
+// collector is gone: one that a stop signal sent to the whole process group
+// is not, so that a stop signal the caller ignored stops no worker either.
+inline constexpr int kWorkerStop = SIGUSR1;
+
 // While it lives, the stop signals are blocked, to be taken with Pending, and
 // SIGPIPE is ignored so that a run leaving its input unread cannot end this
 // process. A stop signal ignored when it begins (under nohup, or for a
@@ -35,20 +40,23 @@ class StopSignals {
   [[nodiscard]] int Pending() const;
 
   // The signals a started program gets back at their defaults: those of the
-  // stop signals and SIGPIPE that were not ignored when this began, so that
-  // what the caller ignored stays ignored in the programs too.
+  // stop signals, SIGPIPE and the workers' stop that were not ignored when
+  // this began.
   [[nodiscard]] const sigset_t& RestoredInPrograms() const { return restored_; }
+  // The others, which a started program gets ignored, as the caller had them.
+  [[nodiscard]] const sigset_t& IgnoredInPrograms() const { return ignored_; }
 
  private:
   sigset_t stops_{};
   sigset_t oldMask_{};
   sigset_t restored_{};
+  sigset_t ignored_{};
   struct sigaction oldPipe_ {};
   Expected<void, int> ready_;
 };
 
-// The stop signals and SIGPIPE: what a program gets back at their defaults
-// when it is started with no StopSignals to say otherwise.
+// The stop signals, SIGPIPE and the workers' stop: what a program gets back
+// at their defaults when it is started with no StopSignals to say otherwise.
 [[nodiscard]] sigset_t AllRestoredInPrograms();
 
 // Whether `signal` is ignored in this process now.

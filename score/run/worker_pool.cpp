@@ -157,6 +157,7 @@ int RunRounds(std::span<const TestCase> cases, const ChildCommand& command, unsi
   // What the caller ignored stays ignored in the programs.
   ChildCommand started = command;
   started.restored = signals.RestoredInPrograms();
+  started.ignored = signals.IgnoredInPrograms();
   std::vector<std::size_t> again;
   RoundRuns round{total, {}};
   std::size_t workers = std::max(1U, jobs);
@@ -283,18 +284,20 @@ void Work(std::span<const TestCase> cases, const ChildCommand& command, RoundRun
   _exit(WriteAll(results, batch) ? 0 : 1);
 }
 
-// SIGTERM stops the worker, sent by the collector or, once the collector is
-// gone, by the kernel; false when that cannot be arranged, or the collector
-// went before it was.
+// kWorkerStop stops the worker, sent by the collector or, once the collector
+// is gone, by the kernel; false when that cannot be arranged, or the
+// collector went before it was. The stop signals stay blocked, or ignored,
+// as the collector has them: sent to the process group they are the
+// collector's to take.
 bool ListenForStop(pid_t collector) {
   struct sigaction action {};
   action.sa_handler = OnStop;
   sigemptyset(&action.sa_mask);
-  sigset_t terminate;
-  sigemptyset(&terminate);
-  sigaddset(&terminate, SIGTERM);
-  return sigaction(SIGTERM, &action, nullptr) == 0 && prctl(PR_SET_PDEATHSIG, SIGTERM) == 0 &&
-         getppid() == collector && sigprocmask(SIG_UNBLOCK, &terminate, nullptr) == 0;
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, kWorkerStop);
+  return sigaction(kWorkerStop, &action, nullptr) == 0 && prctl(PR_SET_PDEATHSIG, kWorkerStop) == 0 &&
+         getppid() == collector && sigprocmask(SIG_UNBLOCK, &stop, nullptr) == 0;
 }
 
 void AppendFrame(std::string& batch, std::size_t run, const RunResult& result) {
@@ -332,7 +335,7 @@ std::size_t Receive(Worker& worker, std::vector<CaseRuns>& runs) {
 void StopWorkers(std::vector<Worker>& workers) {
   for (Worker& worker : workers) {
     // ESRCH, a worker already ended, is all that can fail for our own child.
-    if (worker.results.IsOpen()) static_cast<void>(kill(worker.pid, SIGTERM));
+    if (worker.results.IsOpen()) static_cast<void>(kill(worker.pid, kWorkerStop));
     worker.results.Close();
   }
   for (const Worker& worker : workers) static_cast<void>(WaitForChild(worker.pid));
