@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +37,7 @@ struct StartPlan {
   int input = -1;
   int output = -1;
   int devNull = -1;
+  int terminal = -1;
   sigset_t restored{};
   sigset_t ignored{};
   int error = 0;
@@ -55,6 +57,8 @@ Launcher::Launcher(ChildCommand command) : command_(std::move(command)) {
     ready_ = Error(errno);
     return;
   }
+  // No controlling terminal, none to leave.
+  terminal_ = Descriptor(open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   stack_ = mmap(nullptr, kStackSize, PROT_READ | PROT_WRITE,
                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK | MAP_NORESERVE, -1, 0);
   if (stack_ == MAP_FAILED) {
@@ -160,7 +164,7 @@ Expected<void, int> Child::Start(const Launcher& launcher, std::size_t impl) {
   std::string path = launcher.Command().path;
   char* argv[] = {path.data(), number.data(), keyword.data(), nullptr};
   StartPlan plan{path.c_str(), argv, input->read.Get(), output->write.Get(),
-                 launcher.DevNull().Get(), launcher.Command().restored, launcher.Command().ignored, 0};
+                 launcher.DevNull().Get(), launcher.Terminal().Get(), launcher.Command().restored, launcher.Command().ignored, 0};
   sigset_t all;
   sigset_t old;
   sigfillset(&all);
@@ -239,11 +243,13 @@ int Child::PollTimeout(Clock::time_point now) const {
 namespace {
 
 // In the child, on the shared memory and with every signal blocked: standard
-// input and output from the pipes, standard error to /dev/null, a session of
-// its own (a process group with no controlling terminal, so that nothing it
-// writes to /dev/tty reaches this program's terminal), the signals this
-// program handles or ignores for itself back at their defaults or ignored as
-// the caller had them, none blocked; then the program. A step that fails leaves its errno in the plan.
+// input and output from the pipes, standard error to /dev/null, a process
+// group of its own, no controlling terminal (so that nothing it writes to
+// /dev/tty reaches this program's terminal; leaving the terminal costs a run
+// far less than a session of its own would), the signals this program
+// handles or ignores for itself back at their defaults or ignored as the
+// caller had them, none blocked; then the program. A step that fails leaves
+// its errno in the plan.
 int BecomeProgram(void* plan) {
   StartPlan& p = *static_cast<StartPlan*>(plan);
   struct sigaction byDefault {};
@@ -256,7 +262,10 @@ int BecomeProgram(void* plan) {
   }
   sigset_t none;
   sigemptyset(&none);
-  if (setsid() >= 0 && dup2(p.input, STDIN_FILENO) >= 0 && dup2(p.output, STDOUT_FILENO) >= 0 &&
+  // Not a session's leader, the child alone leaves the terminal, which the
+  // rest of the session keeps; should that fail, the run starts all the same.
+  if (p.terminal >= 0) static_cast<void>(ioctl(p.terminal, TIOCNOTTY));
+  if (setpgid(0, 0) == 0 && dup2(p.input, STDIN_FILENO) >= 0 && dup2(p.output, STDOUT_FILENO) >= 0 &&
       dup2(p.devNull, STDERR_FILENO) >= 0 && sigprocmask(SIG_SETMASK, &none, nullptr) == 0) {
     execve(p.path, p.argv, environ);
   }

@@ -35,7 +35,8 @@ struct ChildCommand {
 };
 
 // What every run of one worker shares, made once: the command, /dev/null for
-// the runs' standard error, and the stack their start runs on.
+// the runs' standard error, this process's controlling terminal (which the
+// runs leave), and the stack their start runs on.
 class Launcher {
  public:
   explicit Launcher(ChildCommand command);
@@ -49,12 +50,15 @@ class Launcher {
   // Nothing once all is made, else the errno of the call that failed.
   [[nodiscard]] const Expected<void, int>& Ready() const { return ready_; }
   [[nodiscard]] const Descriptor& DevNull() const { return devNull_; }
+  // Not open where this process has no controlling terminal.
+  [[nodiscard]] const Descriptor& Terminal() const { return terminal_; }
   // The top of the stack a child starts on.
   [[nodiscard]] void* StackTop() const;
 
  private:
   ChildCommand command_;
   Descriptor devNull_;
+  Descriptor terminal_;
   void* stack_ = nullptr;
   Expected<void, int> ready_;
 };
@@ -63,8 +67,8 @@ class Launcher {
 // Going before that, it kills the run's process group and reaps it.
 class Child {
  public:
-  // Starts `command.path impl test-case` in a session and process group of
-  // its own, with no controlling terminal, its standard input fed from
+  // Starts `command.path impl test-case` in a process group of its own,
+  // with no controlling terminal, its standard input fed from
   // `input` (which must outlive the child); as much of it as the pipe takes
   // is written before the start. SIGPIPE must be
   // ignored meanwhile (StopSignals does), lest a run that leaves its input
