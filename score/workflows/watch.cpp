@@ -85,8 +85,8 @@ class KeysMode {
 
  private:
   std::vector<std::pair<int, struct sigaction>> handled_;
-  sigset_t oldMask_{};
-  sigset_t waitMask_{};
+  sigset_t oldMask_;
+  sigset_t waitMask_;
 };
 
 enum class Wake { Saved, Enter, Quit };
@@ -171,14 +171,24 @@ void OnStop(int /*signal*/) {
   errno = savedErrno;
 }
 
-// A signal the caller ignored is left ignored.
-KeysMode::KeysMode() {
+// Blocks SIGTSTP; the mask as it was.
+sigset_t BlockStop() {
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
-  static_cast<void>(sigprocmask(SIG_BLOCK, &stop, &oldMask_));
-  waitMask_ = oldMask_;
-  sigdelset(&waitMask_, SIGTSTP);
+  sigset_t old;
+  // Blocking a valid set cannot fail.
+  static_cast<void>(sigprocmask(SIG_BLOCK, &stop, &old));
+  return old;
+}
+
+sigset_t WithoutStop(sigset_t mask) {
+  sigdelset(&mask, SIGTSTP);
+  return mask;
+}
+
+// A signal the caller ignored is left ignored.
+KeysMode::KeysMode() : oldMask_(BlockStop()), waitMask_(WithoutStop(oldMask_)) {
   if (tcgetattr(STDIN_FILENO, &gSaved) == 0) {
     gKeys = gSaved;
     gKeys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
