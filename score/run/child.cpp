@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +17,6 @@
 #include <string>
 #include <utility>
 
-#include "score/run/stop_signals.h"
 #include "score/util/wait.h"
 
 extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX declares it nowhere
@@ -37,7 +37,9 @@ struct StartPlan {
   int input = -1;
   int output = -1;
   int devNull = -1;
+  int terminal = -1;
   sigset_t restored{};
+  sigset_t ignored{};
   int error = 0;
 };
 
@@ -55,6 +57,8 @@ Launcher::Launcher(ChildCommand command) : command_(std::move(command)) {
     ready_ = Error(errno);
     return;
   }
+  // No controlling terminal, none to leave.
+  terminal_ = Descriptor(open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   stack_ = mmap(nullptr, kStackSize, PROT_READ | PROT_WRITE,
                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK | MAP_NORESERVE, -1, 0);
   if (stack_ == MAP_FAILED) {
@@ -160,7 +164,7 @@ Expected<void, int> Child::Start(const Launcher& launcher, std::size_t impl) {
   std::string path = launcher.Command().path;
   char* argv[] = {path.data(), number.data(), keyword.data(), nullptr};
   StartPlan plan{path.c_str(), argv, input->read.Get(), output->write.Get(),
-                 launcher.DevNull().Get(), RestoredInPrograms(), 0};
+                 launcher.DevNull().Get(), launcher.Terminal().Get(), launcher.Command().restored, launcher.Command().ignored, 0};
   sigset_t all;
   sigset_t old;
   sigfillset(&all);
@@ -240,18 +244,27 @@ namespace {
 
 // In the child, on the shared memory and with every signal blocked: standard
 // input and output from the pipes, standard error to /dev/null, a process
-// group of its own, the signals this program handles or ignores back at
-// their defaults, none blocked; then the program. A step that fails leaves
+// group of its own, no controlling terminal (so that nothing it writes to
+// /dev/tty reaches this program's terminal; leaving the terminal costs a run
+// far less than a session of its own would), the signals this program
+// handles or ignores for itself back at their defaults or ignored as the
+// caller had them, none blocked; then the program. A step that fails leaves
 // its errno in the plan.
 int BecomeProgram(void* plan) {
   StartPlan& p = *static_cast<StartPlan*>(plan);
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
   for (int signal = 1; signal < NSIG; ++signal) {
     if (sigismember(&p.restored, signal) == 1) static_cast<void>(sigaction(signal, &byDefault, nullptr));
+    if (sigismember(&p.ignored, signal) == 1) static_cast<void>(sigaction(signal, &ignore, nullptr));
   }
   sigset_t none;
   sigemptyset(&none);
+  // Not a session's leader, the child alone leaves the terminal, which the
+  // rest of the session keeps; should that fail, the run starts all the same.
+  if (p.terminal >= 0) static_cast<void>(ioctl(p.terminal, TIOCNOTTY));
   if (setpgid(0, 0) == 0 && dup2(p.input, STDIN_FILENO) >= 0 && dup2(p.output, STDOUT_FILENO) >= 0 &&
       dup2(p.devNull, STDERR_FILENO) >= 0 && sigprocmask(SIG_SETMASK, &none, nullptr) == 0) {
     execve(p.path, p.argv, environ);

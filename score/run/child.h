@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "score/run/run_result.h"
+#include "score/run/stop_signals.h"
 #include "score/util/descriptor.h"
 #include "score/util/expected.h"
 
@@ -23,15 +24,19 @@ inline constexpr std::chrono::milliseconds kDefaultTimeout{2000};
 inline constexpr std::size_t kOutputCap = std::size_t{1} << 20;
 
 // How a run is made: `path N test-case`, the case's input on standard input,
-// standard error discarded.
+// standard error discarded, the signals `restored` at their defaults and
+// those `ignored` ignored.
 struct ChildCommand {
   std::string path;
   std::chrono::milliseconds timeout = kDefaultTimeout;
   std::size_t outputCap = kOutputCap;
+  sigset_t restored = AllRestoredInPrograms();
+  sigset_t ignored{};
 };
 
 // What every run of one worker shares, made once: the command, /dev/null for
-// the runs' standard error, and the stack their start runs on.
+// the runs' standard error, this process's controlling terminal (which the
+// runs leave), and the stack their start runs on.
 class Launcher {
  public:
   explicit Launcher(ChildCommand command);
@@ -45,12 +50,15 @@ class Launcher {
   // Nothing once all is made, else the errno of the call that failed.
   [[nodiscard]] const Expected<void, int>& Ready() const { return ready_; }
   [[nodiscard]] const Descriptor& DevNull() const { return devNull_; }
+  // Not open where this process has no controlling terminal.
+  [[nodiscard]] const Descriptor& Terminal() const { return terminal_; }
   // The top of the stack a child starts on.
   [[nodiscard]] void* StackTop() const;
 
  private:
   ChildCommand command_;
   Descriptor devNull_;
+  Descriptor terminal_;
   void* stack_ = nullptr;
   Expected<void, int> ready_;
 };
@@ -59,9 +67,10 @@ class Launcher {
 // Going before that, it kills the run's process group and reaps it.
 class Child {
  public:
-  // Starts `command.path impl test-case` in a process group of its own, its
-  // standard input fed from `input` (which must outlive the child); as much
-  // of it as the pipe takes is written before the start. SIGPIPE must be
+  // Starts `command.path impl test-case` in a process group of its own,
+  // with no controlling terminal, its standard input fed from
+  // `input` (which must outlive the child); as much of it as the pipe takes
+  // is written before the start. SIGPIPE must be
   // ignored meanwhile (StopSignals does), lest a run that leaves its input
   // unread end this process. When a call on the way to the start fails, in
   // this process or in the child before it runs the program, the child is

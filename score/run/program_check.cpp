@@ -10,7 +10,9 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
+#include "score/run/leftovers.h"
 #include "score/run/retry.h"
 #include "score/run/stop_signals.h"
 
@@ -68,12 +70,17 @@ Expected<void> CheckRunnable(const ChildCommand& command, std::string_view input
 namespace {
 
 // One run of implementation 0, retried while worth it; `stop` receives a stop
-// signal taken meanwhile, which kills the run.
+// signal taken meanwhile, which kills the run. What it leaves outside its
+// process group is ended with it.
 RunResult Probe(const ChildCommand& command, std::string_view input, int& stop) {
+  const Adopter adopter;
   const StopSignals signals;
   if (!signals.Ready()) return {{}, RunEnd::NotStarted, signals.Ready().error()};
   volatile std::sig_atomic_t stopping = 0;
-  const Launcher launcher(command);
+  ChildCommand started = command;
+  started.restored = signals.RestoredInPrograms();
+  started.ignored = signals.IgnoredInPrograms();
+  const Launcher launcher(std::move(started));
   return Retried(
       [&] {
         Child child(launcher, 0, input);

@@ -22,6 +22,7 @@
 #include <new>
 #include <string>
 
+#include "score/run/leftovers.h"
 #include "score/run/retry.h"
 #include "score/run/stop_signals.h"
 #include "score/util/descriptor.h"
@@ -145,19 +146,25 @@ namespace {
 // signal, or 0.
 int RunRounds(std::span<const TestCase> cases, const ChildCommand& command, unsigned jobs,
               RunCounter& next, std::vector<CaseRuns>& runs, const Progress& progress) {
+  // The runs of a lost worker, and what they leave, come here to be ended.
+  const Adopter adopter;
   const StopSignals signals;
   const std::size_t total = cases.size() * ImplCount;
   if (!signals.Ready()) {
     MarkNotStarted(runs, {total, {}}, signals.Ready().error());
     return 0;
   }
+  // What the caller ignored stays ignored in the programs.
+  ChildCommand started = command;
+  started.restored = signals.RestoredInPrograms();
+  started.ignored = signals.IgnoredInPrograms();
   std::vector<std::size_t> again;
   RoundRuns round{total, {}};
   std::size_t workers = std::max(1U, jobs);
   std::chrono::milliseconds pause = kFirstRoundPause;
   for (int retry = 0;; ++retry) {
     const std::size_t doneBefore = total - round.count;
-    const RoundEnd end = RunWorkers(cases, command, workers, round, next, runs, signals,
+    const RoundEnd end = RunWorkers(cases, started, workers, round, next, runs, signals,
                                     [&](std::size_t done) {
                                       if (progress) progress(doneBefore + done, total);
                                     });
@@ -202,6 +209,7 @@ RoundEnd RunWorkers(std::span<const TestCase> cases, const ChildCommand& command
     stop = signals.Pending();
   }
   StopWorkers(workers);
+  EndLeftovers();
   return {stop, workers.size()};
 }
 
@@ -242,10 +250,13 @@ void OnStop(int /*signal*/) { gStopping = 1; }
 
 // A worker: takes the round's runs one after another until none is left,
 // writing each result to `results`; told to stop, or orphaned, it kills its
-// run and ends.
+// run and ends. It adopts what a run leaves outside its process group, and
+// ends that once the run is over: between runs it has no other children.
 void Work(std::span<const TestCase> cases, const ChildCommand& command, RoundRuns round,
           RunCounter& next, const Descriptor& results, pid_t collector) {
   if (!ListenForStop(collector)) _exit(1);
+  // Where orphans cannot be adopted they are left, as before there were any.
+  static_cast<void>(prctl(PR_SET_CHILD_SUBREAPER, 1));
   const Launcher launcher(command);
   std::string batch;
   Clock::time_point sent = Clock::now();
@@ -260,6 +271,7 @@ void Work(std::span<const TestCase> cases, const ChildCommand& command, RoundRun
     const std::string_view input = cases[run / ImplCount].input;
     const RunResult result = wanting ? RunChild(launcher, impl, input, gStopping)
                                      : RunChildRetried(launcher, impl, input, gStopping);
+    EndLeftovers();
     wanting = WorthRetrying(result);
     AppendFrame(batch, run, result);
     if (batch.size() >= kBatchBytes || Clock::now() - sent >= kBatchTime) {
@@ -272,18 +284,20 @@ void Work(std::span<const TestCase> cases, const ChildCommand& command, RoundRun
   _exit(WriteAll(results, batch) ? 0 : 1);
 }
 
-// SIGTERM stops the worker, sent by the collector or, once the collector is
-// gone, by the kernel; false when that cannot be arranged, or the collector
-// went before it was.
+// kWorkerStop stops the worker, sent by the collector or, once the collector
+// is gone, by the kernel; false when that cannot be arranged, or the
+// collector went before it was. The stop signals stay blocked, or ignored,
+// as the collector has them: sent to the process group they are the
+// collector's to take.
 bool ListenForStop(pid_t collector) {
   struct sigaction action {};
   action.sa_handler = OnStop;
   sigemptyset(&action.sa_mask);
-  sigset_t terminate;
-  sigemptyset(&terminate);
-  sigaddset(&terminate, SIGTERM);
-  return sigaction(SIGTERM, &action, nullptr) == 0 && prctl(PR_SET_PDEATHSIG, SIGTERM) == 0 &&
-         getppid() == collector && sigprocmask(SIG_UNBLOCK, &terminate, nullptr) == 0;
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, kWorkerStop);
+  return sigaction(kWorkerStop, &action, nullptr) == 0 && prctl(PR_SET_PDEATHSIG, kWorkerStop) == 0 &&
+         getppid() == collector && sigprocmask(SIG_UNBLOCK, &stop, nullptr) == 0;
 }
 
 void AppendFrame(std::string& batch, std::size_t run, const RunResult& result) {
@@ -321,7 +335,7 @@ std::size_t Receive(Worker& worker, std::vector<CaseRuns>& runs) {
 void StopWorkers(std::vector<Worker>& workers) {
   for (Worker& worker : workers) {
     // ESRCH, a worker already ended, is all that can fail for our own child.
-    if (worker.results.IsOpen()) static_cast<void>(kill(worker.pid, SIGTERM));
+    if (worker.results.IsOpen()) static_cast<void>(kill(worker.pid, kWorkerStop));
     worker.results.Close();
   }
   for (const Worker& worker : workers) static_cast<void>(WaitForChild(worker.pid));

@@ -305,17 +305,109 @@ TEST(LocateScore, ProgramModeMatchesInProcess) {
   }
 }
 
-// A program that leaves a process behind gets its own result at once, not a
-// wait for the time limit while what it left holds its output open.
-TEST(LocateScore, ProgramLeavingAProcessBehind) {
+// Whether process `pid` lives and runs `name`: neither gone nor a zombie.
+bool Lives(pid_t pid, const std::string& name) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t end = stat.rfind(") ");
+  return end != std::string::npos && stat.find("(" + name + ")") != std::string::npos &&
+         end + 2 < stat.size() && stat[end + 2] != 'Z';
+}
+
+// A program that leaves processes behind gets its own result at once, not a
+// wait for the time limit while what it left holds its output open; and
+// nothing it left outlives the run: not a process in its group, nor one in
+// a session of its own, nor an orphan of one that has ended.
+TEST(LocateScore, ProgramLeavingProcessesBehind) {
   const TempDir dir;
   const std::string script = dir / "leaves-sleep";
-  std::ofstream(script) << "#!/bin/sh\nsleep 737 &\nexec " << LOCATE_POINT_PATH << " \"$@\"\n";
+  const std::string pids = dir / "pids";
+  std::ofstream(script) << "#!/bin/sh\n"
+                           "sleep 737 & echo $! >>" << pids << "\n"
+                           "setsid sleep 737 & echo $! >>" << pids << "\n"
+                           "setsid sh -c 'sleep 737 & echo $! >>" << pids << "'\n"
+                           "exec " << LOCATE_POINT_PATH << " \"$@\"\n";
   chmod(script.c_str(), 0700);
   const Outcome program = RunScore({"--program", script, "--timeout-ms", "600000", kAllThirteen});
   const Outcome inProcess = RunScore({kAllThirteen});
   EXPECT_EQ(inProcess.out, program.out);
   EXPECT_EQ(inProcess.status, program.status);
+  std::ifstream left(pids);
+  std::vector<pid_t> living;
+  int count = 0;
+  for (pid_t pid = 0; left >> pid; ++count) {
+    if (Lives(pid, "sleep")) living.push_back(pid);
+  }
+  EXPECT_EQ(3 * (15 * 14 + 1), count) << "three a run, and the program's trial run";
+  EXPECT_EQ(0U, living.size()) << "left alive, the first: " << (living.empty() ? 0 : living[0]);
+  for (const pid_t pid : living) kill(pid, SIGKILL);
+}
+
+// A run has no controlling terminal, so what a program writes to /dev/tty
+// cannot draw over the progress bar: opening it fails.
+TEST(LocateScore, RunsHaveNoControllingTerminal) {
+  const TempDir dir;
+  const std::string script = dir / "writes-to-tty";
+  std::ofstream(script) << "#!/bin/sh\n"
+                           "if (echo DRAWN-OVER-THE-BAR >/dev/tty) 2>/dev/null; then exit 3; fi\n"
+                           "exec " << LOCATE_POINT_PATH << " \"$@\"\n";
+  chmod(script.c_str(), 0700);
+  const Outcome onTerminal = RunProcess(LOCATE_SCORE_PATH, {"--program", script, kCareless}, "",
+                                        {.sink = Sink::Terminal, .environment = {"TERM=dumb", "NO_COLOR=1"}});
+  EXPECT_EQ(std::string::npos, onTerminal.out.find("DRAWN")) << onTerminal.out;
+  EXPECT_NE(std::string::npos, onTerminal.out.find("exposed 2 of 13 faulty implementations")) << onTerminal.out;
+  EXPECT_EQ(2, onTerminal.status);
+}
+
+// A stop signal ignored by the caller (SIGHUP under nohup, SIGINT for a
+// background job of a script) neither stops the run nor replaces the report
+// with an incomplete one, and stays ignored in the programs it runs.
+TEST(LocateScore, StopSignalsIgnoredOnEntryStayIgnored) {
+  for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    const TempDir dir;
+    const std::string cases = dir / "one.cases";
+    const std::string report = dir / "r.txt";
+    WriteFile(cases, "inside: 0 0 10 5 3 2 => INSIDE\n");
+    WriteFile(report, "the old report\n");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setpgid(0, 0);
+      std::signal(signal, SIG_IGN);
+      std::string fake = "FAKE_LOCATE_POINT=hang=1";
+      std::string pidDir = "FAKE_PID_DIR=" + dir.path;
+      char* const envp[] = {fake.data(), pidDir.data(), nullptr};
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      execle(LOCATE_SCORE_PATH, LOCATE_SCORE_PATH, "--program", FAKE_LOCATE_POINT_PATH, "--timeout-ms",
+             "600000", "-o", report.c_str(), cases.c_str(), nullptr, envp);
+      _exit(127);
+    }
+    const auto hung = [&] {
+      std::vector<pid_t> found;
+      for (const std::string& name : NamesIn(dir.path)) {
+        if (name.find_first_not_of("0123456789") == std::string::npos) found.push_back(std::atoi(name.c_str()));
+      }
+      return found;
+    };
+    for (int wait = 0; wait < 1000 && hung().empty(); ++wait) usleep(10'000);
+    const std::vector<pid_t> runs = hung();
+    ASSERT_EQ(1U, runs.size()) << "the hanging run has started";
+    const std::string status = ReadFile("/proc/" + std::to_string(runs[0]) + "/status");
+    const std::size_t ignored = status.find("SigIgn:\t");
+    ASSERT_NE(std::string::npos, ignored);
+    const unsigned long long mask = std::stoull(status.substr(ignored + 8, 16), nullptr, 16);
+    EXPECT_NE(0U, mask & (1ULL << (signal - 1))) << "ignored in the run";
+    // The signal is pending in locate-score and its workers, sent to their
+    // group as a terminal's would be, before the hanging run ends as a crash.
+    kill(-pid, signal);
+    kill(runs[0], SIGKILL);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    ASSERT_TRUE(WIFEXITED(wstatus));
+    EXPECT_EQ(2, WEXITSTATUS(wstatus));
+    EXPECT_EQ("exposed 2 of 13 faulty implementations · 1 case, 0 wrong", FirstLine(ReadFile(report)));
+  }
 }
 
 // Under a process limit that leaves no thread to be had, the in-process runs

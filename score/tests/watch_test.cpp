@@ -1,15 +1,22 @@
 // Tests of --watch on a pseudo-terminal: a report on start, another after a
 // save by rename, a save in place and Enter, and the end on q or Ctrl-C;
-// refused off a terminal and in CI.
+// saves still seen in a replaced folder and through a link; the terminal's
+// mode put back when a signal ends it and while it is stopped; refused off a
+// terminal and in CI.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,17 +27,60 @@ namespace locate_score {
 
 namespace {
 
-// locate-score --watch FILE on a pseudo-terminal of its own.
+void StartWatch(const std::string& file) {
+  char term[] = "TERM=dumb";
+  char noColour[] = "NO_COLOR=1";
+  char* const envp[] = {term, noColour, nullptr};
+  execle(LOCATE_SCORE_PATH, LOCATE_SCORE_PATH, "--watch", file.c_str(), nullptr, envp);
+  _exit(127);
+}
+
+// What a shell with job control does for one job: it starts the job in a
+// process group of its own in the foreground, says "[stopped]" when the job
+// stops, continues it on SIGUSR1 (fg), stops it on SIGUSR2 (as kill -TSTP),
+// and exits as the job did.
+[[noreturn]] void RunAsJob(const std::string& file) {
+  sigset_t told;
+  sigemptyset(&told);
+  for (const int signal : {SIGUSR1, SIGUSR2, SIGCHLD}) sigaddset(&told, signal);
+  sigset_t old;
+  sigprocmask(SIG_BLOCK, &told, &old);
+  signal(SIGTTOU, SIG_IGN);
+  const pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(STDIN_FILENO, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    StartWatch(file);
+  }
+  setpgid(job, job);
+  tcsetpgrp(STDIN_FILENO, job);
+  for (;;) {
+    const int signal = sigwaitinfo(&told, nullptr);
+    if (signal == SIGUSR1) kill(-job, SIGCONT);
+    if (signal == SIGUSR2) kill(-job, SIGTSTP);
+    int wstatus = 0;
+    while (signal == SIGCHLD && waitpid(job, &wstatus, WUNTRACED | WNOHANG) == job) {
+      if (WIFSTOPPED(wstatus)) {
+        const std::string said = "\r\n[stopped]\r\n";
+        static_cast<void>(write(STDOUT_FILENO, said.data(), said.size()));
+        continue;
+      }
+      _exit(WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus));
+    }
+  }
+}
+
+// locate-score --watch FILE on a pseudo-terminal of its own, run directly or
+// as a job of a shell.
 class WatchOnTerminal {
  public:
-  explicit WatchOnTerminal(const std::string& file) {
+  explicit WatchOnTerminal(const std::string& file, bool asJob = false) {
     pid_ = forkpty(&terminal_, nullptr, nullptr, nullptr);
     if (pid_ == 0) {
-      char term[] = "TERM=dumb";
-      char noColour[] = "NO_COLOR=1";
-      char* const envp[] = {term, noColour, nullptr};
-      execle(LOCATE_SCORE_PATH, LOCATE_SCORE_PATH, "--watch", file.c_str(), nullptr, envp);
-      _exit(127);
+      if (asJob) RunAsJob(file);
+      StartWatch(file);
     }
   }
   ~WatchOnTerminal() {
@@ -66,6 +116,36 @@ class WatchOnTerminal {
 
   void Press(const std::string& keys) const {
     EXPECT_EQ(static_cast<ssize_t>(keys.size()), write(terminal_, keys.data(), keys.size()));
+  }
+
+  // Whether `text` comes within ten seconds; what came before it is passed.
+  bool WaitFor(const std::string& text) {
+    for (;;) {
+      if (const std::size_t at = seen_.find(text); at != std::string::npos) {
+        seen_.erase(0, at + text.size());
+        return true;
+      }
+      if (!ReadMore()) return false;
+    }
+  }
+
+  // The local modes of the terminal now (ECHO, ICANON, ISIG, ...).
+  [[nodiscard]] tcflag_t LocalModes() const {
+    const int side = open(ptsname(terminal_), O_RDWR | O_NOCTTY);
+    termios mode{};
+    EXPECT_EQ(0, tcgetattr(side, &mode));
+    if (side >= 0) close(side);
+    return mode.c_lflag;
+  }
+
+  void Signal(int signal) const { EXPECT_EQ(0, kill(pid_, signal)); }
+
+  // The signal that ended it, or -1 when it exited.
+  int EndSignal() {
+    int wstatus = 0;
+    if (waitpid(pid_, &wstatus, 0) != pid_) return -1;
+    ended_ = true;
+    return WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : -1;
   }
 
   // The exit status once it ends, -1 when it does not end within ten seconds.
@@ -136,6 +216,122 @@ TEST(LocateScoreWatch, ReportsAgainOnEverySaveAndEnter) {
     }
     watch.Press(quit);
     EXPECT_EQ(2, watch.Status()) << "the status of the last round";
+  }
+}
+
+// The modes --watch turns off to read keys one by one.
+constexpr tcflag_t kKeysOff = ECHO | ICANON | ISIG;
+
+// A folder replaced by another of the same name (a checkout, a copy over it)
+// or a file that is a link to one elsewhere: the save that makes the file
+// expose all thirteen is seen, and so is a save in place after it.
+TEST(LocateScoreWatch, SavesSeenInAReplacedFolderAndThroughALink) {
+  const std::string careless = ReadFile(kCareless);
+  const std::string allThirteen = ReadFile(kAllThirteen);
+  namespace fs = std::filesystem;
+  const struct {
+    const char* name;
+    const char* watched;  // the path given to --watch, under the test's folder
+    const char* saved;    // where the file's text is, under the test's folder
+    const char* link;     // the target of `watched`, a link, or nullptr
+    std::function<void(const std::string& root)> replace;  // leaves all thirteen at `watched`
+    const char* savedAfter;  // where the save in place after it goes
+  } cases[] = {
+      {"folder replaced", "sub/student.cases", "sub/student.cases", nullptr,
+       [&](const std::string& root) {
+         fs::create_directory(root + "/sub.new");
+         WriteFile(root + "/sub.new/student.cases", allThirteen);
+         fs::rename(root + "/sub", root + "/sub.old");
+         fs::rename(root + "/sub.new", root + "/sub");
+       },
+       "sub/student.cases"},
+      {"folder above replaced", "a/b/student.cases", "a/b/student.cases", nullptr,
+       [&](const std::string& root) {
+         fs::create_directories(root + "/a.new/b");
+         WriteFile(root + "/a.new/b/student.cases", allThirteen);
+         fs::rename(root + "/a", root + "/a.old");
+         fs::rename(root + "/a.new", root + "/a");
+       },
+       "a/b/student.cases"},
+      {"linked file saved by rename", "student.cases", "real/cases.txt", "real/cases.txt",
+       [&](const std::string& root) { SaveByRename(root + "/real/cases.txt", allThirteen); }, "real/cases.txt"},
+      {"link pointed elsewhere", "student.cases", "real/cases.txt", "real/cases.txt",
+       [&](const std::string& root) {
+         fs::create_directory(root + "/other");
+         WriteFile(root + "/other/cases.txt", allThirteen);
+         fs::create_symlink("other/cases.txt", root + "/link.new");
+         fs::rename(root + "/link.new", root + "/student.cases");
+       },
+       "other/cases.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    const std::string root = dir / "t";
+    const std::string saved = root + "/" + c.saved;
+    fs::create_directories(fs::path(saved).parent_path());
+    WriteFile(saved, careless);
+    if (c.link != nullptr) fs::create_symlink(c.link, root + "/" + c.watched);
+    {
+      WatchOnTerminal watch(root + "/" + c.watched);
+      ASSERT_TRUE(watch.Started());
+      EXPECT_TRUE(watch.NextRound().starts_with("exposed 2 of 13 "));
+      c.replace(root);
+      EXPECT_TRUE(watch.NextRound().starts_with("exposed 13 of 13 ")) << "the save that replaced it";
+      WriteFile(root + "/" + c.savedAfter, careless);
+      EXPECT_TRUE(watch.NextRound().starts_with("exposed 2 of 13 ")) << "a save after it";
+      watch.Press("q");
+      EXPECT_EQ(2, watch.Status());
+    }
+    fs::remove_all(root);
+  }
+}
+
+// A signal that ends the watch puts the terminal back as it was, with echo,
+// lines and the keys that send signals.
+TEST(LocateScoreWatch, EndedBySignalPutsTheTerminalBack) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    const TempDir dir;
+    const std::string path = dir / "student.cases";
+    WriteFile(path, ReadFile(kCareless));
+    WatchOnTerminal watch(path);
+    ASSERT_TRUE(watch.Started());
+    EXPECT_TRUE(watch.NextRound().starts_with("exposed 2 of 13 "));
+    EXPECT_EQ(0U, watch.LocalModes() & kKeysOff) << "keys are read one by one while it watches";
+    watch.Signal(signal);
+    EXPECT_EQ(signal, watch.EndSignal());
+    EXPECT_EQ(kKeysOff, watch.LocalModes() & kKeysOff);
+  }
+}
+
+// Stopped by Ctrl-Z or by SIGTSTP, as a job of a shell, it gives the terminal
+// back as it was; continued, it reads keys one by one again, scores again
+// and goes on until q.
+TEST(LocateScoreWatch, StopsCleanlyAndGoesOn) {
+  const struct {
+    const char* name;
+    std::function<void(WatchOnTerminal&)> stop;
+  } cases[] = {
+      {"Ctrl-Z", [](WatchOnTerminal& watch) { watch.Press("\x1a"); }},
+      {"SIGTSTP", [](WatchOnTerminal& watch) { watch.Signal(SIGUSR2); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    const std::string path = dir / "student.cases";
+    WriteFile(path, ReadFile(kCareless));
+    WatchOnTerminal watch(path, true);
+    ASSERT_TRUE(watch.Started());
+    EXPECT_TRUE(watch.NextRound().starts_with("exposed 2 of 13 "));
+    c.stop(watch);
+    ASSERT_TRUE(watch.WaitFor("[stopped]"));
+    EXPECT_EQ(kKeysOff, watch.LocalModes() & kKeysOff) << "the terminal as it was while it is stopped";
+    watch.Signal(SIGUSR1);
+    EXPECT_TRUE(watch.NextRound().starts_with("exposed 2 of 13 ")) << "a round once it goes on";
+    EXPECT_EQ(0U, watch.LocalModes() & kKeysOff) << "keys one by one again";
+    watch.Press("q");
+    EXPECT_EQ(2, watch.Status());
   }
 }
 

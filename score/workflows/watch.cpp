@@ -1,15 +1,19 @@
 // Watching case files: their folders through inotify, the keys through the
-// terminal put in non-canonical mode, both waited on with poll.
+// terminal put in non-canonical mode, both waited on with ppoll. The folders
+// are looked up again each second and after any event on a folder itself, so
+// that a folder replaced or a link pointed elsewhere is watched anew.
 #include "score/workflows/watch.h"
 
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -18,7 +22,9 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "score/run/stop_signals.h"
 #include "score/util/descriptor.h"
 #include "score/util/expected.h"
 
@@ -26,13 +32,45 @@ namespace locate_score {
 
 namespace {
 
-constexpr int kQuietMs = 100;  // saves closer together than this are one
+constexpr int kQuietMs = 100;    // saves closer together than this are one
+constexpr int kLookAgainMs = 1000;  // how often the folders are looked up again
 
-// The base names watched in each watched folder, by watch descriptor.
-using Watched = std::map<int, std::set<std::string>>;
+// Signals that end the watch: the terminal's mode is put back first.
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-// Keys arrive one by one, unechoed, and Ctrl-C as a key; the terminal's mode
-// is put back when this ends.
+constexpr std::uint32_t kSaveEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE;
+constexpr std::uint32_t kFolderEvents = IN_MOVE_SELF | IN_DELETE_SELF | IN_IGNORED | IN_UNMOUNT;
+
+// One folder watched: the names in it that count, the folder its path named
+// when the watch was added, and the watch (-1 while it cannot be watched).
+struct Folder {
+  std::set<std::string> names;
+  dev_t device = 0;
+  ino_t inode = 0;
+  int wd = -1;
+};
+
+// The folders watched, by path.
+using Folders = std::map<std::string, Folder>;
+
+// What a look at the folders came to: whether any is watched anew (its
+// files may have changed unseen), and why one cannot be watched ("" when
+// all are).
+struct LookedUp {
+  bool changed = false;
+  std::string problem;
+};
+
+// The terminal's mode as it was and as the keys want it, for the handlers.
+termios gSaved{};
+termios gKeys{};
+volatile std::sig_atomic_t gKeysSet = 0;
+volatile std::sig_atomic_t gResumed = 0;
+
+// Keys arrive one by one, unechoed, and Ctrl-C and Ctrl-Z as keys. The mode
+// is put back when this ends, when a signal ends the process, and while it
+// is stopped; it is set again when it goes on. SIGTSTP is blocked but while
+// keys are waited for, so that a stop never cuts a round short.
 class KeysMode {
  public:
   KeysMode();
@@ -42,16 +80,22 @@ class KeysMode {
   KeysMode(KeysMode&&) = delete;
   KeysMode& operator=(KeysMode&&) = delete;
 
+  // The signal mask to wait with: this thread's, SIGTSTP let through.
+  [[nodiscard]] const sigset_t& WaitMask() const { return waitMask_; }
+
  private:
-  termios saved_{};
-  bool changed_ = false;
+  std::vector<std::pair<int, struct sigaction>> handled_;
+  sigset_t oldMask_;
+  sigset_t waitMask_;
 };
 
 enum class Wake { Saved, Enter, Quit };
 
-Expected<Watched> WatchFolders(int inotify, std::span<const std::string> files);
-Wake WaitForWake(int inotify, const Watched& watched);
-bool TakeEvents(int inotify, const Watched& watched);
+Folders Wanted(std::span<const std::string> files);
+LookedUp LookUp(int inotify, Folders& folders, std::span<const std::string> files);
+Wake WaitForWake(int inotify, Folders& folders, std::span<const std::string> files, const KeysMode& keys,
+                 std::ostream& err, std::string& problem);
+bool TakeEvents(int inotify, const Folders& folders, bool& folderEvent);
 ExitStatus Play(std::ostream& out, const std::function<WatchRound()>& round, std::size_t fileCount);
 
 }  // namespace
@@ -70,69 +114,200 @@ Expected<void> CheckWatchable(std::span<const std::string> files) {
 ExitStatus Watch(std::span<const std::string> files, std::ostream& out, std::ostream& err,
                  const std::function<WatchRound()>& round) {
   const Descriptor inotify(inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
-  const Expected<Watched> watched = inotify.IsOpen() ? WatchFolders(inotify.Get(), files)
-                                                     : Error(std::string("inotify: ") + std::strerror(errno));
-  if (!watched) {
-    err << "locate-score: --watch: " << watched.error() << '\n';
+  if (!inotify.IsOpen()) {
+    err << "locate-score: --watch: inotify: " << std::strerror(errno) << '\n';
+    return ExitStatus::Error;
+  }
+  Folders folders;
+  const LookedUp first = LookUp(inotify.Get(), folders, files);
+  if (!first.problem.empty()) {
+    err << "locate-score: --watch: " << first.problem << '\n';
     return ExitStatus::Error;
   }
   const KeysMode keys;
   ExitStatus status = ExitStatus::Success;
-  for (Wake wake = Wake::Saved; wake != Wake::Quit; wake = WaitForWake(inotify.Get(), *watched)) {
+  std::string problem;
+  for (Wake wake = Wake::Saved; wake != Wake::Quit;
+       wake = WaitForWake(inotify.Get(), folders, files, keys, err, problem)) {
+    gResumed = 0;
+    // A link saved to point elsewhere has its new folder watched before the
+    // round reads it, so that no save in between is missed.
+    if (wake != Wake::Enter) problem = LookUp(inotify.Get(), folders, files).problem;
     status = Play(out, round, files.size());
+    if (!problem.empty()) err << "locate-score: --watch: " << problem << '\n' << std::flush;
   }
   return status;
 }
 
 namespace {
 
-KeysMode::KeysMode() {
-  if (tcgetattr(STDIN_FILENO, &saved_) != 0) return;
-  termios keys = saved_;
-  keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
-  keys.c_cc[VMIN] = 1;
-  keys.c_cc[VTIME] = 0;
-  changed_ = tcsetattr(STDIN_FILENO, TCSANOW, &keys) == 0;
+// Puts the terminal back and ends as `signal` says.
+void OnEnd(int signal) {
+  if (gKeysSet != 0) static_cast<void>(tcsetattr(STDIN_FILENO, TCSANOW, &gSaved));
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  static_cast<void>(sigaction(signal, &byDefault, nullptr));
+  static_cast<void>(raise(signal));
+}
+
+// Puts the terminal back and stops; gone on, sets the keys' mode again and
+// tells the loop to score again, the screen being someone else's meanwhile.
+void OnStop(int /*signal*/) {
+  const int savedErrno = errno;
+  if (gKeysSet != 0) static_cast<void>(tcsetattr(STDIN_FILENO, TCSANOW, &gSaved));
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  struct sigaction ours {};
+  static_cast<void>(sigaction(SIGTSTP, &byDefault, &ours));
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  static_cast<void>(sigprocmask(SIG_UNBLOCK, &stop, nullptr));
+  static_cast<void>(raise(SIGTSTP));  // stopped here until SIGCONT
+  static_cast<void>(sigprocmask(SIG_BLOCK, &stop, nullptr));
+  static_cast<void>(sigaction(SIGTSTP, &ours, nullptr));
+  if (gKeysSet != 0) static_cast<void>(tcsetattr(STDIN_FILENO, TCSANOW, &gKeys));
+  gResumed = 1;
+  errno = savedErrno;
+}
+
+// Blocks SIGTSTP; the mask as it was.
+sigset_t BlockStop() {
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigset_t old;
+  // Blocking a valid set cannot fail.
+  static_cast<void>(sigprocmask(SIG_BLOCK, &stop, &old));
+  return old;
+}
+
+sigset_t WithoutStop(sigset_t mask) {
+  sigdelset(&mask, SIGTSTP);
+  return mask;
+}
+
+// A signal the caller ignored is left ignored.
+KeysMode::KeysMode() : oldMask_(BlockStop()), waitMask_(WithoutStop(oldMask_)) {
+  if (tcgetattr(STDIN_FILENO, &gSaved) == 0) {
+    gKeys = gSaved;
+    gKeys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+    gKeys.c_cc[VMIN] = 1;
+    gKeys.c_cc[VTIME] = 0;
+    gKeysSet = tcsetattr(STDIN_FILENO, TCSANOW, &gKeys) == 0 ? 1 : 0;
+  }
+  const auto handle = [&](int signal, void (*handler)(int)) {
+    if (Ignored(signal)) return;
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    struct sigaction old {};
+    if (sigaction(signal, &action, &old) == 0) handled_.emplace_back(signal, old);
+  };
+  for (const int signal : kEndSignals) handle(signal, OnEnd);
+  handle(SIGTSTP, OnStop);
 }
 
 KeysMode::~KeysMode() {
-  if (changed_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  for (const auto& [signal, old] : handled_) static_cast<void>(sigaction(signal, &old, nullptr));
+  if (gKeysSet != 0) static_cast<void>(tcsetattr(STDIN_FILENO, TCSANOW, &gSaved));
+  gKeysSet = 0;
+  static_cast<void>(sigprocmask(SIG_SETMASK, &oldMask_, nullptr));
 }
 
-// Watches the folder of each file for files written, moved in or made; the
-// names watched, or what failed.
-Expected<Watched> WatchFolders(int inotify, std::span<const std::string> files) {
-  Watched watched;
+// The folder of each file and, for a file that is a symbolic link, the
+// folder of what it points to, each with the names that count in it.
+Folders Wanted(std::span<const std::string> files) {
+  Folders folders;
+  const auto add = [&](const std::filesystem::path& path) {
+    folders[path.has_parent_path() ? path.parent_path().string() : "."].names.insert(path.filename().string());
+  };
   for (const std::string& file : files) {
-    const std::filesystem::path path(file);
-    const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
-    const int wd = inotify_add_watch(inotify, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE);
-    if (wd < 0) return Error("cannot watch " + folder + ": " + std::strerror(errno));
-    watched[wd].insert(path.filename().string());
+    add(file);
+    struct stat link {};
+    if (lstat(file.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) continue;
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::canonical(file, error);
+    if (!error) add(target);
   }
-  return watched;
+  return folders;
+}
+
+// Watches each wanted folder that its path names anew: one not watched yet,
+// replaced, or come back. A folder's identity is taken before its watch is
+// added, so that one replaced in between is watched again at the next look.
+LookedUp LookUp(int inotify, Folders& folders, std::span<const std::string> files) {
+  LookedUp looked;
+  Folders wanted = Wanted(files);
+  for (auto& [path, folder] : wanted) {
+    if (const auto was = folders.find(path); was != folders.end()) {
+      folder.device = was->second.device;
+      folder.inode = was->second.inode;
+      folder.wd = was->second.wd;
+    }
+    struct stat now {};
+    if (stat(path.c_str(), &now) != 0) {
+      if (looked.problem.empty()) looked.problem = "cannot watch " + path + ": " + std::strerror(errno);
+      folder.wd = -1;
+      continue;
+    }
+    if (folder.wd >= 0 && now.st_dev == folder.device && now.st_ino == folder.inode) continue;
+    folder.device = now.st_dev;
+    folder.inode = now.st_ino;
+    folder.wd = inotify_add_watch(inotify, path.c_str(), kSaveEvents | kFolderEvents);
+    if (folder.wd >= 0) {
+      looked.changed = true;
+    } else if (looked.problem.empty()) {
+      looked.problem = "cannot watch " + path + ": " + std::strerror(errno);
+    }
+  }
+  folders = std::move(wanted);
+  return looked;
 }
 
 // Waits for a save of a watched file, then for 100 ms without one, or for a
-// key that scores again or quits.
-Wake WaitForWake(int inotify, const Watched& watched) {
+// key that scores again or quits; a folder watched anew, or the end of a
+// stop, scores again too. Why a folder cannot be watched is said once, when
+// it changes.
+Wake WaitForWake(int inotify, Folders& folders, std::span<const std::string> files, const KeysMode& keys,
+                 std::ostream& err, std::string& problem) {
   bool saved = false;
   for (;;) {
     std::array<pollfd, 2> waits = {{{STDIN_FILENO, POLLIN, 0}, {inotify, POLLIN, 0}}};
-    const int ready = poll(waits.data(), waits.size(), saved ? kQuietMs : -1);
+    const int waitMs = saved ? kQuietMs : kLookAgainMs;
+    const timespec wait{waitMs / 1000, static_cast<long>(waitMs % 1000) * 1'000'000};
+    const int ready = ppoll(waits.data(), waits.size(), &wait, &keys.WaitMask());
     if (ready < 0 && errno != EINTR) return Wake::Quit;
-    if (ready == 0) return Wake::Saved;
-    if ((waits[1].revents & POLLIN) != 0) saved = TakeEvents(inotify, watched) || saved;
-    if (waits[0].revents == 0) continue;
+    if (gResumed != 0) return Wake::Enter;
+    if (ready == 0 && saved) return Wake::Saved;
+    bool folderEvent = false;
+    if (ready > 0 && (waits[1].revents & POLLIN) != 0) saved = TakeEvents(inotify, folders, folderEvent) || saved;
+    if (ready == 0 || folderEvent) {
+      const LookedUp looked = LookUp(inotify, folders, files);
+      saved = saved || looked.changed;
+      if (looked.problem != problem) {
+        problem = looked.problem;
+        if (!problem.empty()) err << "locate-score: --watch: " << problem << '\n' << std::flush;
+      }
+    }
+    if (ready <= 0 || waits[0].revents == 0) continue;
     char key = 0;
     if (read(STDIN_FILENO, &key, 1) != 1) return Wake::Quit;
     if (key == 'q' || key == 'Q' || key == '\x03' || key == '\x04') return Wake::Quit;
     if (key == '\n' || key == '\r') return Wake::Enter;
+    // Ctrl-Z stops the job, as the terminal would have.
+    if (key == '\x1a') static_cast<void>(kill(0, SIGTSTP));
   }
 }
 
 // Reads the waiting events; true when one names a watched file.
-bool TakeEvents(int inotify, const Watched& watched) {
+// `folderEvent` is set when a watched folder itself was moved or deleted.
+bool TakeEvents(int inotify, const Folders& folders, bool& folderEvent) {
+  // Two paths of one folder share its watch.
+  std::map<int, std::set<std::string>> names;
+  for (const auto& [path, folder] : folders) {
+    if (folder.wd >= 0) names[folder.wd].insert(folder.names.begin(), folder.names.end());
+  }
   bool named = false;
   alignas(inotify_event) std::array<char, 4096> buffer{};
   for (ssize_t got = 0; (got = read(inotify, buffer.data(), buffer.size())) > 0;) {
@@ -140,8 +315,9 @@ bool TakeEvents(int inotify, const Watched& watched) {
       inotify_event event{};
       std::memcpy(&event, buffer.data() + at, sizeof event);
       const char* name = buffer.data() + at + sizeof event;
-      const auto folder = watched.find(event.wd);
-      if (event.len > 0 && folder != watched.end() && folder->second.contains(std::string(name))) named = true;
+      const auto folder = names.find(event.wd);
+      if ((event.mask & (kFolderEvents | IN_Q_OVERFLOW)) != 0) folderEvent = true;
+      if (event.len > 0 && folder != names.end() && folder->second.contains(std::string(name))) named = true;
       at += sizeof event + event.len;
     }
   }
