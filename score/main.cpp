@@ -5,9 +5,12 @@
 //                     [--format FORMAT [-o FILE]]... FILE...
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <ostream>
 #include <span>
 #include <string_view>
 
@@ -31,10 +34,20 @@ int main(int argc, char* argv[]) {
   // std::cin takes a failed read for the end of the file.
   locate_score::DescriptorInput standardInput(STDIN_FILENO);
   std::istream in(&standardInput);
-  const int status = locate_score::RunLocateScore(args, in, std::cout, std::cerr, terminal);
-  std::cout.flush();
-  if (!std::cout) {
-    std::cerr << "locate-score: cannot write the report\n";
+  // Standard output through a buffer that keeps the reason a write failed;
+  // standard error still waits for what is before it there.
+  locate_score::DescriptorOutput standardOutput(STDOUT_FILENO);
+  std::ostream out(&standardOutput);
+  std::cerr.tie(&out);
+  const int status = locate_score::RunLocateScore(args, in, out, std::cerr, terminal);
+  out.flush();
+  const locate_score::Expected<void, int> written = standardOutput.Written();
+  int error = written ? 0 : written.error();
+  // A file system may tell of a failed write only at the close; EBADF is a
+  // standard output that was never open, and so never written.
+  if (error == 0 && close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR) error = errno;
+  if (error != 0) {
+    std::cerr << "locate-score: cannot write the report: " << std::strerror(error) << '\n';
     return locate_score::ExitCode(locate_score::ExitStatus::Error);
   }
   return status;

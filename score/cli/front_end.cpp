@@ -35,7 +35,8 @@ namespace {
 ExitStatus Run(std::span<const char* const> args, std::istream& in, std::ostream& out, std::ostream& err,
                Terminal terminal) {
   const bool merge = !args.empty() && std::string_view(args[0]) == "merge";
-  Expected<Options> parsed = ParseOptions(merge ? args.subspan(1) : args);
+  Expected<Options> parsed =
+      merge ? ParseOptions(args.subspan(1), Command::Merge) : ParseOptions(args, Command::Score);
   if (!parsed) return UsageError(err, parsed.error());
   Options& options = *parsed;
   if (options.help) {
@@ -73,12 +74,9 @@ ExitStatus Run(std::span<const char* const> args, std::istream& in, std::ostream
   });
 }
 
-// merge takes only what shapes the reports; the parts hold the rest.
+// merge takes only what shapes the reports, which the options checked.
 ExitStatus RunMerge(Plan& plan, Console& console) {
   if (plan.files.empty()) return UsageError(console.err, "merge: no part given");
-  if (plan.program || plan.each || plan.shard || plan.watch) {
-    return UsageError(console.err, "merge takes --format, -o, -v and --min-exposed; the parts hold the rest");
-  }
   return Merge(plan, console);
 }
 
