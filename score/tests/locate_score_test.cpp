@@ -489,6 +489,13 @@ TEST(LocateScore, CrashingReferenceMakesTheCaseWrong) {
             outcome.out.find("  inside at <stdin>:1: input 0 0 10 5 3 2, expected INSIDE, the reference said nothing, "
                              "killed by signal 6 (Aborted)\n"));
   EXPECT_EQ(3, outcome.status);
+  const Outcome json = RunScore({"--format", "json", "--program", FAKE_LOCATE_POINT_PATH, "-"},
+                                "inside: 0 0 10 5 3 2 => INSIDE\n", {"FAKE_LOCATE_POINT=crash=0"});
+  const nlohmann::json report = nlohmann::json::parse(json.out);
+  const nlohmann::json& only = report["cases"][0];
+  EXPECT_EQ("", only["reference"]);
+  EXPECT_EQ("nothing, killed by signal 6 (Aborted)", only["referenceAnswer"]);
+  EXPECT_TRUE(only["wrong"]);
 }
 
 TEST(LocateScore, ColourOnlyOnATerminalWithoutNoColorOrDumbTerm) {
