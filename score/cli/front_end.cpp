@@ -8,6 +8,7 @@
 
 #include "score/cli/options.h"
 #include "score/cli/progress_bar.h"
+#include "score/reports/report_formats.h"
 #include "score/run/program_check.h"
 #include "score/workflows/each.h"
 #include "score/workflows/merge.h"
@@ -44,7 +45,8 @@ ExitStatus Run(std::span<const char* const> args, std::istream& in, std::ostream
     return ExitStatus::Success;
   }
   if (options.version) {
-    out << "locate-score " << LOCATE_SCORE_VERSION << '\n';
+    out << "locate-score " << LOCATE_SCORE_VERSION << "\nCopyright (c) 2026 The locate-point authors, under the MIT License.\n";
+    if (HasReportViewer()) out << "Its report viewer, for --format html, is under the Apache License 2.0.\n";
     return ExitStatus::Success;
   }
   Console console{in, out, err, terminal, nullptr};
