@@ -38,9 +38,10 @@ int main(int argc, char* argv[]) {
   // standard error still waits for what is before it there.
   locate_score::DescriptorOutput standardOutput(STDOUT_FILENO);
   std::ostream out(&standardOutput);
-  std::cerr.tie(&out);
+  std::ostream* const tied = std::cerr.tie(&out);
   const int status = locate_score::RunLocateScore(args, in, out, std::cerr, terminal);
   out.flush();
+  std::cerr.tie(tied);  // `out` goes before the standard streams are flushed at exit
   const locate_score::Expected<void, int> written = standardOutput.Written();
   int error = written ? 0 : written.error();
   // A file system may tell of a failed write only at the close; EBADF is a
