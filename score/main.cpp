@@ -18,6 +18,7 @@
 #include "score/scoring/verdicts.h"
 #include "score/util/descriptor_streams.h"
 
+// NOLINTNEXTLINE(bugprone-exception-escape): error() is read only when Written() failed, and then holds one
 int main(int argc, char* argv[]) {
   // Reports go out through the streams' own buffers, not a C stdio call each.
   std::ios::sync_with_stdio(false);

@@ -873,6 +873,7 @@ TEST(LocateScoreReportFiles, OverInputsOrEachOther) {
 // Any number of reports may go to /dev/null or /dev/zero, however spelled and
 // also when it is standard output; a terminal, which shows them all, takes one.
 TEST(LocateScoreReportFiles, DevicesThatKeepNothingTakeManyReports) {
+  // NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): fields in the order rows read them
   const struct {
     const char* name;
     std::string command;  // run by sh, locate-score as "$SCORE" and the case file as "$CASES"
