@@ -5,10 +5,13 @@
 //                     [--format FORMAT [-o FILE]]... FILE...
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <new>
+#include <ostream>
 #include <span>
 #include <string_view>
 
@@ -16,6 +19,7 @@
 #include "score/scoring/verdicts.h"
 #include "score/util/descriptor_streams.h"
 
+// NOLINTNEXTLINE(bugprone-exception-escape): error() is read only when Written() failed, and then holds one
 int main(int argc, char* argv[]) {
   // Reports go out through the streams' own buffers, not a C stdio call each.
   std::ios::sync_with_stdio(false);
@@ -32,17 +36,29 @@ int main(int argc, char* argv[]) {
   // std::cin takes a failed read for the end of the file.
   locate_score::DescriptorInput standardInput(STDIN_FILENO);
   std::istream in(&standardInput);
+  // Standard output through a buffer that keeps the reason a write failed;
+  // standard error still waits for what is before it there.
+  locate_score::DescriptorOutput standardOutput(STDOUT_FILENO);
+  std::ostream out(&standardOutput);
+  std::ostream* const tied = std::cerr.tie(&out);
   int status = 0;
   try {
-    status = locate_score::RunLocateScore(args, in, std::cout, std::cerr, terminal);
+    status = locate_score::RunLocateScore(args, in, out, std::cerr, terminal);
   } catch (const std::bad_alloc&) {
     // A message and the status of a run that could not be made, not an abort.
+    std::cerr.tie(tied);
     std::cerr << "locate-score: out of memory\n";
     return locate_score::ExitCode(locate_score::ExitStatus::Error);
   }
-  std::cout.flush();
-  if (!std::cout) {
-    std::cerr << "locate-score: cannot write the report\n";
+  out.flush();
+  std::cerr.tie(tied);  // `out` goes before the standard streams are flushed at exit
+  const locate_score::Expected<void, int> written = standardOutput.Written();
+  int error = written ? 0 : written.error();
+  // A file system may tell of a failed write only at the close; EBADF is a
+  // standard output that was never open, and so never written.
+  if (error == 0 && close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR) error = errno;
+  if (error != 0) {
+    std::cerr << "locate-score: cannot write the report: " << std::strerror(error) << '\n';
     return locate_score::ExitCode(locate_score::ExitStatus::Error);
   }
   return status;

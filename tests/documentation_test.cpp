@@ -70,6 +70,12 @@ struct Session {
   Session& operator=(Session&&) = delete;
 };
 
+// What locate-score built without the report viewer says to --format html.
+const std::string kNoViewer =
+    "locate-score: --format html needs the report viewer, which this locate-score was built without "
+    "(run npm ci in score/viewer/ and build again)\n"
+    "Try 'locate-score --help' for more information.\n";
+
 TEST_P(Documentation, ExampleRunsAsShown) {
   const Example& example = GetParam();
   const Session session(example.files);
@@ -77,6 +83,12 @@ TEST_P(Documentation, ExampleRunsAsShown) {
       RunProcess("/bin/sh", {"-c", "cd \"$SESSION\" && exec 2>&1 && " + example.command}, "",
                  {.environment = {"SESSION=" + session.path, "PATH=" + session.path + "/bin:/usr/bin:/bin",
                                   "GITHUB_STEP_SUMMARY=summary.md"}});
+  // An HTML page cannot be made by a build without the viewer, and is no fault
+  // of the document's; any other outcome of the example is judged.
+  if (example.command.find("--format html") != std::string::npos && outcome.status == 1 &&
+      outcome.out == kNoViewer) {
+    GTEST_SKIP() << "locate-score was built without the report viewer";
+  }
   if (!example.outputShown) {
     EXPECT_TRUE(outcome.status == 0 || outcome.status == 2 || outcome.status == 3)
         << "exit status " << outcome.status << ": " << outcome.out;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,6 +88,7 @@ struct RunCase {
 };
 
 std::string RowName(const testing::TestParamInfo<RunCase>& row) { return row.param.name; }
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 class LocatePointRuns : public testing::TestWithParam<RunCase> {};
 

@@ -8,6 +8,7 @@
 
 #include "score/cli/options.h"
 #include "score/cli/progress_bar.h"
+#include "score/reports/report_formats.h"
 #include "score/run/program_check.h"
 #include "score/workflows/each.h"
 #include "score/workflows/merge.h"
@@ -35,7 +36,8 @@ namespace {
 ExitStatus Run(std::span<const char* const> args, std::istream& in, std::ostream& out, std::ostream& err,
                Terminal terminal) {
   const bool merge = !args.empty() && std::string_view(args[0]) == "merge";
-  Expected<Options> parsed = ParseOptions(merge ? args.subspan(1) : args);
+  Expected<Options> parsed =
+      merge ? ParseOptions(args.subspan(1), Command::Merge) : ParseOptions(args, Command::Score);
   if (!parsed) return UsageError(err, parsed.error());
   Options& options = *parsed;
   if (options.help) {
@@ -43,7 +45,8 @@ ExitStatus Run(std::span<const char* const> args, std::istream& in, std::ostream
     return ExitStatus::Success;
   }
   if (options.version) {
-    out << "locate-score " << LOCATE_SCORE_VERSION << '\n';
+    out << "locate-score " << LOCATE_SCORE_VERSION << "\nCopyright (c) 2026 The locate-point authors, under the MIT License.\n";
+    if (HasReportViewer()) out << "Its report viewer, for --format html, is under the Apache License 2.0.\n";
     return ExitStatus::Success;
   }
   Console console{in, out, err, terminal, nullptr};
@@ -73,12 +76,9 @@ ExitStatus Run(std::span<const char* const> args, std::istream& in, std::ostream
   });
 }
 
-// merge takes only what shapes the reports; the parts hold the rest.
+// merge takes only what shapes the reports, which the options checked.
 ExitStatus RunMerge(Plan& plan, Console& console) {
   if (plan.files.empty()) return UsageError(console.err, "merge: no part given");
-  if (plan.program || plan.each || plan.shard || plan.watch) {
-    return UsageError(console.err, "merge takes --format, -o, -v and --min-exposed; the parts hold the rest");
-  }
   return Merge(plan, console);
 }
 

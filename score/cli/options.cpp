@@ -36,7 +36,11 @@ struct OptionRow {
   OptionId id;
   std::string_view valueName;  // empty for an option without a value
   std::string help;            // lines for the usage text
+  bool forMerge = false;       // merge takes it too
 };
+
+// What merge takes, as its refusal of any other option names it.
+constexpr std::string_view kMergeOptions = "--format, -o, -v and --min-exposed";
 
 // Every option, in the order the usage text lists them.
 std::vector<OptionRow> OptionTable() {
@@ -52,12 +56,14 @@ std::vector<OptionRow> OptionTable() {
            std::to_string(kDefaultTimeout.count()) + ")"},
       {"min-exposed", kMinExposed, "K",
        "succeed once K of the " + std::to_string(FaultyCount) + " are exposed (default: " +
-           std::to_string(FaultyCount) + ")"},
-      {"format", kFormat, "FORMAT", "add a report in FORMAT, one of the formats below"},
+           std::to_string(FaultyCount) + ")",
+       true},
+      {"format", kFormat, "FORMAT", "add a report in FORMAT, one of the formats below", true},
       {"output", kOutput, "FILE",
        "write the report of the latest --format to FILE\n"
-       "(before any --format: the text report); - is\nstandard output"},
-      {"verbose", kVerbose, "", "add the analyses to the text report"},
+       "(before any --format: the text report); - is\nstandard output",
+       true},
+      {"verbose", kVerbose, "", "add the analyses to the text report", true},
       {"each", kEach, "",
        "score each FILE (a folder: each file in it, and each\nfolder in it as one) on its own and write a row a\nfile (formats text, csv and json)"},
       {"shard", kShard, "K/N",
@@ -65,8 +71,8 @@ std::vector<OptionRow> OptionTable() {
        "of that part, for `locate-score merge`"},
       {"watch", kWatch, "",
        "score again whenever a FILE is saved, on a terminal;\nEnter scores again, q quits"},
-      {"help", kHelp, "", "print this help and exit"},
-      {"version", kVersion, "", "print the version and exit"},
+      {"help", kHelp, "", "print this help and exit", true},
+      {"version", kVersion, "", "print the version and exit", true},
   };
 }
 
@@ -89,7 +95,7 @@ Each --format adds a report of the same run; a --format with no -o after it
 
 merge reads the JSON reports of the parts of one run written with --shard
 and writes any report of the whole run; it takes --format, -o, -v and
---min-exposed.
+--min-exposed, and refuses the options of the runs.
 
 Exit status: 0 no case wrong and at least K exposed; 2 fewer exposed, or no
 case at all; 3 a case is wrong; 4 a run could not be made, even when tried
@@ -103,6 +109,8 @@ that cannot be read is 1).
 constexpr std::size_t kHelpColumn = 23;
 
 bool HasShortName(OptionId id) { return id < kProgram; }
+std::string Spelling(const OptionRow& row);
+std::size_t EditDistance(std::string_view a, std::string_view b);
 Expected<void> Apply(Options& options, OptionId id, std::string_view value);
 Expected<void> AddOutput(Options& options, std::string_view path);
 Expected<void> CheckReports(Options& options);
@@ -113,7 +121,7 @@ std::optional<Shard> ParseShard(std::string_view text);
 
 }  // namespace
 
-Expected<Options> ParseOptions(std::span<const char* const> args) {
+Expected<Options> ParseOptions(std::span<const char* const> args, Command command) {
   const std::vector<OptionRow> table = OptionTable();
   // "-": files come back in their place among the options; ":": a missing
   // value is told apart from an unknown option.
@@ -149,6 +157,10 @@ Expected<Options> ParseOptions(std::span<const char* const> args) {
       return Error(Refused(table, arg, optopt));
     } else if (id == ':') {
       return Error(NeedsValue(table, arg, optopt));
+    } else if (const auto row = std::find_if(table.begin(), table.end(), [&](const OptionRow& r) { return r.id == id; });
+               command == Command::Merge && row != table.end() && !row->forMerge) {
+      return Error("merge takes " + std::string(kMergeOptions) + ", not " + Spelling(*row) +
+                   "; the parts hold the rest");
     } else if (const Expected<void> applied =
                    Apply(options, static_cast<OptionId>(id), optarg != nullptr ? optarg : "");
                !applied) {
@@ -263,19 +275,14 @@ Expected<void> AddOutput(Options& options, std::string_view path) {
 }
 
 // With no --format, the text report on standard output; at most one report
-// there, and no file named twice.
+// there. Files named twice are told apart later, by what they are: /dev/null
+// takes any number.
 Expected<void> CheckReports(Options& options) {
   if (options.plan.reports.empty()) options.plan.reports.push_back({});
   const auto onStandardOutput = std::count_if(options.plan.reports.begin(), options.plan.reports.end(),
                                               [](const ReportRequest& r) { return !r.path; });
   if (onStandardOutput > 1) {
     return Error("only one report can go to standard output: give -o FILE after all other --format");
-  }
-  for (auto report = options.plan.reports.begin(); report != options.plan.reports.end(); ++report) {
-    const auto same = [&](const ReportRequest& other) { return report->path && other.path == report->path; };
-    if (std::any_of(std::next(report), options.plan.reports.end(), same)) {
-      return Error("two reports to one file '" + *report->path + "'");
-    }
   }
   return {};
 }
@@ -293,7 +300,45 @@ std::string Refused(const std::vector<OptionRow>& table, std::string_view arg, i
     if (candidate.name.starts_with(name)) matches += (matches.empty() ? "--" : ", --") + std::string(candidate.name);
   }
   if (!name.empty() && matches.find(',') != std::string::npos) return "option '" + std::string(arg) + "' is ambiguous (" + matches + ")";
-  return "unknown option '" + std::string(arg) + "'";
+  // The nearest name, when a slip or two of the keys away: "--formt" is
+  // "--format" mistyped, "--fast" no option's.
+  const OptionRow* nearest = nullptr;
+  std::size_t distance = 3;
+  for (const OptionRow& candidate : table) {
+    const std::size_t d = EditDistance(name, candidate.name);
+    if (d < distance && 2 * d <= name.size()) {
+      nearest = &candidate;
+      distance = d;
+    }
+  }
+  const std::string suggestion = nearest != nullptr ? " (did you mean --" + std::string(nearest->name) + "?)" : "";
+  return "unknown option '" + std::string(arg) + "'" + suggestion;
+}
+
+// The option as the usage text names it first: -j, --timeout-ms.
+std::string Spelling(const OptionRow& row) {
+  return HasShortName(row.id) ? std::string("-") + static_cast<char>(row.id) : "--" + std::string(row.name);
+}
+
+// The fewest insertions, deletions, substitutions and swaps of two neighbours
+// that turn `a` into `b`.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  // rows[i % 3][j]: the distance of a's first i bytes to b's first j.
+  std::vector<std::vector<std::size_t>> rows(3, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t j = 0; j <= b.size(); ++j) rows[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::vector<std::size_t>& row = rows[i % 3];
+    const std::vector<std::size_t>& up = rows[(i - 1) % 3];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t substitution = up[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+      row[j] = std::min({up[j] + 1, row[j - 1] + 1, substitution});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        row[j] = std::min(row[j], rows[(i - 2) % 3][j - 2] + 1);
+      }
+    }
+  }
+  return rows[a.size() % 3][b.size()];
 }
 
 // The option `arg` names, long as typed or short, in the message that its

@@ -12,6 +12,10 @@
 
 namespace locate_score {
 
+// What the command line asks: a score of case files, or `merge` of the parts
+// of a run, which takes only the options that shape the reports.
+enum class Command { Score, Merge };
+
 // The command line read: the plan of the run, or a request for the help or
 // the version.
 struct Options {
@@ -20,13 +24,14 @@ struct Options {
   bool version = false;
 };
 
-// Reads `args` (the arguments after the program's name) in order, so that each
+// Reads `args` (the arguments after the program's name, and after "merge"
+// for Command::Merge) in order, so that each
 // -o takes the latest --format before it: the options, or what is wrong with
 // the command line. Short options bundle (-vj4), long ones may be shortened to
 // a unique prefix and take "=VALUE", and every argument after "--" is a file.
 // Not reentrant: getopt_long keeps its place in globals, which this starts
 // afresh.
-[[nodiscard]] Expected<Options> ParseOptions(std::span<const char* const> args);
+[[nodiscard]] Expected<Options> ParseOptions(std::span<const char* const> args, Command command);
 
 // The --help text, the options and the formats listed from their tables.
 [[nodiscard]] std::string UsageText();

@@ -48,7 +48,14 @@ Expected<std::string> FindProgram(const std::string& name, const char* searchPat
     if (folder.size() == folders.size()) break;
     folders.remove_prefix(folder.size() + 1);
   }
-  return Error(refused.empty() ? "not found in PATH" : refused);
+  if (!refused.empty()) return Error(refused);
+  // A shell does not look in the working folder either, but the one there is
+  // most likely the program meant.
+  struct stat here {};
+  if (stat(name.c_str(), &here) == 0 && S_ISREG(here.st_mode)) {
+    return Error("not found in PATH (for the " + name + " in this folder, write ./" + name + ")");
+  }
+  return Error("not found in PATH");
 }
 
 Expected<void> CheckRunnable(const ChildCommand& command, std::string_view input) {

@@ -16,7 +16,8 @@ namespace locate_score {
 // when it holds a slash; else the first regular, executable file of that name
 // in the folders of `searchPath` (PATH; an empty folder is the current one, no
 // PATH at all "/bin:/usr/bin"). A name met only as a file that may not be run
-// gives the reason for that.
+// gives the reason for that; a name met only in the working folder, a hint to
+// write ./NAME.
 [[nodiscard]] Expected<std::string> FindProgram(const std::string& name, const char* searchPath);
 
 // Nothing when `command` starts as implementation 0 on `input`, however that

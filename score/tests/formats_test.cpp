@@ -1,6 +1,7 @@
 // Tests of the machine reports on hand-made runs with known kills: the JSON
 // parsed back, the mutation report's mutants and tests, the TAP stream and the
 // Markdown as written.
+#include "score/reports/json_text.h"
 #include "score/reports/report_formats.h"
 #include "score/reports/rows.h"
 #include "score/reports/xml_text.h"
@@ -121,6 +122,17 @@ TEST(JsonReport, ParsedBack) {
   EXPECT_EQ("\xEF\xBF\xBD", cases[4]["input"]);
   EXPECT_EQ("", cases[4]["expected"]);
 
+  // Each case says in words what the reference answered, next to its bytes.
+  const nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(Written("json"));
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : ordered["cases"][0].items()) keys.push_back(key);
+  EXPECT_EQ((std::vector<std::string>{"index", "name", "file", "line", "input", "expected", "reference",
+                                      "referenceAnswer", "wrong", "scored", "exposes", "runs"}),
+            keys);
+  EXPECT_EQ("TOP-LEFT", corner["referenceAnswer"]);
+  EXPECT_EQ("INSIDE", cases[1]["referenceAnswer"]);
+  EXPECT_EQ("nothing", cases[4]["referenceAnswer"]);
+
   const Json& rows = doc["matrix"]["rows"];
   ASSERT_EQ(5U, rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -129,6 +141,49 @@ TEST(JsonReport, ParsedBack) {
     for (std::size_t impl = 1; impl <= 13; ++impl) {
       const Json& exposes = cases[i]["exposes"];
       EXPECT_EQ(std::find(exposes.begin(), exposes.end(), impl) != exposes.end(), rows[i][impl - 1]);
+    }
+  }
+}
+
+// Writes `value` to `json` a member at a time, down to `depth` levels of
+// objects and arrays; below that each is one Value.
+void Stream(JsonStream& json, const nlohmann::ordered_json& value, int depth) {
+  if (!value.is_structured() || depth == 0) {
+    json.Value(value);
+    return;
+  }
+  json.Begin(value.is_object() ? '{' : '[');
+  for (const auto& [key, member] : value.items()) {
+    if (value.is_object()) json.Key(key);
+    Stream(json, member, depth - 1);
+  }
+  json.End();
+}
+
+// A document streamed gives the bytes of the document written whole, at every
+// depth the streaming stops at: empty objects and arrays, nesting, escapes and
+// bytes that are not UTF-8, replaced.
+TEST(JsonStream, SameBytesAsTheDocumentWrittenWhole) {
+  const std::vector<nlohmann::ordered_json> documents = {
+      nlohmann::ordered_json::object(),
+      nlohmann::ordered_json::array(),
+      {{"a", 1}, {"empty", nlohmann::ordered_json::object()}, {"none", nlohmann::ordered_json::array()}},
+      {{"outer", {{"inner", {{"deep", {1, 2, {{"x", nullptr}}}}}}, {"list", {true, false, -1.5}}}}},
+      nlohmann::ordered_json::array({nlohmann::ordered_json::array(), nlohmann::ordered_json::object(),
+                                     nlohmann::ordered_json::array({nlohmann::ordered_json::array()})}),
+      {{"escapes", "quote \" backslash \\ line\nend tab\t bell\x07 \x1b[2J"},
+       {"odd bytes", "\xff\xfe ok \xc3"},
+       {"list", {"\xe2\x82", "caf\xc3\xa9", "\x7f"}}},
+  };
+  for (const nlohmann::ordered_json& document : documents) {
+    std::ostringstream whole;
+    WriteJsonDocument(whole, document);
+    for (int depth = 1; depth <= 5; ++depth) {
+      SCOPED_TRACE(whole.str() + " streamed to depth " + std::to_string(depth));
+      std::ostringstream streamed;
+      JsonStream json(streamed);
+      Stream(json, document, depth);
+      EXPECT_EQ(whole.str(), streamed.str());
     }
   }
 }

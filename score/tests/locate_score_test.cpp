@@ -134,6 +134,12 @@ TEST(LocateScore, UsageAndCaseFileErrorsRunNothing) {
   const ErrorCase cases[] = {
       {"no file", {}, "", "locate-score: no case file given\n" + kTry},
       {"unknown option", {"--fast", "-"}, "", "locate-score: unknown option '--fast'\n" + kTry},
+      {"a letter left out", {"--formt", "json", "-"}, "",
+       "locate-score: unknown option '--formt' (did you mean --format?)\n" + kTry},
+      {"two letters swapped, with a value", {"--timoeut-ms=5", "-"}, "",
+       "locate-score: unknown option '--timoeut-ms=5' (did you mean --timeout-ms?)\n" + kTry},
+      {"a letter too many", {"--verbosse", "-"}, "",
+       "locate-score: unknown option '--verbosse' (did you mean --verbose?)\n" + kTry},
       {"no jobs", {"-j", "0", "-"}, "",
        "locate-score: -j takes a number of jobs from 1 to 4096, not '0'\n" + kTry},
       {"jobs not a number", {"-j2x", "-"}, "",
@@ -275,7 +281,12 @@ TEST(LocateScore, HelpAndVersion) {
     EXPECT_NE(std::string::npos, help.out.find(std::string("\n  ") + format)) << format;
   }
   const Outcome version = RunScore({"--version"});
-  EXPECT_EQ("locate-score 1.0.0\n", version.out);
+  const std::string viewer =
+      RunScore({"--format", "html", "-o", "/dev/null", "/dev/null"}).status == 1
+          ? ""
+          : "Its report viewer, for --format html, is under the Apache License 2.0.\n";
+  EXPECT_EQ("locate-score 1.0.0\nCopyright (c) 2026 The locate-point authors, under the MIT License.\n" + viewer,
+            version.out);
   EXPECT_EQ(0, version.status);
 }
 
@@ -686,6 +697,13 @@ TEST(LocateScore, CrashingReferenceMakesTheCaseWrong) {
             outcome.out.find("  inside at <stdin>:1: input 0 0 10 5 3 2, expected INSIDE, the reference said nothing, "
                              "killed by signal 6 (Aborted)\n"));
   EXPECT_EQ(3, outcome.status);
+  const Outcome json = RunScore({"--format", "json", "--program", FAKE_LOCATE_POINT_PATH, "-"},
+                                "inside: 0 0 10 5 3 2 => INSIDE\n", {"FAKE_LOCATE_POINT=crash=0"});
+  const nlohmann::json report = nlohmann::json::parse(json.out);
+  const nlohmann::json& only = report["cases"][0];
+  EXPECT_EQ("", only["reference"]);
+  EXPECT_EQ("nothing, killed by signal 6 (Aborted)", only["referenceAnswer"]);
+  EXPECT_TRUE(only["wrong"]);
 }
 
 TEST(LocateScore, ColourOnlyOnATerminalWithoutNoColorOrDumbTerm) {
@@ -1209,12 +1227,109 @@ TEST(LocateScoreReportFiles, OverInputsOrEachOther) {
   }
 }
 
-// Any number of reports may go to a character device.
-TEST(LocateScoreReportFiles, DevicesTakeManyReports) {
-  const Outcome outcome =
-      RunScore({"--format", "json", "-o", "/dev/null", "--format", "tap", "-o", "/dev/./null", kCareless});
-  EXPECT_EQ("", outcome.err);
-  EXPECT_EQ(2, outcome.status);
+// Any number of reports may go to /dev/null or /dev/zero, however spelled and
+// also when it is standard output; a terminal, which shows them all, takes one.
+TEST(LocateScoreReportFiles, DevicesThatKeepNothingTakeManyReports) {
+  // NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): fields in the order rows read them
+  const struct {
+    const char* name;
+    std::string command;  // run by sh, locate-score as "$SCORE" and the case file as "$CASES"
+    bool terminal;        // standard output and error a terminal
+    std::string err;      // the line of standard error, none when empty
+    int status;
+  } cases[] = {
+      {"/dev/null twice", R"("$SCORE" -o /dev/null --format json -o /dev/null "$CASES")", false, "", 2},
+      {"/dev/null spelled two ways",
+       R"("$SCORE" --format json -o /dev/null --format tap -o /dev/./null "$CASES")", false, "", 2},
+      {"/dev/zero and /dev/null, a report each",
+       R"("$SCORE" -o /dev/zero --format json -o /dev/null --format tap -o /dev/zero "$CASES")", false, "", 2},
+      {"/dev/stdout twice, standard output /dev/null",
+       R"("$SCORE" -o /dev/stdout --format json -o /dev/stdout "$CASES" > /dev/null)", false, "", 2},
+      {"/dev/stdout twice, standard output a file",
+       R"("$SCORE" -o /dev/stdout --format json -o /dev/stdout "$CASES")", false,
+       "two reports to one file '/dev/stdout'", 1},
+      {"/dev/stdout twice on a terminal", R"("$SCORE" -o /dev/stdout --format json -o /dev/stdout "$CASES")",
+       true, "two reports to one file '/dev/stdout'", 1},
+      {"/dev/stdout and standard output on a terminal",
+       R"("$SCORE" --format json -o /dev/stdout --format tap "$CASES")", true,
+       "two reports to one file: '/dev/stdout' and standard output", 1},
+      {"the terminal by its name and standard output",
+       R"sh("$SCORE" -o "$(tty <&2)" --format json "$CASES")sh", true,
+       "two reports to one file: '/dev/pts/", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = RunProcess(
+        "/bin/sh", {"-c", c.command}, "",
+        {.sink = c.terminal ? Sink::Terminal : Sink::Captured,
+         .environment = {std::string("SCORE=") + LOCATE_SCORE_PATH, "CASES=" + kCareless}});
+    const std::string err = c.terminal ? outcome.out : outcome.err;
+    if (c.err.empty()) {
+      EXPECT_EQ("", err);
+    } else {
+      EXPECT_EQ(0U, err.find("locate-score: " + c.err)) << err;
+    }
+    EXPECT_EQ(c.status, outcome.status);
+  }
+}
+
+// A name without a slash is looked up in PATH only, as a shell does; a file
+// of that name in the working folder is named in the refusal.
+TEST(LocateScore, ProgramOnlyInTheWorkingFolder) {
+  const struct {
+    const char* name;
+    std::string command;  // run by sh in a folder holding nl.sh, a script, and sub/, a folder
+    std::string err;
+  } cases[] = {
+      {"a script here", R"("$SCORE" --program nl.sh -)",
+       "locate-score: cannot run nl.sh: not found in PATH (for the nl.sh in this folder, write ./nl.sh)\n"},
+      {"a folder here", R"("$SCORE" --program sub -)", "locate-score: cannot run sub: not found in PATH\n"},
+      {"nothing here", R"("$SCORE" --program absent.sh -)",
+       "locate-score: cannot run absent.sh: not found in PATH\n"},
+  };
+  const TempDir dir;
+  WriteFile(dir / "nl.sh", "#!/bin/sh\nexec \"$LOCATE_POINT\" \"$@\"\n");
+  chmod((dir / "nl.sh").c_str(), 0755);
+  mkdir((dir / "sub").c_str(), 0755);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = RunProcess("/bin/sh", {"-c", R"(cd "$DIR" && PATH=/nonexistent && )" + c.command},
+                                       kInside, {.environment = {std::string("SCORE=") + LOCATE_SCORE_PATH,
+                                                                 "DIR=" + dir.path}});
+    EXPECT_EQ(c.err, outcome.err);
+    EXPECT_EQ("", outcome.out);
+    EXPECT_EQ(1, outcome.status);
+  }
+  rmdir((dir / "sub").c_str());
+}
+
+// A report that cannot be written says why, standard output included, and
+// the run fails.
+TEST(LocateScoreReportFiles, FailedWritesSayWhy) {
+  const struct {
+    const char* name;
+    std::string command;  // run by sh, locate-score as "$SCORE" and the case file as "$CASES"
+    std::string err;
+  } cases[] = {
+      {"the text report to a full standard output", R"("$SCORE" "$CASES" > /dev/full)",
+       "locate-score: cannot write the report: No space left on device\n"},
+      {"JSON to a full standard output, the summary line on standard error",
+       R"("$SCORE" --format json "$CASES" > /dev/full)",
+       "exposed 2 of 13 faulty implementations · 8 cases, 0 wrong\n"
+       "locate-score: cannot write the report: No space left on device\n"},
+      {"the summary line to a full standard output", R"("$SCORE" -o /dev/null "$CASES" > /dev/full)",
+       "locate-score: cannot write the report: No space left on device\n"},
+      {"a report to a full device", R"("$SCORE" -o /dev/full "$CASES")",
+       "locate-score: cannot write /dev/full: No space left on device\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome =
+        RunProcess("/bin/sh", {"-c", c.command}, "",
+                   {.environment = {std::string("SCORE=") + LOCATE_SCORE_PATH, "CASES=" + kCareless}});
+    EXPECT_EQ(c.err, outcome.err);
+    EXPECT_EQ(1, outcome.status);
+  }
 }
 
 // A report that cannot be written whole, here past the file size limit,

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,7 +51,8 @@ struct FileIdentity {
   dev_t device = 0;
   ino_t inode = 0;
   std::string name;     // empty for an existing file
-  bool shared = false;  // a character device, such as /dev/null, which any number may write
+  bool shared = false;    // a character device, such as a terminal or /dev/null, which no report writes over
+  bool discards = false;  // /dev/null or /dev/zero: they keep nothing, so any number of reports may go there
 
   [[nodiscard]] bool operator==(const FileIdentity& other) const {
     return device == other.device && inode == other.inode && name == other.name;
@@ -163,7 +165,7 @@ Expected<void> CheckReportsApart(std::span<const ReportFile> reports, std::span<
     const std::optional<std::string>& path = file.path();
     const std::optional<FileIdentity> identity =
         path ? IdentifyPath(*path) : IdentifyDescriptor(STDOUT_FILENO);
-    if (!identity || identity->shared) continue;
+    if (!identity || identity->discards) continue;
     const Seen report{*identity, path ? "'" + *path + "'" : "standard output"};
     for (const Seen& caseFile : cases) {
       if (caseFile.identity == report.identity) {
@@ -172,6 +174,7 @@ Expected<void> CheckReportsApart(std::span<const ReportFile> reports, std::span<
     }
     for (const Seen& other : earlier) {
       if (other.identity == report.identity) {
+        if (other.shown == report.shown) return Error("two reports to one file " + report.shown);
         return Error("two reports to one file: " + other.shown + " and " + report.shown);
       }
     }
@@ -219,7 +222,10 @@ std::optional<FileIdentity> IdentifyDescriptor(int fd) {
 }
 
 FileIdentity IdentityOf(const struct stat& status) {
-  return {status.st_dev, status.st_ino, {}, S_ISCHR(status.st_mode)};
+  const bool character = S_ISCHR(status.st_mode);
+  // Linux's memory devices: null is 1:3 and zero 1:5.
+  const bool discards = character && (status.st_rdev == makedev(1, 3) || status.st_rdev == makedev(1, 5));
+  return {status.st_dev, status.st_ino, {}, character, discards};
 }
 
 // Writes what `write` puts on a stream to `fd`; or the errno of what failed.

@@ -61,7 +61,9 @@ class ReportFile {
 // Nothing when the reports `reports` each have a file of their own, apart
 // from the case files `caseFiles` ("-": standard input); else the clash: a
 // report over a case file, or two reports to one file, however each is
-// spelled. Character devices take any number.
+// spelled. A character device is never written over, but only /dev/null and
+// /dev/zero, which keep nothing, take more than one report: a terminal, also
+// when it is standard output, takes one.
 [[nodiscard]] Expected<void> CheckReportsApart(std::span<const ReportFile> reports,
                                                std::span<const std::string> caseFiles);
 
