@@ -175,8 +175,8 @@ TEST(LocateScoreMerge, RefusesPartsThatDoNotMakeOneRun) {
       {"a part missing", {{"--shard", "1/3", a}, {"--shard", "3/3", a}}, "part 2 of 3 is missing"},
       {"a part twice", {{"--shard", "1/2", a}, {"--shard", "1/2", a}, {"--shard", "2/2", a}},
        "part 1 of 2 given twice: P1 and P2"},
-      {"a whole report", {{"--shard", "1/1", a}, {"--format", "json", a}},
-       "P2 is not a part of a run: write parts with --shard K/N"},
+      {"a text report", {{"--shard", "1/1", a}, {"--format", "json", a}},
+       "P2 is not JSON (a syntax error at byte 1), not a part of a run: write parts with --shard K/N"},
   };
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -206,8 +206,9 @@ TEST(LocateScoreMerge, RefusesPartsOfAnotherVersion) {
   part["program"]["version"] = "0.9.0";
   WriteFile(dir / "P2", part.dump());
   const Outcome outcome = RunScore({"merge", dir / "P1", dir / "P2"});
-  EXPECT_EQ("locate-score: merge: " + (dir / "P2") + " and " + (dir / "P1") +
-                " were written by different versions of locate-score\n",
+  EXPECT_EQ("locate-score: merge: " + (dir / "P2") +
+                " was written by locate-score 0.9.0, not by this locate-score " LOCATE_SCORE_VERSION
+                ": write the parts again with it\n",
             outcome.err);
   EXPECT_EQ(1, outcome.status);
 }
