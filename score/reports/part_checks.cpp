@@ -71,8 +71,10 @@ Expected<PartOriginRead> CheckHeader(const PartHeader& header) {
                  ": write the parts again with it");
   }
   const std::string at = header.path + ": /";
-  const auto schema = WholeIn(header.schemaVersion, kJsonSchemaVersion, kJsonSchemaVersion, at + "schemaVersion");
-  if (!schema) return Error(schema.error());
+  if (!WholeIn(header.schemaVersion, kJsonSchemaVersion, kJsonSchemaVersion, "")) {
+    return Error(header.path + " holds schema version " + Shown(header.schemaVersion) + ", not this build's " +
+                 std::to_string(kJsonSchemaVersion));
+  }
   const auto parts = WholeIn(header.parts, 1, kMaxParts, at + "shard/parts");
   if (!parts) return Error(parts.error());
   const auto part = WholeIn(header.part, 1, *parts, at + "shard/part");
@@ -92,8 +94,8 @@ Expected<PartOriginRead> CheckHeader(const PartHeader& header) {
                  Shown(kMaxPartSeconds));
   }
   if (header.runProgram.has_value() != header.timeoutMs.has_value()) {
-    return Error(at + "shard/timeoutMs is given " + (header.runProgram ? "without" : "with") +
-                 " a --program: write the parts again");
+    return Error(at + "shard/timeoutMs is " + (header.runProgram ? "missing from a --program run" : "given without a --program") +
+                 ": write the parts again");
   }
   if (header.timeoutMs) {
     const auto timeout = WholeIn(*header.timeoutMs, 1, kMaxTimeoutMs, at + "shard/timeoutMs");
@@ -157,14 +159,15 @@ Expected<void> CheckSameRun(const PartHeader& part, const PartOriginRead& mine, 
 Expected<void> CheckCoverage(std::span<const PartHeader* const> headers, std::span<const PartOriginRead* const> parts) {
   const unsigned count = parts.front()->parts;
   const std::string of = " of " + std::to_string(count);
-  unsigned expected = 1;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const unsigned number = parts[i]->part;
-    if (number < expected) {
-      return Error("part " + std::to_string(number) + of + " given twice: " + headers[i - 1]->path + " and " +
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    if (parts[i]->part == parts[i - 1]->part) {
+      return Error("part " + std::to_string(parts[i]->part) + of + " given twice: " + headers[i - 1]->path + " and " +
                    headers[i]->path);
     }
-    if (number > expected) break;
+  }
+  unsigned expected = 1;
+  for (const PartOriginRead* part : parts) {
+    if (part->part != expected) break;
     ++expected;
   }
   if (expected <= count) return Error("part " + std::to_string(expected) + of + " is missing");
