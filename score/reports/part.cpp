@@ -68,7 +68,7 @@ void AddRawStrings(Json& raw, const Results& results, const std::string& at);
 void AddRaw(Json& raw, const std::string& pointer, const std::string& text);
 bool IsUtf8(std::string_view text);
 Expected<Part> ReadPart(const std::string& path);
-Expected<void> PutRawBack(Json& document, const std::string& at);
+Expected<void> PutRawBack(Json& document, const std::string& path);
 Expected<PartHeader> ReadHeader(const Json& document, const std::string& path);
 Expected<PartContent> ReadContent(const Json& document, const PartHeader& header);
 Expected<void> ReadCases(const Json& cases, const std::string& at, PartContent& into);
@@ -299,7 +299,7 @@ Expected<void> PutRawBack(Json& document, const std::string& path) {
     try {
       const Json::json_pointer at(*pointer);
       if (!document.contains(at) || !document[at].is_string()) return Error(wrong);
-      std::string& text = document[at].get_ref<std::string&>();
+      auto& text = document[at].get_ref<std::string&>();
       if (JsonString(*bytes) != JsonString(text)) {
         return Error(entry.At("hex") + " holds bytes that " + *pointer + " does not show");
       }

@@ -329,7 +329,7 @@ TEST(LocateScoreMerge, RefusesForgedParts) {
        "the parts hold cases other than those of the run they were cut from: write the parts again"},
       {"a case dropped", EditJson([](Part& part) { part["cases"].erase(std::size_t{3}); }),
        "P1 holds 3 cases, but part 1 of 2 of a run of 8 holds 4"},
-      {"a member given twice", Replace("\"parts\": 2,", "\"parts\": 2, \"parts\": 2,"),
+      {"a member given twice", Replace(R"("parts": 2,)", R"("parts": 2, "parts": 2,)"),
        "P1 gives /shard/parts twice"},
       {"raw bytes for a string not read", EditJson([](Part& part) {
          part["shard"]["raw"].push_back({{"pointer", "/summary/line"}, {"hex", "ff"}});
@@ -347,9 +347,9 @@ TEST(LocateScoreMerge, RefusesForgedParts) {
       {"empty", [](std::string& text) { text.clear(); },
        "P1 is empty, not a part of a run: write parts with --shard K/N"},
       {"100000 brackets deep", [&](std::string& text) { text = nested; }, "P1 nests deeper than 64 levels"},
-      {"deep nesting in a member not read", Replace("\"summary\": {", "\"summary\": {\"x\": " + nested),
+      {"deep nesting in a member not read", Replace(R"("summary": {)", R"("summary": {"x": )" + nested),
        "P1 nests deeper than 64 levels"},
-      {"a string of 17 MiB in a member not read", Replace("\"summary\": {", "\"summary\": {\"x\": \"" + std::string(17U << 20U, 'x') + "\","),
+      {"a string of 17 MiB in a member not read", Replace(R"("summary": {)", R"("summary": {"x": ")" + std::string(17U << 20U, 'x') + R"(",)"),
        "P1 holds a string or number longer than 16 MiB"},
       {"a number of 17 MiB", Replace("\"line\": 3", "\"line\": " + std::string(17U << 20U, '9')),
        "P1 holds a string or number longer than 16 MiB"},
@@ -418,6 +418,7 @@ TEST(LocateScoreShard, PartsDifferInSizeByOneAtMost) {
   std::sort(sizes.begin(), sizes.end());
   EXPECT_EQ((std::vector<std::size_t>{3, 4, 4}), sizes);
   std::vector<std::string> inOrder;
+  inOrder.reserve(11);
   for (int i = 0; i < 11; ++i) inOrder.push_back("c" + std::to_string(i));
   EXPECT_EQ(inOrder, names);
 }
