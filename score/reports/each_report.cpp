@@ -78,7 +78,7 @@ Json JsonRows(std::span<const FileResults> files) {
     reports.push_back(ran ? JsonReport(file.results) : Json(nullptr));
   }
   return {
-      {"schemaVersion", 1},
+      {"schemaVersion", kJsonSchemaVersion},
       {"program", {{"name", "locate-score"}, {"version", LOCATE_SCORE_VERSION}}},
       {"files", std::move(rows)},
       {"reports", std::move(reports)},

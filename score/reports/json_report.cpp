@@ -32,7 +32,7 @@ void WriteJsonReport(std::ostream& out, const Results& results, ReportStyle /*st
   JsonStream json(out);
   json.Begin('{');
   json.Key("schemaVersion");
-  json.Value(1);
+  json.Value(kJsonSchemaVersion);
   json.Key("program");
   json.Value({{"name", "locate-score"}, {"version", LOCATE_SCORE_VERSION}});
   json.Key("summary");

@@ -10,6 +10,9 @@
 
 namespace locate_score {
 
+// The "schemaVersion" of the documents below, which merge takes only of its own.
+inline constexpr int kJsonSchemaVersion = 1;
+
 // The document WriteJsonReport writes.
 [[nodiscard]] Json JsonReport(const Results& results);
 

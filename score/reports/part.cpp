@@ -2,21 +2,26 @@
 // the parts' results put back together.
 #include "score/reports/part.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <iterator>
-#include <map>
-#include <stdexcept>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "score/reports/json_report.h"
+#include "score/reports/json_select.h"
 #include "score/reports/json_text.h"
+#include "score/reports/part_checks.h"
 #include "score/reports/wording.h"
+#include "score/util/descriptor.h"
 #include "score/util/hex.h"
+#include "score/util/utf8.h"
 
 namespace locate_score {
 
@@ -29,28 +34,119 @@ struct PartContent {
   std::vector<FileResults> files;
 };
 
-// A part as read: what it was cut from, and its content, the rest of its JSON
-// let go.
+// A part as read and checked: what it says it was cut from, and its content.
 struct Part {
-  std::string path;
-  Json program;  // the report's "program"
-  Json shard;    // its "shard", the raw strings aside
+  PartHeader header;
+  PartOriginRead origin;
   PartContent content;
 };
 
-Json PartReport(Json report, const PartOrigin& origin, std::span<const Results* const> parts);
-Json RawStrings(const Results& results);
-Expected<Part> ReadPart(const std::string& path, int minExposed);
-Expected<void> CheckSameRun(const Part& part, const Part& first);
-Expected<void> CheckCoverage(std::span<const Part> parts);
-PartContent TakeContent(const Json& report, const Json& shard, int minExposed);
+// What a fingerprint covers of one file, or with one run of all files: its
+// cases, or the first error that kept it from being scored.
+struct FingerprintItem {
+  std::span<const TestCase> cases;
+  std::string error;
+};
+
+// The members of a part that merge reads; the rest is skipped unread.
+constexpr std::string_view kPartPaths[] = {
+    "schemaVersion", "program/name", "program/version",
+    "shard/part", "shard/parts", "shard/items", "shard/fingerprint", "shard/files/*", "shard/each",
+    "shard/program", "shard/timeoutMs", "shard/seconds", "shard/raw/*/pointer", "shard/raw/*/hex",
+    "cases/*/name", "cases/*/file", "cases/*/line", "cases/*/input", "cases/*/expected",
+    "cases/*/runs/*/implementation", "cases/*/runs/*/output", "cases/*/runs/*/outputBytes",
+    "cases/*/runs/*/end", "cases/*/runs/*/code",
+    "files/*/file", "files/*/error", "files/*/status",
+    "reports/*/cases/*/name", "reports/*/cases/*/file", "reports/*/cases/*/line", "reports/*/cases/*/input",
+    "reports/*/cases/*/expected", "reports/*/cases/*/runs/*/implementation", "reports/*/cases/*/runs/*/output",
+    "reports/*/cases/*/runs/*/outputBytes", "reports/*/cases/*/runs/*/end", "reports/*/cases/*/runs/*/code",
+};
+
+std::string FingerprintOf(std::span<const std::string> paths, std::span<const FingerprintItem> items);
+Json PartReport(Json report, const PartOrigin& origin, double seconds, Json raw);
+void AddRawStrings(Json& raw, const Results& results, const std::string& at);
+void AddRaw(Json& raw, const std::string& pointer, const std::string& text);
+bool IsUtf8(std::string_view text);
+Expected<Part> ReadPart(const std::string& path);
+Expected<void> PutRawBack(Json& document, const std::string& path);
+Expected<PartHeader> ReadHeader(const Json& document, const std::string& path);
+Expected<PartContent> ReadContent(const Json& document, const PartHeader& header);
+Expected<void> ReadCases(const Json& cases, const std::string& at, PartContent& into);
 MergedRun Assemble(std::span<Part> parts, int minExposed);
-PartContent ReadRuns(const Json& report, const Json& raw);
-std::string Unhex(const std::string& hex);
+std::string MergedFingerprint(const MergedRun& merged, const PartHeader& first);
+std::optional<std::string> Unhex(const std::string& hex);
 
 }  // namespace
 
 std::string Fingerprint(std::span<const std::string> paths, std::span<const CaseFile> files) {
+  std::vector<FingerprintItem> items;
+  items.reserve(files.size());
+  for (const CaseFile& file : files) {
+    if (file.errors.empty()) {
+      items.push_back({file.cases, ""});
+    } else {
+      items.push_back({{}, Describe(file.errors.front())});
+    }
+  }
+  return FingerprintOf(paths, items);
+}
+
+void WritePart(std::ostream& out, const Results& results, const PartOrigin& origin) {
+  Json raw = Json::array();
+  AddRawStrings(raw, results, "");
+  WriteJsonDocument(out, PartReport(JsonReport(results), origin, results.elapsed.count(), std::move(raw)));
+}
+
+void WriteEachPart(std::ostream& out, std::span<const FileResults> files, const PartOrigin& origin) {
+  Json raw = Json::array();
+  double seconds = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    seconds += files[i].results.elapsed.count();
+    const std::string at = "/files/" + std::to_string(i);
+    AddRaw(raw, at + "/file", files[i].file);
+    if (!files[i].error.empty()) {
+      AddRaw(raw, at + "/error", files[i].error);
+    } else {
+      AddRawStrings(raw, files[i].results, "/reports/" + std::to_string(i));
+    }
+  }
+  WriteJsonDocument(out, PartReport(JsonRows(files), origin, seconds, std::move(raw)));
+}
+
+Expected<MergedRun> MergeParts(std::span<const std::string> paths, int minExposed) {
+  std::vector<Part> parts;
+  for (const std::string& path : paths) {
+    Expected<Part> part = ReadPart(path);
+    if (!part) return Error(part.error());
+    parts.push_back(std::move(*part));
+  }
+  for (const Part& part : parts) {
+    const Part& first = parts.front();
+    if (const auto same = CheckSameRun(part.header, part.origin, first.header, first.origin); !same) {
+      return Error(same.error());
+    }
+  }
+  std::stable_sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.origin.part < b.origin.part; });
+  std::vector<const PartHeader*> headers;
+  std::vector<const PartOriginRead*> origins;
+  for (const Part& part : parts) {
+    headers.push_back(&part.header);
+    origins.push_back(&part.origin);
+  }
+  if (const Expected<void> covered = CheckCoverage(headers, origins); !covered) return Error(covered.error());
+  for (const Part& part : parts) {
+    const std::size_t held = part.header.each ? part.content.files.size() : part.content.cases.size();
+    if (const Expected<void> size = CheckSize(part.header, part.origin, held); !size) return Error(size.error());
+  }
+  const PartHeader first = parts.front().header;
+  MergedRun merged = Assemble(parts, minExposed);
+  if (const auto same = CheckFingerprint(first, MergedFingerprint(merged, first)); !same) return Error(same.error());
+  return merged;
+}
+
+namespace {
+
+std::string FingerprintOf(std::span<const std::string> paths, std::span<const FingerprintItem> items) {
   std::uint64_t hash = 14695981039346656037ULL;  // 64-bit FNV-1a
   const auto add = [&hash](const std::string& text) {
     for (const char c : text + '\0') {
@@ -58,11 +154,11 @@ std::string Fingerprint(std::span<const std::string> paths, std::span<const Case
     }
   };
   for (const std::string& path : paths) add(path);
-  for (const CaseFile& file : files) {
-    for (const TestCase& c : file.cases) {
+  for (const FingerprintItem& item : items) {
+    for (const TestCase& c : item.cases) {
       for (const std::string& field : {c.file, std::to_string(c.line), c.name, c.input, c.expected}) add(field);
     }
-    for (const CaseError& error : file.errors) add(Describe(error));
+    if (!item.error.empty()) add(item.error);
     add("end of file");
   }
   // The hash's eight bytes, the highest first.
@@ -71,51 +167,11 @@ std::string Fingerprint(std::span<const std::string> paths, std::span<const Case
   return Hex(bytes, HexLetters::Lower);
 }
 
-void WritePart(std::ostream& out, const Results& results, const PartOrigin& origin) {
-  const Results* const parts[] = {&results};
-  WriteJsonDocument(out, PartReport(JsonReport(results), origin, parts));
-}
-
-void WriteEachPart(std::ostream& out, std::span<const FileResults> files, const PartOrigin& origin) {
-  std::vector<const Results*> parts;
-  parts.reserve(files.size());
-  for (const FileResults& file : files) parts.push_back(&file.results);
-  WriteJsonDocument(out, PartReport(JsonRows(files), origin, parts));
-}
-
-Expected<MergedRun> MergeParts(std::span<const std::string> paths, int minExposed) {
-  std::vector<Part> parts;
-  for (const std::string& path : paths) {
-    Expected<Part> part = ReadPart(path, minExposed);
-    if (!part) return Error(part.error());
-    parts.push_back(std::move(*part));
-  }
-  for (const Part& part : parts) {
-    if (const Expected<void> same = CheckSameRun(part, parts.front()); !same) return Error(same.error());
-  }
-  std::stable_sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) {
-    return a.shard["part"].get<unsigned>() < b.shard["part"].get<unsigned>();
-  });
-  if (const Expected<void> covered = CheckCoverage(parts); !covered) return Error(covered.error());
-  const std::size_t items = parts.front().shard["items"].get<std::size_t>();
-  MergedRun merged = Assemble(parts, minExposed);
-  const std::size_t held = merged.each ? merged.files.size() : merged.results.cases.size();
-  if (held != items) {
-    return Error("the parts hold " + std::to_string(held) + " items, their run " + std::to_string(items));
-  }
-  return merged;
-}
-
-namespace {
-
-// `report` with the member "shard" added; `parts` are the results it holds,
-// one a file with --each.
-Json PartReport(Json report, const PartOrigin& origin, std::span<const Results* const> parts) {
-  double seconds = 0;
-  Json raw = Json::array();
-  for (const Results* results : parts) {
-    seconds += results->elapsed.count();
-    raw.push_back(RawStrings(*results));
+// `report` with the member "shard" added: `seconds` the runs took, and in
+// `raw` the exact bytes of its strings that are not UTF-8.
+Json PartReport(Json report, const PartOrigin& origin, double seconds, Json raw) {
+  for (std::size_t i = 0; i < origin.files.size(); ++i) {
+    AddRaw(raw, "/shard/files/" + std::to_string(i), origin.files[i]);
   }
   report["shard"] = {
       {"part", origin.part},
@@ -132,185 +188,322 @@ Json PartReport(Json report, const PartOrigin& origin, std::span<const Results* 
   return report;
 }
 
-// The strings of `results` that JSON would not carry back whole (bytes that
-// are not UTF-8), in hexadecimal: inputs with a null implementation, outputs
-// with theirs.
-Json RawStrings(const Results& results) {
-  const auto survives = [](const std::string& text) {
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    return ascii || Json::parse(JsonString(text)) == text;
-  };
-  Json raw = Json::array();
+// The strings of `results`, whose JSON report lies at `at`, that JSON would
+// not carry back whole.
+void AddRawStrings(Json& raw, const Results& results, const std::string& at) {
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
-    if (!survives(results.cases[i].input)) {
-      raw.push_back(
-          {{"case", i}, {"implementation", nullptr}, {"hex", Hex(results.cases[i].input, HexLetters::Lower)}});
-    }
+    const TestCase& c = results.cases[i];
+    const std::string place = at + "/cases/" + std::to_string(i);
+    AddRaw(raw, place + "/name", c.name);
+    AddRaw(raw, place + "/file", c.file);
+    AddRaw(raw, place + "/input", c.input);
     for (std::size_t impl = 0; impl < ImplCount; ++impl) {
-      const RunResult run = results.runs[i][impl];
-      if (!survives(run.output)) {
-        raw.push_back({{"case", i}, {"implementation", impl}, {"hex", Hex(run.output, HexLetters::Lower)}});
+      AddRaw(raw, place + "/runs/" + std::to_string(impl) + "/output", results.runs[i][impl].output);
+    }
+  }
+}
+
+// Adds the entry of `text` at `pointer` when it is not UTF-8.
+void AddRaw(Json& raw, const std::string& pointer, const std::string& text) {
+  if (IsUtf8(text)) return;
+  raw.push_back({{"pointer", pointer}, {"hex", Hex(text, HexLetters::Lower)}});
+}
+
+bool IsUtf8(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t length = FirstUtf8Character(text).length;
+    if (length == 0) return false;
+    text.remove_prefix(length);
+  }
+  return true;
+}
+
+// The part at `path`, read and checked; or why not.
+Expected<Part> ReadPart(const std::string& path) {
+  const Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.IsOpen()) return Error("cannot read " + path + ": " + std::strerror(errno));
+  const std::string notPart = ", not a part of a run: write parts with --shard K/N";
+  struct stat status {};
+  if (fstat(fd.Get(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    return Error(path + " is a folder" + notPart);
+  }
+  Expected<Json, JsonReadError> read = ReadSelectedJson(fd.Get(), kPartPaths);
+  if (!read) return Error(path + " " + read.error().what + (read.error().notJson ? notPart : ""));
+  Json& document = *read;
+  if (!document.is_object() || !document.contains("shard") || !document["shard"].is_object()) {
+    return Error(path + " is not a part of a run: write parts with --shard K/N");
+  }
+  if (const Expected<void> put = PutRawBack(document, path); !put) return Error(put.error());
+  Expected<PartHeader> header = ReadHeader(document, path);
+  if (!header) return Error(header.error());
+  const Expected<PartOriginRead> origin = CheckHeader(*header);
+  if (!origin) return Error(origin.error());
+  Expected<PartContent> content = ReadContent(document, *header);
+  if (!content) return Error(content.error());
+  return Part{std::move(*header), *origin, std::move(*content)};
+}
+
+// Reads the members of JSON values, each missing member or wrong type said
+// with where it is: "PATH: /shard/part is not a number".
+class Members {
+ public:
+  Members(const Json& object, std::string at) : object_(object), at_(std::move(at)) {}
+
+  [[nodiscard]] std::string At(const char* key) const { return at_ + "/" + key; }
+  [[nodiscard]] Expected<const Json*> Get(const char* key, bool (Json::*is)() const noexcept, const char* what) const {
+    if (!object_.is_object() || !object_.contains(key)) return Error(At(key) + " is missing");
+    const Json& value = object_[key];
+    if (!(value.*is)()) return Error(At(key) + " is not " + what);
+    return &value;
+  }
+  [[nodiscard]] Expected<std::string> String(const char* key) const {
+    const auto value = Get(key, &Json::is_string, "a string");
+    if (!value) return Error(value.error());
+    return (*value)->get<std::string>();
+  }
+  [[nodiscard]] Expected<std::optional<std::string>> StringOrNull(const char* key) const {
+    if (object_.is_object() && object_.contains(key) && object_[key].is_null()) return std::optional<std::string>();
+    const Expected<std::string> value = String(key);
+    if (!value) return Error(value.error() + " nor null");
+    return std::optional<std::string>(*value);
+  }
+  [[nodiscard]] Expected<PartNumber> Number(const char* key) const {
+    const auto value = Get(key, &Json::is_number, "a number");
+    if (!value) return Error(value.error());
+    const Json& number = **value;
+    if (number.is_number_unsigned()) return PartNumber(number.get<std::uint64_t>());
+    if (number.is_number_integer()) return PartNumber(number.get<std::int64_t>());
+    return PartNumber(number.get<double>());
+  }
+
+ private:
+  const Json& object_;
+  std::string at_;
+};
+
+// Puts back the exact bytes of each string "raw" lists, once each entry is
+// checked to name a string read whose JSON form its bytes give.
+Expected<void> PutRawBack(Json& document, const std::string& path) {
+  const Json raw = document["shard"].value("raw", Json::array());
+  if (!raw.is_array()) return Error(path + ": /shard/raw is not an array");
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const Members entry(raw[i], path + ": /shard/raw/" + std::to_string(i));
+    const Expected<std::string> pointer = entry.String("pointer");
+    if (!pointer) return Error(pointer.error());
+    const Expected<std::string> hex = entry.String("hex");
+    if (!hex) return Error(hex.error());
+    const std::optional<std::string> bytes = Unhex(*hex);
+    if (!bytes) return Error(entry.At("hex") + " is not bytes in hexadecimal");
+    const std::string wrong = entry.At("pointer") + " names no string of the part that merge reads";
+    if (!pointer->starts_with('/') || pointer->starts_with("/shard/raw")) return Error(wrong);
+    try {
+      const Json::json_pointer at(*pointer);
+      if (!document.contains(at) || !document[at].is_string()) return Error(wrong);
+      auto& text = document[at].get_ref<std::string&>();
+      if (JsonString(*bytes) != JsonString(text)) {
+        return Error(entry.At("hex") + " holds bytes that " + *pointer + " does not show");
       }
+      text = *bytes;
+    } catch (const Json::exception&) {
+      return Error(wrong);
     }
-  }
-  return raw;
-}
-
-// The part at `path`, its "shard" member of the right types; or why not.
-Expected<Part> ReadPart(const std::string& path, int minExposed) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return Error("cannot read " + path + ": " + std::strerror(errno));
-  Json report = Json::parse(file, nullptr, false);
-  const Json& shard = report.is_object() ? report.value("shard", Json()) : Json();
-  const bool typed = shard.is_object() && shard.value("part", Json()).is_number_unsigned() &&
-                     shard.value("parts", Json()).is_number_unsigned() &&
-                     shard.value("items", Json()).is_number_unsigned() &&
-                     shard.value("each", Json()).is_boolean() && shard.value("seconds", Json()).is_number() &&
-                     shard.value("raw", Json()).is_array() && report.contains("program");
-  if (!typed) return Error(path + " is not a part of a run: write parts with --shard K/N");
-  Part part{path, report["program"], shard, {}};
-  part.shard.erase("raw");
-  try {
-    part.content = TakeContent(report, shard, minExposed);
-  } catch (const std::exception& e) {
-    return Error(path + " is not a whole part: " + e.what());
-  }
-  return part;
-}
-
-// The content of `report`, a part's JSON with its `shard`: its cases and runs,
-// or with --each its files, each file's status by `minExposed`.
-PartContent TakeContent(const Json& report, const Json& shard, int minExposed) {
-  const Json& raw = shard["raw"];
-  if (!shard["each"].get<bool>()) return ReadRuns(report, raw.at(0));
-  PartContent content;
-  const Json& rows = report.at("files");
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    FileResults& file = content.files.emplace_back(FileResults{rows[i].at("file").get<std::string>(), "", {}, ExitStatus::Error});
-    const Json& error = rows[i].at("error");
-    if (error.is_string()) {
-      file.error = error.get<std::string>();
-      // A row not scored is a malformed file's, or one not read's (status 1).
-      const bool malformed = rows[i].value("status", Json()) == ExitCode(ExitStatus::NotScored);
-      file.status = malformed ? ExitStatus::NotScored : ExitStatus::Error;
-      continue;
-    }
-    PartContent one = ReadRuns(report.at("reports").at(i), raw.at(i));
-    file.results = Collect(std::move(one.cases), std::move(one.runs), minExposed);
-    file.status = file.results.status;
-  }
-  return content;
-}
-
-// Nothing when `part` is of the same run as `first`, else why not.
-Expected<void> CheckSameRun(const Part& part, const Part& first) {
-  const Json& mine = part.shard;
-  const Json& theirs = first.shard;
-  const auto same = [&](const char* key) { return mine.value(key, Json()) == theirs.value(key, Json()); };
-  const std::string versus = part.path + " and " + first.path;
-  if (part.program != first.program) {
-    return Error(versus + " were written by different versions of locate-score");
-  }
-  if (!same("each") || !same("program") || !same("timeoutMs")) {
-    return Error(versus + " are parts of runs with different options (--each, --program, --timeout-ms)");
-  }
-  if (!same("fingerprint") || !same("files") || !same("items")) {
-    return Error(versus + " are parts of runs over different case files");
-  }
-  if (!same("parts")) {
-    return Error(versus + " are parts of runs cut into different numbers of parts (" +
-                 mine["parts"].dump() + " and " + theirs["parts"].dump() + ")");
   }
   return {};
 }
 
-// Nothing when each part 1 to N is there once, of `parts` sorted by part;
-// else what is missing or given twice.
-Expected<void> CheckCoverage(std::span<const Part> parts) {
-  const auto count = parts.front().shard["parts"].get<unsigned>();
-  const std::string of = " of " + std::to_string(count);
-  unsigned expected = 1;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const auto number = parts[i].shard["part"].get<unsigned>();
-    if (number == 0 || number > count) return Error(parts[i].path + " holds no part" + of);
-    if (number < expected) {
-      return Error("part " + std::to_string(number) + of + " given twice: " + parts[i - 1].path + " and " +
-                   parts[i].path);
-    }
-    if (number > expected) break;
-    ++expected;
+Expected<PartHeader> ReadHeader(const Json& document, const std::string& path) {
+  const Members top(document, path + ": ");
+  PartHeader header;
+  header.path = path;
+  const Json programValue = document.value("program", Json());
+  const Members program(programValue, path + ": /program");
+  const Expected<std::string> name = program.String("name");
+  const Expected<std::string> version = program.String("version");
+  header.program = name && version ? *name + " " + *version : "another program";
+  const Members shard(document["shard"], path + ": /shard");
+  Expected<PartNumber> number = top.Number("schemaVersion");
+  if (!number) return Error(number.error());
+  header.schemaVersion = *number;
+  for (auto [key, into] : {std::pair{"part", &header.part}, {"parts", &header.parts}, {"items", &header.items},
+                           {"seconds", &header.seconds}}) {
+    number = shard.Number(key);
+    if (!number) return Error(number.error());
+    *into = *number;
   }
-  if (expected <= count) return Error("part " + std::to_string(expected) + of + " is missing");
+  const Expected<std::string> fingerprint = shard.String("fingerprint");
+  if (!fingerprint) return Error(fingerprint.error());
+  header.fingerprint = *fingerprint;
+  const auto each = shard.Get("each", &Json::is_boolean, "true or false");
+  if (!each) return Error(each.error());
+  header.each = (*each)->get<bool>();
+  const auto files = shard.Get("files", &Json::is_array, "an array");
+  if (!files) return Error(files.error());
+  for (std::size_t i = 0; i < (*files)->size(); ++i) {
+    if (!(**files)[i].is_string()) return Error(shard.At("files") + "/" + std::to_string(i) + " is not a string");
+    header.files.push_back((**files)[i].get<std::string>());
+  }
+  const Expected<std::optional<std::string>> runProgram = shard.StringOrNull("program");
+  if (!runProgram) return Error(runProgram.error());
+  header.runProgram = *runProgram;
+  if (document["shard"].contains("timeoutMs") && document["shard"]["timeoutMs"].is_null()) return header;
+  number = shard.Number("timeoutMs");
+  if (!number) return Error(number.error() + " nor null");
+  header.timeoutMs = *number;
+  return header;
+}
+
+// The cases and runs of the part, or with --each its files.
+Expected<PartContent> ReadContent(const Json& document, const PartHeader& header) {
+  PartContent content;
+  const Members top(document, header.path + ": ");
+  if (!header.each) {
+    const auto cases = top.Get("cases", &Json::is_array, "an array");
+    if (!cases) return Error(cases.error());
+    if (const Expected<void> read = ReadCases(**cases, header.path + ": /cases", content); !read) {
+      return Error(read.error());
+    }
+    return content;
+  }
+  const auto rows = top.Get("files", &Json::is_array, "an array");
+  if (!rows) return Error(rows.error());
+  const auto reports = top.Get("reports", &Json::is_array, "an array");
+  if (!reports) return Error(reports.error());
+  if ((*rows)->size() != (*reports)->size()) {
+    return Error(header.path + ": /files and /reports are of different lengths");
+  }
+  for (std::size_t i = 0; i < (*rows)->size(); ++i) {
+    const std::string at = header.path + ": /files/" + std::to_string(i);
+    const Members row((**rows)[i], at);
+    const Expected<std::string> file = row.String("file");
+    if (!file) return Error(file.error());
+    const Expected<std::optional<std::string>> error = row.StringOrNull("error");
+    if (!error) return Error(error.error());
+    FileResults& into = content.files.emplace_back(FileResults{*file, error->value_or(""), {}, ExitStatus::Error});
+    const Json& report = (**reports)[i];
+    const std::string reportAt = header.path + ": /reports/" + std::to_string(i);
+    if (error->has_value() != report.is_null() || (error->has_value() && into.error.empty())) {
+      return Error(reportAt + " is not null as a file not scored has it, nor a report of a file scored");
+    }
+    if (report.is_null()) {
+      // A row not scored is a malformed file's (its own status) or one not read.
+      const Expected<PartNumber> status = row.Number("status");
+      if (!status) return Error(status.error());
+      const auto notScored = static_cast<std::uint64_t>(ExitCode(ExitStatus::NotScored));
+      const Expected<std::uint64_t> code = WholeIn(*status, 1, notScored, row.At("status"));
+      if (!code) return Error(code.error());
+      if (*code == notScored) {
+        into.status = ExitStatus::NotScored;
+      } else if (*code != static_cast<std::uint64_t>(ExitCode(ExitStatus::Error))) {
+        return Error(row.At("status") + " is " + std::to_string(*code) + ", not the 1 or 5 of a file not scored");
+      }
+      continue;
+    }
+    const auto cases = Members(report, reportAt).Get("cases", &Json::is_array, "an array");
+    if (!cases) return Error(cases.error());
+    PartContent one;
+    if (const Expected<void> read = ReadCases(**cases, reportAt + "/cases", one); !read) return Error(read.error());
+    into.results.cases = std::move(one.cases);
+    into.results.runs = std::move(one.runs);
+  }
+  return content;
+}
+
+// Appends the cases of the array `cases`, at `at`, and their runs.
+Expected<void> ReadCases(const Json& cases, const std::string& at, PartContent& into) {
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string where = at + "/" + std::to_string(i);
+    const Members entry(cases[i], where);
+    PartCase read;
+    for (auto [key, field] : {std::pair{"name", &read.name}, {"file", &read.file}, {"input", &read.input},
+                              {"expected", &read.expected}}) {
+      Expected<std::string> text = entry.String(key);
+      if (!text) return Error(text.error());
+      *field = std::move(*text);
+    }
+    const Expected<PartNumber> line = entry.Number("line");
+    if (!line) return Error(line.error());
+    read.line = *line;
+    const auto runs = entry.Get("runs", &Json::is_array, "an array");
+    if (!runs) return Error(runs.error());
+    for (std::size_t impl = 0; impl < (*runs)->size(); ++impl) {
+      const Members run((**runs)[impl], where + "/runs/" + std::to_string(impl));
+      PartRun& readRun = read.runs.emplace_back();
+      for (auto [key, field] : {std::pair{"implementation", &readRun.implementation},
+                                {"outputBytes", &readRun.outputBytes}, {"code", &readRun.code}}) {
+        const Expected<PartNumber> number = run.Number(key);
+        if (!number) return Error(number.error());
+        *field = *number;
+      }
+      for (auto [key, field] : {std::pair{"output", &readRun.output}, {"end", &readRun.end}}) {
+        Expected<std::string> text = run.String(key);
+        if (!text) return Error(text.error());
+        *field = std::move(*text);
+      }
+    }
+    Expected<std::pair<TestCase, CaseRuns>> checked = CheckCase(std::move(read), where);
+    if (!checked) return Error(checked.error());
+    into.cases.push_back(std::move(checked->first));
+    into.runs.push_back(std::move(checked->second));
+  }
   return {};
 }
 
 // The parts' cases and runs, or files, one after the other.
 MergedRun Assemble(std::span<Part> parts, int minExposed) {
   MergedRun merged;
-  merged.each = parts.front().shard["each"].get<bool>();
+  merged.each = parts.front().header.each;
   std::vector<TestCase> cases;
   std::vector<CaseRuns> runs;
   double seconds = 0;
   for (Part& part : parts) {
-    seconds += part.shard["seconds"].get<double>();
+    seconds += part.origin.seconds;
     PartContent& content = part.content;
     std::move(content.cases.begin(), content.cases.end(), std::back_inserter(cases));
     std::move(content.runs.begin(), content.runs.end(), std::back_inserter(runs));
-    std::move(content.files.begin(), content.files.end(), std::back_inserter(merged.files));
+    for (FileResults& file : content.files) {
+      if (file.error.empty()) {
+        file.results = Collect(std::move(file.results.cases), std::move(file.results.runs), minExposed);
+        file.status = file.results.status;
+      }
+      merged.files.push_back(std::move(file));
+    }
   }
   merged.results = Collect(std::move(cases), std::move(runs), minExposed);
   merged.results.elapsed = std::chrono::duration<double>(seconds);
   return merged;
 }
 
-// The cases and runs of one JSON report, with `raw`'s strings put back.
-PartContent ReadRuns(const Json& report, const Json& raw) {
-  PartContent content;
-  std::vector<TestCase>& cases = content.cases;
-  std::vector<std::array<RunResult, ImplCount>> read;
-  for (const Json& entry : report.at("cases")) {
-    TestCase& c = cases.emplace_back();
-    c.name = entry.at("name").get<std::string>();
-    c.file = entry.at("file").get<std::string>();
-    c.line = entry.at("line").get<int>();
-    c.input = entry.at("input").get<std::string>();
-    c.expected = entry.at("expected").get<std::string>();
-    std::array<RunResult, ImplCount>& caseRuns = read.emplace_back();
-    for (const Json& run : entry.at("runs")) {
-      RunResult& result = caseRuns.at(run.at("implementation").get<std::size_t>());
-      result.output = run.at("output").get<std::string>();
-      result.droppedBytes = run.at("outputBytes").get<std::size_t>();
-      const auto name = run.at("end").get<std::string>();
-      const auto* wording = std::find_if(std::begin(kEndWordings), std::end(kEndWordings),
-                                         [&](const EndWording& w) { return w.jsonName == name; });
-      if (wording == std::end(kEndWordings)) throw std::invalid_argument("a run ends '" + name + "'");
-      result.end = wording->end;
-      result.code = run.at("code").get<int>();
-    }
+// The fingerprint of what the merged parts hold, as the run computed it of
+// the case files.
+std::string MergedFingerprint(const MergedRun& merged, const PartHeader& first) {
+  if (!merged.each) {
+    const FingerprintItem all{merged.results.cases, ""};
+    return FingerprintOf(first.files, {&all, 1});
   }
-  for (const Json& entry : raw) {
-    const auto index = entry.at("case").get<std::size_t>();
-    const Json& impl = entry.at("implementation");
-    std::string& text = impl.is_null() ? cases.at(index).input
-                                       : read.at(index).at(impl.get<std::size_t>()).output;
-    text = Unhex(entry.at("hex").get<std::string>());
+  std::vector<std::string> paths;
+  std::vector<FingerprintItem> items;
+  for (const FileResults& file : merged.files) {
+    paths.push_back(file.file);
+    items.push_back(file.error.empty() ? FingerprintItem{file.results.cases, ""} : FingerprintItem{{}, file.error});
   }
-  for (std::array<RunResult, ImplCount>& caseRuns : read) {
-    CaseRuns& kept = content.runs.emplace_back();
-    for (std::size_t impl = 0; impl < ImplCount; ++impl) {
-      RunResult& run = caseRuns.at(impl);
-      // droppedBytes holds outputBytes so far: every byte written, `output` the first of them.
-      run.droppedBytes = run.droppedBytes >= run.output.size() ? run.droppedBytes - run.output.size() : 0;
-      kept.Set(impl, std::move(run));
-    }
-  }
-  return content;
+  return FingerprintOf(paths, items);
 }
 
-std::string Unhex(const std::string& hex) {
+// The bytes of lower-case hexadecimal digits, two a byte; nothing for other text.
+std::optional<std::string> Unhex(const std::string& hex) {
+  if (hex.size() % 2 != 0) return std::nullopt;
+  const auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
   std::string bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  bytes.reserve(hex.size() / 2);
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    const int high = digit(hex[i]);
+    const int low = digit(hex[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes += static_cast<char>(high * 16 + low);
   }
   return bytes;
 }

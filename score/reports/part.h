@@ -19,8 +19,9 @@
 
 namespace locate_score {
 
-// A digest of the `paths` read and every case and error read from them into
-// `files`, the same for the same files.
+// A digest of the `paths` read and, of each file read into `files`, its cases
+// or the first error that keeps it from being scored: what the parts carry,
+// so that merge computes it again from the cases it puts together.
 [[nodiscard]] std::string Fingerprint(std::span<const std::string> paths, std::span<const CaseFile> files);
 
 // What a part was cut from: which part of how many, the whole run's cases

@@ -3,7 +3,9 @@
 // run gives it, timings aside; parts of different runs are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <future>
 #include <regex>
 #include <sstream>
@@ -63,6 +65,7 @@ struct MergeCase {
   std::vector<unsigned> partCounts;  // each merged on its own
   std::vector<std::string> options{};      // of the run and of each part
   std::vector<std::string> environment{};  // of the run and of each part
+  std::string stem = "cases-";             // of the case files' names
 };
 
 void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
@@ -75,7 +78,7 @@ TEST_P(LocateScoreMerge, GivesTheSingleRunsReports) {
   std::vector<std::string> files;
   std::istringstream texts(c.cases());
   for (std::string text; std::getline(texts, text, '\f');) {
-    files.push_back(dir / ("cases-" + std::to_string(files.size()) + ".txt"));
+    files.push_back(dir / (c.stem + std::to_string(files.size()) + ".txt"));
     WriteFile(files.back(), text);
   }
   std::vector<std::string> formats;
@@ -149,7 +152,21 @@ INSTANTIATE_TEST_SUITE_P(
                   {2},
                   {"--program", FAKE_LOCATE_POINT_PATH, "--timeout-ms", "300"},
                   {"FAKE_LOCATE_POINT=hang=3,crash=6,flood=8,fail=11"}},
-        MergeCase{"EachOfTwelveFiles", TwelveFiles, true, {1, 3, 7, 15}}),
+        MergeCase{"EachOfTwelveFiles", TwelveFiles, true, {1, 3, 7, 15}},
+        MergeCase{"FileNamesThatAreNotUtf8",
+                  [] { return std::string("a: 0 0 10 5 0 0 => TOP-LEFT\n\fb: 0 0 10 5 3 2 => TOP\n"); },
+                  false,
+                  {2},
+                  {},
+                  {},
+                  "bad\xff\xc3-"},
+        MergeCase{"EachOfFilesNamedNotInUtf8",
+                  [] { return std::string("0 0 10 5 0 0 => TOP-LEFT\n\f0 0 10 5 3 2 => TOP\n\f0 0 10 5 3\n"); },
+                  true,
+                  {2, 3},
+                  {},
+                  {},
+                  "bad\xff\xc3-"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct RefusedCase {
@@ -175,8 +192,14 @@ TEST(LocateScoreMerge, RefusesPartsThatDoNotMakeOneRun) {
       {"a part missing", {{"--shard", "1/3", a}, {"--shard", "3/3", a}}, "part 2 of 3 is missing"},
       {"a part twice", {{"--shard", "1/2", a}, {"--shard", "1/2", a}, {"--shard", "2/2", a}},
        "part 1 of 2 given twice: P1 and P2"},
-      {"a whole report", {{"--shard", "1/1", a}, {"--format", "json", a}},
-       "P2 is not a part of a run: write parts with --shard K/N"},
+      {"the last part missing", {{"--shard", "2/3", a}, {"--shard", "1/3", a}}, "part 3 of 3 is missing"},
+      {"the first part missing", {{"--shard", "3/3", a}, {"--shard", "2/3", a}}, "part 1 of 3 is missing"},
+      {"other time limits",
+       {{"--shard", "1/2", "--program", LOCATE_POINT_PATH, "--timeout-ms", "1000", a},
+        {"--shard", "2/2", "--program", LOCATE_POINT_PATH, "--timeout-ms", "2000", a}},
+       "P2 and P1 are parts of runs with different options (--each, --program, --timeout-ms)"},
+      {"a text report", {{"--shard", "1/1", a}, {"--format", "json", a}},
+       "P2 is not JSON (a syntax error at byte 1), not a part of a run: write parts with --shard K/N"},
   };
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -206,10 +229,195 @@ TEST(LocateScoreMerge, RefusesPartsOfAnotherVersion) {
   part["program"]["version"] = "0.9.0";
   WriteFile(dir / "P2", part.dump());
   const Outcome outcome = RunScore({"merge", dir / "P1", dir / "P2"});
-  EXPECT_EQ("locate-score: merge: " + (dir / "P2") + " and " + (dir / "P1") +
-                " were written by different versions of locate-score\n",
+  EXPECT_EQ("locate-score: merge: " + (dir / "P2") +
+                " was written by locate-score 0.9.0, not by this locate-score " LOCATE_SCORE_VERSION
+                ": write the parts again with it\n",
             outcome.err);
   EXPECT_EQ(1, outcome.status);
+}
+
+// A part as its text, edited in place by a row of the table below.
+using PartEdit = std::function<void(std::string&)>;
+
+// An edit of the part's JSON document.
+PartEdit EditJson(std::function<void(nlohmann::ordered_json&)> edit) {
+  return [edit = std::move(edit)](std::string& text) {
+    nlohmann::ordered_json part = nlohmann::ordered_json::parse(text);
+    edit(part);
+    text = part.dump(2);
+  };
+}
+
+// Replaces the first `from` of the text by `to`.
+PartEdit Replace(std::string from, std::string to) {
+  return [from = std::move(from), to = std::move(to)](std::string& text) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(std::string::npos, at) << from;
+    text.replace(at, from.size(), to);
+  };
+}
+
+struct ForgedCase {
+  const char* name;
+  PartEdit edit;    // of P1, part 1 of 2 of careless.cases, 4 cases of 8
+  std::string err;  // "P1", "P2" stand for the parts' paths
+};
+
+// Parts edited by hand, cut short or made to exhaust the reader are refused,
+// each with what is wrong, status 1 and no report written.
+TEST(LocateScoreMerge, RefusesForgedParts) {
+  using Part = nlohmann::ordered_json;
+  const auto eachRun = [](const std::function<void(Part&)>& edit) {
+    return EditJson([edit](Part& part) {
+      for (Part& c : part["cases"]) {
+        for (Part& run : c["runs"]) edit(run);
+      }
+    });
+  };
+  const std::string nested(100'000, '[');
+  const ForgedCase cases[] = {
+      {"one run left of each case", EditJson([](Part& part) {
+         for (Part& c : part["cases"]) c["runs"] = Part::array({c["runs"][0]});
+       }),
+       "P1: /cases/0/runs holds 1 run, not one for each implementation 0 to 13 in order"},
+      {"a run given for another", EditJson([](Part& part) { part["cases"][2]["runs"][5] = part["cases"][2]["runs"][4]; }),
+       "P1: /cases/2/runs holds 14 runs, not one for each implementation 0 to 13 in order"},
+      {"a run too many", EditJson([](Part& part) { part["cases"][3]["runs"].push_back(part["cases"][3]["runs"][0]); }),
+       "P1: /cases/3/runs holds 15 runs, not one for each implementation 0 to 13 in order"},
+      {"no runs", EditJson([](Part& part) { part["cases"][0].erase("runs"); }), "P1: /cases/0/runs is missing"},
+      {"relabelled as the other part", EditJson([](Part& part) { part["shard"]["part"] = 2; }),
+       "part 2 of 2 given twice: P1 and P2"},
+      {"a part number past 32 bits", EditJson([](Part& part) { part["shard"]["part"] = 4294967297ULL; }),
+       "P1: /shard/part is 4294967297, not a whole number from 1 to 2"},
+      {"a count of parts past the most", EditJson([](Part& part) { part["shard"]["parts"] = 5000; }),
+       "P1: /shard/parts is 5000, not a whole number from 1 to 4096"},
+      {"a code past a byte", eachRun([](Part& run) { run["code"] = 256; }),
+       "P1: /cases/0/runs/0/code is 256, not a whole number from 0 to 255"},
+      {"a code of 2^40", eachRun([](Part& run) { run["code"] = 1ULL << 40U; }),
+       "P1: /cases/0/runs/0/code is 1099511627776, not a whole number from 0 to 255"},
+      {"a negative code", eachRun([](Part& run) { run["code"] = -1; }),
+       "P1: /cases/0/runs/0/code is -1, not a whole number from 0 to 255"},
+      {"a line of 1e30", EditJson([](Part& part) { part["cases"][1]["line"] = 1e30; }),
+       "P1: /cases/1/line is 1e+30, not a whole number from 1 to 2147483647"},
+      {"a line of 0", EditJson([](Part& part) { part["cases"][1]["line"] = 0; }),
+       "P1: /cases/1/line is 0, not a whole number from 1 to 2147483647"},
+      {"seconds of 1e308", EditJson([](Part& part) { part["shard"]["seconds"] = 1e308; }),
+       "P1: /shard/seconds is 1e+308, not a number of seconds from 0 to 1e+09"},
+      {"negative seconds", EditJson([](Part& part) { part["shard"]["seconds"] = -0.5; }),
+       "P1: /shard/seconds is -0.5, not a number of seconds from 0 to 1e+09"},
+      {"fewer bytes than the output", eachRun([](Part& run) { run["outputBytes"] = 1; }),
+       "P1: /cases/0/runs/0/outputBytes is 1, not a whole number from 6 to 9007199254740992"},
+      {"an output longer than a run keeps", eachRun([](Part& run) { run["output"] = std::string(300, 'x'); }),
+       "P1: /cases/0/runs/0/output holds 300 bytes, more than the 256 a run keeps"},
+      {"an end no run has", eachRun([](Part& run) { run["end"] = "melted"; }),
+       "P1: /cases/0/runs/0/end is not a way a run ends"},
+      {"an expected answer not a word", EditJson([](Part& part) { part["cases"][0]["expected"] = "MIDDLE"; }),
+       "P1: /cases/0/expected is not a position word nor empty"},
+      {"a string for a number", EditJson([](Part& part) { part["shard"]["items"] = "8"; }),
+       "P1: /shard/items is not a number"},
+      {"another version on every part", EditJson([](Part& part) { part["program"]["version"] = "0.1.0"; }),
+       "P1 was written by locate-score 0.1.0, not by this locate-score " LOCATE_SCORE_VERSION
+       ": write the parts again with it"},
+      {"another schema", EditJson([](Part& part) { part["schemaVersion"] = 7; }),
+       "P1 holds schema version 7, not this build's 1"},
+      {"a time limit without a program", EditJson([](Part& part) { part["shard"]["timeoutMs"] = 1000; }),
+       "P1: /shard/timeoutMs is given without a --program: write the parts again"},
+      {"an input edited", EditJson([](Part& part) { part["cases"][0]["input"] = "0 0 10 5 0 0"; }),
+       "the parts hold cases other than those of the run they were cut from: write the parts again"},
+      {"a case dropped", EditJson([](Part& part) { part["cases"].erase(std::size_t{3}); }),
+       "P1 holds 3 cases, but part 1 of 2 of a run of 8 holds 4"},
+      {"a member given twice", Replace(R"("parts": 2,)", R"("parts": 2, "parts": 2,)"),
+       "P1 gives /shard/parts twice"},
+      {"raw bytes for a string not read", EditJson([](Part& part) {
+         part["shard"]["raw"].push_back({{"pointer", "/summary/line"}, {"hex", "ff"}});
+       }),
+       "P1: /shard/raw/0/pointer names no string of the part that merge reads"},
+      {"raw bytes the string does not show", EditJson([](Part& part) {
+         part["shard"]["raw"].push_back({{"pointer", "/cases/0/name"}, {"hex", "ff"}});
+       }),
+       "P1: /shard/raw/0/hex holds bytes that /cases/0/name does not show"},
+      {"raw bytes not in hexadecimal", EditJson([](Part& part) {
+         part["shard"]["raw"].push_back({{"pointer", "/cases/0/name"}, {"hex", "fg"}});
+       }),
+       "P1: /shard/raw/0/hex is not bytes in hexadecimal"},
+      {"cut short", [](std::string& text) { text.resize(text.size() / 2); }, "P1 is cut short at byte "},
+      {"empty", [](std::string& text) { text.clear(); },
+       "P1 is empty, not a part of a run: write parts with --shard K/N"},
+      {"100000 brackets deep", [&](std::string& text) { text = nested; }, "P1 nests deeper than 64 levels"},
+      {"deep nesting in a member not read", Replace(R"("summary": {)", R"("summary": {"x": )" + nested),
+       "P1 nests deeper than 64 levels"},
+      {"a string of 17 MiB in a member not read", Replace(R"("summary": {)", R"("summary": {"x": ")" + std::string(17U << 20U, 'x') + R"(",)"),
+       "P1 holds a string or number longer than 16 MiB"},
+      {"a number of 17 MiB", Replace("\"line\": 3", "\"line\": " + std::string(17U << 20U, '9')),
+       "P1 holds a string or number longer than 16 MiB"},
+      {"a JSON report, not a part", EditJson([](Part& part) { part.erase("shard"); }),
+       "P1 is not a part of a run: write parts with --shard K/N"},
+  };
+  const TempDir parts;
+  ASSERT_EQ(0, RunScore({"--shard", "1/2", "-o", parts / "P1", kCareless}).status);
+  ASSERT_EQ(0, RunScore({"--shard", "2/2", "-o", parts / "P2", kCareless}).status);
+  const std::string first = ReadFile(parts / "P1");
+  for (const ForgedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    std::string forged = first;
+    c.edit(forged);
+    WriteFile(dir / "P1", forged);
+    WriteFile(dir / "P2", ReadFile(parts / "P2"));
+    const Outcome outcome = RunScore({"merge", "-o", dir / "merged", dir / "P1", dir / "P2"});
+    const std::string err = std::regex_replace(c.err, std::regex("P[0-9]"), dir.path + "/$&");
+    if (c.err.ends_with("byte ")) {
+      EXPECT_EQ("locate-score: merge: " + err + std::to_string(forged.size()) + "\n", outcome.err);
+    } else {
+      EXPECT_EQ("locate-score: merge: " + err + "\n", outcome.err);
+    }
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_EQ("", ReadFile(dir / "merged"));
+  }
+}
+
+// A folder, or a file that cannot be opened, given as a part.
+TEST(LocateScoreMerge, RefusesWhatIsNoFile) {
+  const TempDir dir;
+  ASSERT_EQ(0, RunScore({"--shard", "1/1", "-o", dir / "part", kCareless}).status);
+  const struct {
+    std::string part;
+    std::string err;
+  } cases[] = {
+      {dir.path, dir.path + " is a folder, not a part of a run: write parts with --shard K/N"},
+      {dir / "gone", "cannot read " + (dir / "gone") + ": No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.part);
+    const Outcome outcome = RunScore({"merge", dir / "part", c.part});
+    EXPECT_EQ("locate-score: merge: " + c.err + "\n", outcome.err);
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_EQ("", outcome.out);
+  }
+}
+
+// The parts of a run differ in size by one at most: 11 cases in 3 parts are
+// 4, 4 and 3 in some order, together the cases in file order.
+TEST(LocateScoreShard, PartsDifferInSizeByOneAtMost) {
+  const TempDir dir;
+  std::string text;
+  for (int i = 0; i < 11; ++i) text += "c" + std::to_string(i) + ": 0 0 10 5 3 2 => INSIDE\n";
+  WriteFile(dir / "eleven.cases", text);
+  std::vector<std::size_t> sizes;
+  std::vector<std::string> names;
+  for (int part = 1; part <= 3; ++part) {
+    const std::string path = dir / ("part-" + std::to_string(part));
+    ASSERT_EQ(0, RunScore({"--shard", std::to_string(part) + "/3", "-o", path, dir / "eleven.cases"}).status);
+    const nlohmann::ordered_json cases = nlohmann::ordered_json::parse(ReadFile(path))["cases"];
+    sizes.push_back(cases.size());
+    for (const auto& c : cases) names.push_back(c["name"].get<std::string>());
+  }
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ((std::vector<std::size_t>{3, 4, 4}), sizes);
+  std::vector<std::string> inOrder;
+  inOrder.reserve(11);
+  for (int i = 0; i < 11; ++i) inOrder.push_back("c" + std::to_string(i));
+  EXPECT_EQ(inOrder, names);
 }
 
 TEST(LocateScoreShard, UsageErrors) {

@@ -3,8 +3,6 @@
 
 namespace locate_score {
 
-ItemRange PartOf(std::size_t count, Shard shard) {
-  return {count * (shard.part - 1) / shard.count, count * shard.part / shard.count};
-}
+ItemRange PartOf(std::size_t count, Shard shard) { return PartItems(count, shard.part, shard.count); }
 
 }  // namespace locate_score

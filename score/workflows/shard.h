@@ -4,18 +4,14 @@
 
 #include <cstddef>
 
+#include "score/reports/part_checks.h"
 #include "score/workflows/plan.h"
 
 namespace locate_score {
 
-// Items [begin, end) of a run.
-struct ItemRange {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-};
-
 // The items of `shard` among `count`: N runs in order, of sizes that differ
-// by one at most, the larger last; a part of nothing when N > count.
+// by one at most, the larger last; a part of nothing when N > count. Merge
+// holds each part to the same sizes.
 [[nodiscard]] ItemRange PartOf(std::size_t count, Shard shard);
 
 }  // namespace locate_score

@@ -1,0 +1,288 @@
+// A JSON document read for a few of its members: a stream buffer that
+// watches the bytes go by, and a SAX handler that builds only what is asked.
+#include "score/reports/json_select.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <istream>
+#include <optional>
+#include <streambuf>
+#include <utility>
+#include <vector>
+
+namespace locate_score {
+
+namespace {
+
+// Reads `fd`, which it does not own, and follows the document's shape byte by
+// byte: how deep its brackets are, whether a string is open and how long the
+// current string or number is. It ends the input early, as a file would end,
+// at a token longer than the limit or at a failed read, and says which.
+class WatchedInput : public std::streambuf {
+ public:
+  WatchedInput(int fd, std::size_t tokenLimit) : fd_(fd), tokenLimit_(tokenLimit) {}
+
+  [[nodiscard]] std::size_t Bytes() const { return bytes_; }
+  [[nodiscard]] bool Overlong() const { return overlong_; }
+  [[nodiscard]] int ReadError() const { return readError_; }
+  // The file ended inside a string or an open object or array, or held nothing but blanks.
+  [[nodiscard]] bool EndedInside() const { return depth_ > 0 || inString_ || !started_; }
+  [[nodiscard]] bool Started() const { return started_; }
+
+ protected:
+  int_type underflow() override {
+    if (stopped_) return traits_type::eof();
+    ssize_t got = 0;
+    do {
+      got = read(fd_, buffer_.data(), buffer_.size());
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+      readError_ = got < 0 ? errno : 0;
+      stopped_ = true;
+      return traits_type::eof();
+    }
+    const auto size = static_cast<std::size_t>(got);
+    std::size_t taken = 0;
+    while (taken < size && Follow(buffer_[taken])) ++taken;
+    if (taken < size) stopped_ = true;
+    bytes_ += taken;
+    if (taken == 0) return traits_type::eof();
+    setg(buffer_.data(), buffer_.data(), buffer_.data() + taken);
+    return traits_type::to_int_type(buffer_[0]);
+  }
+
+ private:
+  // Takes one byte into the shape; false once it makes a token too long.
+  bool Follow(char c) {
+    if (inString_) {
+      if (escaped_) {
+        escaped_ = false;
+      } else if (c == '\\') {
+        escaped_ = true;
+      } else if (c == '"') {
+        inString_ = false;
+        token_ = 0;
+        return true;
+      }
+      return Grow();
+    }
+    switch (c) {
+      case ' ': case '\t': case '\n': case '\r':
+        token_ = 0;
+        return true;
+      case ',': case ':':
+        token_ = 0;
+        break;
+      case '"':
+        inString_ = true;
+        token_ = 0;
+        break;
+      case '{': case '[':
+        ++depth_;
+        token_ = 0;
+        break;
+      case '}': case ']':
+        if (depth_ > 0) --depth_;
+        token_ = 0;
+        break;
+      default:
+        started_ = true;
+        return Grow();
+    }
+    started_ = true;
+    return true;
+  }
+  bool Grow() {
+    if (++token_ <= tokenLimit_) return true;
+    overlong_ = true;
+    return false;
+  }
+
+  int fd_;
+  std::size_t tokenLimit_;
+  std::size_t bytes_ = 0;
+  std::size_t depth_ = 0;
+  std::size_t token_ = 0;
+  bool inString_ = false;
+  bool escaped_ = false;
+  bool started_ = false;
+  bool overlong_ = false;
+  bool stopped_ = false;
+  int readError_ = 0;
+  std::array<char, 1 << 16> buffer_{};
+};
+
+// Builds the values along the paths it is given and skips the rest, counting
+// only how deep it is inside what it skips.
+class Selector {
+ public:
+  Selector(std::span<const std::vector<std::string_view>> paths, std::size_t depthLimit)
+      : paths_(paths), depthLimit_(depthLimit) {}
+
+  // The SAX handler's calls, as nlohmann::json::sax_parse makes them.
+  bool null() { return Scalar(nullptr); }
+  bool boolean(bool value) { return Scalar(value); }
+  bool number_integer(std::int64_t value) { return Scalar(value); }
+  bool number_unsigned(std::uint64_t value) { return Scalar(value); }
+  bool number_float(double value, const std::string& /*text*/) { return Scalar(value); }
+  bool string(std::string& value) { return Scalar(std::move(value)); }
+  bool binary(Json::binary_t& /*value*/) { return Scalar(nullptr); }
+  bool start_object(std::size_t /*elements*/) { return Open(true); }
+  bool start_array(std::size_t /*elements*/) { return Open(false); }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+  bool key(std::string& key) {
+    if (skipping_ == 0) frames_.back().key = std::move(key);
+    return true;
+  }
+  bool parse_error(std::size_t position, const std::string& /*token*/, const nlohmann::detail::exception& /*e*/) {
+    syntaxAt_ = position;
+    return false;
+  }
+
+  [[nodiscard]] const std::optional<std::string>& Refused() const { return refused_; }
+  [[nodiscard]] std::optional<std::size_t> SyntaxAt() const { return syntaxAt_; }
+  [[nodiscard]] Json TakeRoot() { return std::move(root_); }
+
+ private:
+  struct Frame {
+    Json value;
+    std::uint64_t paths = 0;  // bit i: paths_[i] runs through this value
+    std::string pointer;      // where it is, as a JSON pointer
+    std::string key;          // of the member being read, in an object
+    std::size_t next = 0;     // index of the element being read, in an array
+  };
+  struct Child {
+    std::uint64_t paths = 0;
+    std::string pointer;
+  };
+
+  // Where the value starting now lies, and which paths run through it.
+  Child Next() {
+    Frame& parent = frames_.back();
+    const std::size_t level = frames_.size() - 1;
+    const bool object = parent.value.is_object();
+    std::string segment = object ? parent.key : std::to_string(parent.next++);
+    Child child{0, parent.pointer + "/" + segment};
+    for (std::uint64_t bits = parent.paths; bits != 0; bits &= bits - 1) {
+      const auto i = static_cast<std::size_t>(std::countr_zero(bits));
+      const std::vector<std::string_view>& path = paths_[i];
+      if (level < path.size() && (object ? path[level] == segment : path[level] == "*")) {
+        child.paths |= std::uint64_t{1} << i;
+      }
+    }
+    return child;
+  }
+
+  bool Scalar(Json value) {
+    if (skipping_ > 0) return true;
+    if (frames_.empty()) {
+      root_ = std::move(value);
+      return true;
+    }
+    const Child child = Next();
+    return child.paths == 0 || Insert(std::move(value), child.pointer);
+  }
+
+  bool Open(bool object) {
+    if (++depth_ > depthLimit_) {
+      refused_ = "nests deeper than " + std::to_string(depthLimit_) + " levels";
+      return false;
+    }
+    if (skipping_ > 0) {
+      ++skipping_;
+      return true;
+    }
+    Json value = object ? Json::object() : Json::array();
+    if (frames_.empty()) {
+      frames_.push_back({std::move(value), paths_.size() >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << paths_.size()) - 1, "", "", 0});
+      return true;
+    }
+    Child child = Next();
+    if (child.paths == 0) {
+      skipping_ = 1;
+      return true;
+    }
+    frames_.push_back({std::move(value), child.paths, std::move(child.pointer), "", 0});
+    return true;
+  }
+
+  bool Close() {
+    --depth_;
+    if (skipping_ > 0) {
+      --skipping_;
+      return true;
+    }
+    Frame done = std::move(frames_.back());
+    frames_.pop_back();
+    if (frames_.empty()) {
+      root_ = std::move(done.value);
+      return true;
+    }
+    return Insert(std::move(done.value), done.pointer);
+  }
+
+  // Puts a finished value into the value it belongs to; a member given twice is refused.
+  bool Insert(Json value, const std::string& pointer) {
+    Frame& parent = frames_.back();
+    if (!parent.value.is_object()) {
+      parent.value.push_back(std::move(value));
+      return true;
+    }
+    if (parent.value.contains(parent.key)) {
+      refused_ = "gives " + pointer + " twice";
+      return false;
+    }
+    parent.value[parent.key] = std::move(value);
+    return true;
+  }
+
+  std::span<const std::vector<std::string_view>> paths_;
+  std::size_t depthLimit_;
+  std::vector<Frame> frames_;
+  std::size_t depth_ = 0;
+  std::size_t skipping_ = 0;
+  Json root_;
+  std::optional<std::string> refused_;
+  std::optional<std::size_t> syntaxAt_;
+};
+
+std::vector<std::string_view> Split(std::string_view path) {
+  std::vector<std::string_view> segments;
+  for (std::size_t at = 0;;) {
+    const std::size_t slash = path.find('/', at);
+    segments.push_back(path.substr(at, slash - at));
+    if (slash == std::string_view::npos) return segments;
+    at = slash + 1;
+  }
+}
+
+}  // namespace
+
+Expected<Json, JsonReadError> ReadSelectedJson(int fd, std::span<const std::string_view> paths, const JsonLimits& limits) {
+  std::vector<std::vector<std::string_view>> split;
+  split.reserve(paths.size());
+  for (const std::string_view path : paths) split.push_back(Split(path));
+  WatchedInput buffer(fd, limits.token);
+  std::istream in(&buffer);
+  Selector selector(split, limits.depth);
+  if (Json::sax_parse(in, &selector, Json::input_format_t::json, true)) return selector.TakeRoot();
+  const auto refuse = [](std::string what, bool notJson = false) {
+    return Unexpected<JsonReadError>{{std::move(what), notJson}};
+  };
+  if (selector.Refused()) return refuse(*selector.Refused());
+  if (buffer.ReadError() != 0) return refuse(std::string("cannot be read: ") + std::strerror(buffer.ReadError()));
+  if (buffer.Overlong()) {
+    return refuse("holds a string or number longer than " + std::to_string(limits.token >> 20U) + " MiB");
+  }
+  if (!buffer.Started()) return refuse("is empty", true);
+  if (buffer.EndedInside()) return refuse("is cut short at byte " + std::to_string(buffer.Bytes()));
+  return refuse("is not JSON (a syntax error at byte " + std::to_string(selector.SyntaxAt().value_or(0)) + ")", true);
+}
+
+}  // namespace locate_score

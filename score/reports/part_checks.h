@@ -1,0 +1,115 @@
+// What a part of a run may hold, checked on plain data so that any reader of
+// parts shares the checks: every number in its range, every case with one run
+// of each implementation, each part against this build, and the parts against
+// each other and against the cases they hold.
+#ifndef SCORE_REPORTS_PART_CHECKS_H
+#define SCORE_REPORTS_PART_CHECKS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "score/cases/case_file.h"
+#include "score/run/run_result.h"
+#include "score/util/expected.h"
+
+namespace locate_score {
+
+inline constexpr unsigned kMaxParts = 4096;
+inline constexpr std::int64_t kMaxTimeoutMs = 86'400'000;
+inline constexpr std::uint64_t kMaxItems = std::uint64_t{1} << 40U;  // PartItems cannot overflow below it
+inline constexpr double kMaxPartSeconds = 1e9;
+
+// The items part `part` of `parts` holds of `items`: the parts in order, of
+// sizes that differ by one at most.
+struct ItemRange {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+[[nodiscard]] ItemRange PartItems(std::size_t items, unsigned part, unsigned parts);
+
+// A number as a reader found it: whole, signed or not, or with a fraction or
+// exponent.
+using PartNumber = std::variant<std::int64_t, std::uint64_t, double>;
+
+// `number` if it is whole and from `low` to `high`; else why not, `where`
+// naming it.
+[[nodiscard]] Expected<std::uint64_t> WholeIn(const PartNumber& number, std::uint64_t low, std::uint64_t high,
+                                              const std::string& where);
+
+// What a part says it was cut from, as read.
+struct PartHeader {
+  std::string path;
+  std::string program;  // the program's name and version: "locate-score 1.2.0"
+  PartNumber schemaVersion;
+  PartNumber part;
+  PartNumber parts;
+  PartNumber items;
+  std::string fingerprint;
+  std::vector<std::string> files;
+  bool each = false;
+  std::optional<std::string> runProgram;  // --program
+  std::optional<PartNumber> timeoutMs;
+  PartNumber seconds;
+};
+
+// The header once checked, its numbers in their types.
+struct PartOriginRead {
+  unsigned part = 0;
+  unsigned parts = 0;
+  std::size_t items = 0;
+  double seconds = 0;
+  std::optional<std::int64_t> timeoutMs;
+};
+
+// The header's numbers in range and its program and schema this build's; or
+// why not.
+[[nodiscard]] Expected<PartOriginRead> CheckHeader(const PartHeader& header);
+
+// One run of a case, as read.
+struct PartRun {
+  PartNumber implementation;
+  std::string output;
+  PartNumber outputBytes;
+  std::string end;  // as the JSON report names it
+  PartNumber code;
+};
+
+// The case at `where` and its runs, as read.
+struct PartCase {
+  std::string name;
+  std::string file;
+  PartNumber line;
+  std::string input;
+  std::string expected;
+  std::vector<PartRun> runs;
+};
+
+// A case and its runs: one for each implementation 0 to 13 in order, each
+// number in range, the expected answer a position word or none; or why not.
+[[nodiscard]] Expected<std::pair<TestCase, CaseRuns>> CheckCase(PartCase read, const std::string& where);
+
+// Nothing when `part`, read from the same build, is of the run of `first`;
+// else why not.
+[[nodiscard]] Expected<void> CheckSameRun(const PartHeader& part, const PartOriginRead& mine,
+                                          const PartHeader& first, const PartOriginRead& theirs);
+
+// Nothing when each part 1 to N is there once, `parts` sorted by part number;
+// else which is missing or given twice.
+[[nodiscard]] Expected<void> CheckCoverage(std::span<const PartHeader* const> headers,
+                                           std::span<const PartOriginRead* const> parts);
+
+// Nothing when a part holds as many items as its place in the run gives it.
+[[nodiscard]] Expected<void> CheckSize(const PartHeader& header, const PartOriginRead& part, std::size_t held);
+
+// Nothing when `computed`, the fingerprint of what the parts hold, is the
+// one they carry; else why not.
+[[nodiscard]] Expected<void> CheckFingerprint(const PartHeader& first, const std::string& computed);
+
+}  // namespace locate_score
+
+#endif  // SCORE_REPORTS_PART_CHECKS_H
