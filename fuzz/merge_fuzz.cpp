@@ -2,6 +2,7 @@
 // part of the same run. Whatever the bytes, merge must answer with the run or
 // with a reason, never crash, and a run it answers with must hold the cases
 // of all parts once: 2 of the real part and as many as its run gives the rest.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -20,24 +21,33 @@
 
 namespace {
 
-// Writes `bytes` to a file of its own in a folder made once; returns its path.
-std::string WriteInput(const std::string& folder, const std::string& name, const std::string& bytes) {
-  const std::string path = folder + "/" + name;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) std::abort();
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) std::abort();
-  if (std::fclose(file) != 0) std::abort();
-  return path;
-}
+// A file in memory holding `bytes`, named by a path merge can open: nothing
+// is left on disc, whatever way the run ends.
+class MemoryFile {
+ public:
+  explicit MemoryFile(const char* name) : fd_(memfd_create(name, MFD_CLOEXEC)) {
+    if (fd_ < 0) std::abort();
+  }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+  MemoryFile(MemoryFile&&) = delete;
+  MemoryFile& operator=(MemoryFile&&) = delete;
+  ~MemoryFile() { close(fd_); }
 
-const std::string& Folder() {
-  static const std::string folder = [] {
-    std::string pattern = "/tmp/merge-fuzz-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-  }();
-  return folder;
-}
+  // Replaces what the file holds with `bytes`; returns its path.
+  std::string Hold(std::string_view bytes) const {
+    if (ftruncate(fd_, 0) != 0) std::abort();
+    for (std::size_t done = 0; done < bytes.size();) {
+      const ssize_t wrote = pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+      if (wrote <= 0) std::abort();
+      done += static_cast<std::size_t>(wrote);
+    }
+    return "/proc/self/fd/" + std::to_string(fd_);
+  }
+
+ private:
+  int fd_;
+};
 
 // The case file both parts were cut from, as fuzz/corpus/merge's parts of
 // `locate-score --shard K/2 f.cases` were.
@@ -62,8 +72,10 @@ std::string RealPart() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string real = WriteInput(Folder(), "real.json", RealPart());
-  const std::string forged = WriteInput(Folder(), "forged.json", std::string(data, data + size));
+  static const MemoryFile realFile("real.json");
+  static const MemoryFile forgedFile("forged.json");
+  static const std::string real = realFile.Hold(RealPart());
+  const std::string forged = forgedFile.Hold(std::string(data, data + size));
   const std::string paths[] = {real, forged};
   const locate_score::Expected<locate_score::MergedRun> merged = locate_score::MergeParts(paths, 13);
   if (merged && !merged->each && merged->results.cases.size() != 3) {

@@ -41,7 +41,7 @@ constexpr std::array kPositions = {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view LineContent(std::string_view line);
-Expected<TestCase> ParseLine(std::string_view content, const std::string& file, int number);
+Expected<TestCase> ParseLine(std::string_view content, const std::string& file, std::size_t number);
 void AddRepeatedNames(CaseFile& all);
 std::size_t Utf8Length(std::string_view bytes);
 std::string ByteEscape(unsigned char byte);
@@ -49,7 +49,7 @@ std::string ByteEscape(unsigned char byte);
 // A case file's text, cut before a line over kMaxLineBytes.
 struct ReadText {
   std::string text;
-  int longLine = 0;  // the number of the line over the cap, where the reading stopped; 0 for none
+  std::size_t longLine = 0;  // the number of the line over the cap, where the reading stopped; 0 for none
 };
 
 Expected<ReadText> ReadFile(const std::string& path, Opening opening);
@@ -60,7 +60,7 @@ Expected<ReadText> ReadStream(std::istream& in);
 CaseFile ParseCases(std::string_view text, const std::string& file) {
   CaseFile result;
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  int number = 0;
+  std::size_t number = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     const std::string_view line = text.substr(0, end);
@@ -269,7 +269,7 @@ std::string_view LineContent(std::string_view line) {
 }
 
 // The case on a line's `content`, which is neither blank nor a comment.
-Expected<TestCase> ParseLine(std::string_view content, const std::string& file, int number) {
+Expected<TestCase> ParseLine(std::string_view content, const std::string& file, std::size_t number) {
   std::string_view rest = content;
   TestCase testCase{"line-" + std::to_string(number), file, number, {}, {}};
   const std::size_t lastArrow = rest.rfind("=>");
@@ -347,7 +347,7 @@ Expected<ReadText> ReadStream(std::istream& in) {
     ReadText read;
     std::string& text = read.text;
     std::size_t lineStart = 0;  // where the line being read starts in `text`
-    int lineNumber = 1;         // of that line
+    std::size_t lineNumber = 1;  // of that line
     const auto over = [&](std::size_t lineEnd) {
       if (lineEnd - lineStart <= kMaxLineBytes) return false;
       text.resize(lineStart);

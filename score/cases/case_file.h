@@ -18,7 +18,7 @@ namespace locate_score {
 struct TestCase {
   std::string name;      // the NAME before the colon, or "line-N" without one
   std::string file;      // as given on the command line; "<stdin>" for "-"
-  int line = 0;          // 1-based
+  std::size_t line = 0;  // 1-based
   std::string input;     // standard input exactly, escapes decoded
   std::string expected;  // one of the eleven position words, or empty for no output
 };
@@ -26,7 +26,7 @@ struct TestCase {
 // A line that cannot be read as a case.
 struct CaseError {
   std::string file;
-  int line = 0;
+  std::size_t line = 0;
   std::string what;  // the bytes it quotes from the line escaped as EscapeInput writes them
 };
 

@@ -11,9 +11,19 @@
 #include <system_error>
 #include <thread>
 
+#include "score/cases/case_file.h"
+
 namespace locate_score {
 
 namespace {
+
+// What the user typed, quoted in a message: escaped so that no control byte
+// reaches the terminal.
+std::string Quoted(std::string_view typed) {
+  std::string quoted(1, '\'');
+  quoted.append(EscapeInput(typed)).push_back('\'');
+  return quoted;
+}
 
 // getopt_long's value for each option: its short letter where it has one.
 enum OptionId : int {
@@ -215,7 +225,7 @@ Expected<void> Apply(Options& options, OptionId id, std::string_view value) {
     case kShard: {
       options.plan.shard = ParseShard(value);
       if (!options.plan.shard) {
-        return Error("--shard takes K/N, part K of N from 1 to 4096, not '" + std::string(value) + "'");
+        return Error("--shard takes K/N, part K of N from 1 to 4096, not " + Quoted(value));
       }
       return {};
     }
@@ -225,7 +235,7 @@ Expected<void> Apply(Options& options, OptionId id, std::string_view value) {
       return {};
     case kFormat: {
       const ReportFormat* format = FindFormat(value);
-      if (format == nullptr) return Error("--format takes " + FormatNames() + ", not '" + std::string(value) + "'");
+      if (format == nullptr) return Error("--format takes " + FormatNames() + ", not " + Quoted(value));
       if (format->needsViewer && !HasReportViewer()) {
         return Error(
             "--format html needs the report viewer, which this locate-score was built without "
@@ -237,21 +247,21 @@ Expected<void> Apply(Options& options, OptionId id, std::string_view value) {
     case kOutput: return AddOutput(options, value);
     case kJobs: {
       const auto jobs = ParseNumber(value, 1, 4096);
-      if (!jobs) return Error("-j takes a number of jobs from 1 to 4096, not '" + std::string(value) + "'");
+      if (!jobs) return Error("-j takes a number of jobs from 1 to 4096, not " + Quoted(value));
       options.plan.jobs = static_cast<unsigned>(*jobs);
       return {};
     }
     case kTimeout: {
       const auto ms = ParseNumber(value, 1, 86'400'000);
       if (!ms) {
-        return Error("--timeout-ms takes milliseconds from 1 to 86400000, not '" + std::string(value) + "'");
+        return Error("--timeout-ms takes milliseconds from 1 to 86400000, not " + Quoted(value));
       }
       options.plan.timeout = std::chrono::milliseconds(*ms);
       return {};
     }
     case kMinExposed: {
       const auto k = ParseNumber(value, 0, FaultyCount);
-      if (!k) return Error("--min-exposed takes a number from 0 to 13, not '" + std::string(value) + "'");
+      if (!k) return Error("--min-exposed takes a number from 0 to 13, not " + Quoted(value));
       options.plan.minExposed = static_cast<int>(*k);
       return {};
     }
@@ -266,8 +276,8 @@ Expected<void> AddOutput(Options& options, std::string_view path) {
   if (options.plan.reports.empty()) options.plan.reports.push_back({});
   ReportRequest& report = options.plan.reports.back();
   if (report.outputGiven) {
-    return Error("two -o for one report ('" + report.path.value_or("-") + "' and '" + std::string(path) +
-                 "'): give a --format before each -o");
+    return Error("two -o for one report (" + Quoted(report.path.value_or("-")) + " and " + Quoted(path) +
+                 "): give a --format before each -o");
   }
   report.outputGiven = true;
   if (path != "-") report.path = std::string(path);
@@ -293,13 +303,13 @@ Expected<void> CheckReports(Options& options) {
 std::string Refused(const std::vector<OptionRow>& table, std::string_view arg, int option) {
   const auto row = std::find_if(table.begin(), table.end(), [&](const OptionRow& r) { return r.id == option; });
   if (row != table.end() && arg.starts_with("--")) return "option '--" + std::string(row->name) + "' takes no value";
-  if (option != 0) return "unknown option '-" + std::string(1, static_cast<char>(option)) + "'";
+  if (option != 0) return "unknown option " + Quoted("-" + std::string(1, static_cast<char>(option)));
   const std::string_view name = arg.substr(2, arg.find('=') - 2);
   std::string matches;
   for (const OptionRow& candidate : table) {
     if (candidate.name.starts_with(name)) matches += (matches.empty() ? "--" : ", --") + std::string(candidate.name);
   }
-  if (!name.empty() && matches.find(',') != std::string::npos) return "option '" + std::string(arg) + "' is ambiguous (" + matches + ")";
+  if (!name.empty() && matches.find(',') != std::string::npos) return "option " + Quoted(arg) + " is ambiguous (" + matches + ")";
   // The nearest name, when a slip or two of the keys away: "--formt" is
   // "--format" mistyped, "--fast" no option's.
   const OptionRow* nearest = nullptr;
@@ -312,7 +322,7 @@ std::string Refused(const std::vector<OptionRow>& table, std::string_view arg, i
     }
   }
   const std::string suggestion = nearest != nullptr ? " (did you mean --" + std::string(nearest->name) + "?)" : "";
-  return "unknown option '" + std::string(arg) + "'" + suggestion;
+  return "unknown option " + Quoted(arg) + suggestion;
 }
 
 // The option as the usage text names it first: -j, --timeout-ms.

@@ -22,7 +22,7 @@ namespace {
 // One annotation; line 0 names no line.
 struct Annotation {
   std::string file;
-  int line = 0;
+  std::size_t line = 0;
   std::string title;
   std::string message;
 };

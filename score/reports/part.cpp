@@ -68,10 +68,10 @@ void AddRawStrings(Json& raw, const Results& results, const std::string& at);
 void AddRaw(Json& raw, const std::string& pointer, const std::string& text);
 bool IsUtf8(std::string_view text);
 Expected<Part> ReadPart(const std::string& path);
-Expected<void> PutRawBack(Json& document, const std::string& path);
-Expected<PartHeader> ReadHeader(const Json& document, const std::string& path);
+Expected<void> PutRawBack(Json& document, const std::string& shown);
+Expected<PartHeader> ReadHeader(const Json& document, const std::string& shown);
 Expected<PartContent> ReadContent(const Json& document, const PartHeader& header);
-Expected<void> ReadCases(const Json& cases, const std::string& at, PartContent& into);
+Expected<void> ReadCases(const Json& cases, const PartPlace& at, PartContent& into);
 MergedRun Assemble(std::span<Part> parts, int minExposed);
 std::string MergedFingerprint(const MergedRun& merged, const PartHeader& first);
 std::optional<std::string> Unhex(const std::string& hex);
@@ -218,23 +218,24 @@ bool IsUtf8(std::string_view text) {
   return true;
 }
 
-// The part at `path`, read and checked; or why not.
+// The part at `path`, read and checked; or why not, the path escaped.
 Expected<Part> ReadPart(const std::string& path) {
+  const std::string shown = EscapeInput(path);
   const Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.IsOpen()) return Error("cannot read " + path + ": " + std::strerror(errno));
+  if (!fd.IsOpen()) return Error("cannot read " + shown + ": " + std::strerror(errno));
   const std::string notPart = ", not a part of a run: write parts with --shard K/N";
   struct stat status {};
   if (fstat(fd.Get(), &status) == 0 && S_ISDIR(status.st_mode)) {
-    return Error(path + " is a folder" + notPart);
+    return Error(shown + " is a folder" + notPart);
   }
   Expected<Json, JsonReadError> read = ReadSelectedJson(fd.Get(), kPartPaths);
-  if (!read) return Error(path + " " + read.error().what + (read.error().notJson ? notPart : ""));
+  if (!read) return Error(shown + " " + read.error().what + (read.error().notJson ? notPart : ""));
   Json& document = *read;
   if (!document.is_object() || !document.contains("shard") || !document["shard"].is_object()) {
-    return Error(path + " is not a part of a run: write parts with --shard K/N");
+    return Error(shown + " is not a part of a run: write parts with --shard K/N");
   }
-  if (const Expected<void> put = PutRawBack(document, path); !put) return Error(put.error());
-  Expected<PartHeader> header = ReadHeader(document, path);
+  if (const Expected<void> put = PutRawBack(document, shown); !put) return Error(put.error());
+  Expected<PartHeader> header = ReadHeader(document, shown);
   if (!header) return Error(header.error());
   const Expected<PartOriginRead> origin = CheckHeader(*header);
   if (!origin) return Error(origin.error());
@@ -247,12 +248,14 @@ Expected<Part> ReadPart(const std::string& path) {
 // with where it is: "PATH: /shard/part is not a number".
 class Members {
  public:
-  Members(const Json& object, std::string at) : object_(object), at_(std::move(at)) {}
+  Members(const Json& object, const PartPlace& at) : object_(object), at_(at) {}
 
-  [[nodiscard]] std::string At(const char* key) const { return at_ + "/" + key; }
+  [[nodiscard]] std::string At(const char* key) const { return PartPlace(at_, key).Shown(); }
   [[nodiscard]] Expected<const Json*> Get(const char* key, bool (Json::*is)() const noexcept, const char* what) const {
-    if (!object_.is_object() || !object_.contains(key)) return Error(At(key) + " is missing");
-    const Json& value = object_[key];
+    if (!object_.is_object()) return Error(At(key) + " is missing");
+    const auto found = object_.find(key);
+    if (found == object_.end()) return Error(At(key) + " is missing");
+    const Json& value = *found;
     if (!(value.*is)()) return Error(At(key) + " is not " + what);
     return &value;
   }
@@ -278,16 +281,19 @@ class Members {
 
  private:
   const Json& object_;
-  std::string at_;
+  PartPlace at_;  // a copy, in the place that `at` was in
 };
 
 // Puts back the exact bytes of each string "raw" lists, once each entry is
 // checked to name a string read whose JSON form its bytes give.
-Expected<void> PutRawBack(Json& document, const std::string& path) {
+Expected<void> PutRawBack(Json& document, const std::string& shown) {
   const Json raw = document["shard"].value("raw", Json::array());
-  if (!raw.is_array()) return Error(path + ": /shard/raw is not an array");
+  if (!raw.is_array()) return Error(shown + ": /shard/raw is not an array");
+  const std::string rawAt = shown + ": /shard/raw";
+  const PartPlace rawPlace(rawAt);
   for (std::size_t i = 0; i < raw.size(); ++i) {
-    const Members entry(raw[i], path + ": /shard/raw/" + std::to_string(i));
+    const PartPlace entryPlace(rawPlace, i);
+    const Members entry(raw[i], entryPlace);
     const Expected<std::string> pointer = entry.String("pointer");
     if (!pointer) return Error(pointer.error());
     const Expected<std::string> hex = entry.String("hex");
@@ -301,7 +307,7 @@ Expected<void> PutRawBack(Json& document, const std::string& path) {
       if (!document.contains(at) || !document[at].is_string()) return Error(wrong);
       auto& text = document[at].get_ref<std::string&>();
       if (JsonString(*bytes) != JsonString(text)) {
-        return Error(entry.At("hex") + " holds bytes that " + *pointer + " does not show");
+        return Error(entry.At("hex") + " holds bytes that " + EscapeInput(*pointer) + " does not show");
       }
       text = *bytes;
     } catch (const Json::exception&) {
@@ -311,16 +317,20 @@ Expected<void> PutRawBack(Json& document, const std::string& path) {
   return {};
 }
 
-Expected<PartHeader> ReadHeader(const Json& document, const std::string& path) {
-  const Members top(document, path + ": ");
+Expected<PartHeader> ReadHeader(const Json& document, const std::string& shown) {
+  const std::string root = shown + ": ";
+  const PartPlace rootPlace(root);
+  const Members top(document, rootPlace);
   PartHeader header;
-  header.path = path;
+  header.path = shown;
   const Json programValue = document.value("program", Json());
-  const Members program(programValue, path + ": /program");
+  const PartPlace programPlace(rootPlace, "program");
+  const Members program(programValue, programPlace);
   const Expected<std::string> name = program.String("name");
   const Expected<std::string> version = program.String("version");
   header.program = name && version ? *name + " " + *version : "another program";
-  const Members shard(document["shard"], path + ": /shard");
+  const PartPlace shardPlace(rootPlace, "shard");
+  const Members shard(document["shard"], shardPlace);
   Expected<PartNumber> number = top.Number("schemaVersion");
   if (!number) return Error(number.error());
   header.schemaVersion = *number;
@@ -355,11 +365,13 @@ Expected<PartHeader> ReadHeader(const Json& document, const std::string& path) {
 // The cases and runs of the part, or with --each its files.
 Expected<PartContent> ReadContent(const Json& document, const PartHeader& header) {
   PartContent content;
-  const Members top(document, header.path + ": ");
+  const std::string root = header.path + ": ";
+  const PartPlace rootPlace(root);
+  const Members top(document, rootPlace);
   if (!header.each) {
     const auto cases = top.Get("cases", &Json::is_array, "an array");
     if (!cases) return Error(cases.error());
-    if (const Expected<void> read = ReadCases(**cases, header.path + ": /cases", content); !read) {
+    if (const Expected<void> read = ReadCases(**cases, PartPlace(rootPlace, "cases"), content); !read) {
       return Error(read.error());
     }
     return content;
@@ -371,8 +383,10 @@ Expected<PartContent> ReadContent(const Json& document, const PartHeader& header
   if ((*rows)->size() != (*reports)->size()) {
     return Error(header.path + ": /files and /reports are of different lengths");
   }
+  const PartPlace rowsPlace(rootPlace, "files");
+  const PartPlace reportsPlace(rootPlace, "reports");
   for (std::size_t i = 0; i < (*rows)->size(); ++i) {
-    const std::string at = header.path + ": /files/" + std::to_string(i);
+    const PartPlace at(rowsPlace, i);
     const Members row((**rows)[i], at);
     const Expected<std::string> file = row.String("file");
     if (!file) return Error(file.error());
@@ -380,16 +394,16 @@ Expected<PartContent> ReadContent(const Json& document, const PartHeader& header
     if (!error) return Error(error.error());
     FileResults& into = content.files.emplace_back(FileResults{*file, error->value_or(""), {}, ExitStatus::Error});
     const Json& report = (**reports)[i];
-    const std::string reportAt = header.path + ": /reports/" + std::to_string(i);
+    const PartPlace reportAt(reportsPlace, i);
     if (error->has_value() != report.is_null() || (error->has_value() && into.error.empty())) {
-      return Error(reportAt + " is not null as a file not scored has it, nor a report of a file scored");
+      return Error(reportAt.Shown() + " is not null as a file not scored has it, nor a report of a file scored");
     }
     if (report.is_null()) {
       // A row not scored is a malformed file's (its own status) or one not read.
       const Expected<PartNumber> status = row.Number("status");
       if (!status) return Error(status.error());
       const auto notScored = static_cast<std::uint64_t>(ExitCode(ExitStatus::NotScored));
-      const Expected<std::uint64_t> code = WholeIn(*status, 1, notScored, row.At("status"));
+      const Expected<std::uint64_t> code = WholeIn(*status, 1, notScored, PartPlace(at, "status"));
       if (!code) return Error(code.error());
       if (*code == notScored) {
         into.status = ExitStatus::NotScored;
@@ -401,7 +415,9 @@ Expected<PartContent> ReadContent(const Json& document, const PartHeader& header
     const auto cases = Members(report, reportAt).Get("cases", &Json::is_array, "an array");
     if (!cases) return Error(cases.error());
     PartContent one;
-    if (const Expected<void> read = ReadCases(**cases, reportAt + "/cases", one); !read) return Error(read.error());
+    if (const Expected<void> read = ReadCases(**cases, PartPlace(reportAt, "cases"), one); !read) {
+      return Error(read.error());
+    }
     into.results.cases = std::move(one.cases);
     into.results.runs = std::move(one.runs);
   }
@@ -409,9 +425,9 @@ Expected<PartContent> ReadContent(const Json& document, const PartHeader& header
 }
 
 // Appends the cases of the array `cases`, at `at`, and their runs.
-Expected<void> ReadCases(const Json& cases, const std::string& at, PartContent& into) {
+Expected<void> ReadCases(const Json& cases, const PartPlace& at, PartContent& into) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    const std::string where = at + "/" + std::to_string(i);
+    const PartPlace where(at, i);
     const Members entry(cases[i], where);
     PartCase read;
     for (auto [key, field] : {std::pair{"name", &read.name}, {"file", &read.file}, {"input", &read.input},
@@ -425,8 +441,10 @@ Expected<void> ReadCases(const Json& cases, const std::string& at, PartContent& 
     read.line = *line;
     const auto runs = entry.Get("runs", &Json::is_array, "an array");
     if (!runs) return Error(runs.error());
+    const PartPlace runsPlace(where, "runs");
     for (std::size_t impl = 0; impl < (*runs)->size(); ++impl) {
-      const Members run((**runs)[impl], where + "/runs/" + std::to_string(impl));
+      const PartPlace runPlace(runsPlace, impl);
+      const Members run((**runs)[impl], runPlace);
       PartRun& readRun = read.runs.emplace_back();
       for (auto [key, field] : {std::pair{"implementation", &readRun.implementation},
                                 {"outputBytes", &readRun.outputBytes}, {"code", &readRun.code}}) {

@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cmath>
 #include <iterator>
-#include <limits>
 #include <utility>
 
 #include "locator/locator.h"
@@ -52,15 +51,20 @@ ItemRange PartItems(std::size_t items, unsigned part, unsigned parts) {
   return {items * (part - 1) / parts, items * part / parts};
 }
 
+std::string PartPlace::Shown() const {
+  if (in_ == nullptr) return std::string(text_);
+  return in_->Shown() + "/" + (isElement_ ? std::to_string(element_) : std::string(text_));
+}
+
 Expected<std::uint64_t> WholeIn(const PartNumber& number, std::uint64_t low, std::uint64_t high,
-                                const std::string& where) {
+                                const PartPlace& where) {
   std::optional<std::uint64_t> whole;
   if (const auto* value = std::get_if<std::uint64_t>(&number)) whole = *value;
   if (const auto* value = std::get_if<std::int64_t>(&number); value != nullptr && *value >= 0) {
     whole = static_cast<std::uint64_t>(*value);
   }
   if (whole && *whole >= low && *whole <= high) return *whole;
-  return Error(where + " is " + Shown(number) + ", not a whole number from " + std::to_string(low) + " to " +
+  return Error(where.Shown() + " is " + Shown(number) + ", not a whole number from " + std::to_string(low) + " to " +
                std::to_string(high));
 }
 
@@ -71,20 +75,21 @@ Expected<PartOriginRead> CheckHeader(const PartHeader& header) {
                  ": write the parts again with it");
   }
   const std::string at = header.path + ": /";
-  if (!WholeIn(header.schemaVersion, kJsonSchemaVersion, kJsonSchemaVersion, "")) {
+  const PartPlace nowhere("");
+  if (!WholeIn(header.schemaVersion, kJsonSchemaVersion, kJsonSchemaVersion, nowhere)) {
     return Error(header.path + " holds schema version " + Shown(header.schemaVersion) + ", not this build's " +
                  std::to_string(kJsonSchemaVersion));
   }
-  const auto parts = WholeIn(header.parts, 1, kMaxParts, at + "shard/parts");
+  const auto parts = WholeIn(header.parts, 1, kMaxParts, PartPlace(at + "shard/parts"));
   if (!parts) return Error(parts.error());
-  const auto part = WholeIn(header.part, 1, *parts, at + "shard/part");
+  const auto part = WholeIn(header.part, 1, *parts, PartPlace(at + "shard/part"));
   if (!part) return Error(part.error());
-  const auto items = WholeIn(header.items, 0, kMaxItems, at + "shard/items");
+  const auto items = WholeIn(header.items, 0, kMaxItems, PartPlace(at + "shard/items"));
   if (!items) return Error(items.error());
   PartOriginRead origin{static_cast<unsigned>(*part), static_cast<unsigned>(*parts), static_cast<std::size_t>(*items),
                         0, std::nullopt};
   const double* seconds = std::get_if<double>(&header.seconds);
-  const auto wholeSeconds = WholeIn(header.seconds, 0, static_cast<std::uint64_t>(kMaxPartSeconds), "");
+  const auto wholeSeconds = WholeIn(header.seconds, 0, static_cast<std::uint64_t>(kMaxPartSeconds), nowhere);
   if (seconds != nullptr && std::isfinite(*seconds) && *seconds >= 0 && *seconds <= kMaxPartSeconds) {
     origin.seconds = *seconds;
   } else if (wholeSeconds) {
@@ -98,45 +103,47 @@ Expected<PartOriginRead> CheckHeader(const PartHeader& header) {
                  ": write the parts again");
   }
   if (header.timeoutMs) {
-    const auto timeout = WholeIn(*header.timeoutMs, 1, kMaxTimeoutMs, at + "shard/timeoutMs");
+    const auto timeout = WholeIn(*header.timeoutMs, 1, kMaxTimeoutMs, PartPlace(at + "shard/timeoutMs"));
     if (!timeout) return Error(timeout.error());
     origin.timeoutMs = static_cast<std::int64_t>(*timeout);
   }
   return origin;
 }
 
-Expected<std::pair<TestCase, CaseRuns>> CheckCase(PartCase read, const std::string& where) {
-  const auto line = WholeIn(read.line, 1, std::numeric_limits<std::int32_t>::max(), where + "/line");
+Expected<std::pair<TestCase, CaseRuns>> CheckCase(PartCase read, const PartPlace& where) {
+  const auto line = WholeIn(read.line, 1, kMaxExact, PartPlace(where, "line"));
   if (!line) return Error(line.error());
-  if (!IsExpectedAnswer(read.expected)) return Error(where + "/expected is not a position word nor empty");
+  if (!IsExpectedAnswer(read.expected)) return Error(where.Shown() + "/expected is not a position word nor empty");
+  const PartPlace nowhere("");
   bool inOrder = read.runs.size() == ImplCount;
   for (std::size_t impl = 0; inOrder && impl < ImplCount; ++impl) {
-    inOrder = WholeIn(read.runs[impl].implementation, impl, impl, "").has_value();
+    inOrder = WholeIn(read.runs[impl].implementation, impl, impl, nowhere).has_value();
   }
   if (!inOrder) {
-    return Error(where + "/runs holds " + Plural(read.runs.size(), "run", "runs") +
+    return Error(where.Shown() + "/runs holds " + Plural(read.runs.size(), "run", "runs") +
                  ", not one for each implementation 0 to " + std::to_string(ImplCount - 1) + " in order");
   }
+  const PartPlace runsPlace(where, "runs");
   CaseRuns runs;
   for (std::size_t impl = 0; impl < ImplCount; ++impl) {
     PartRun& run = read.runs[impl];
-    const std::string at = where + "/runs/" + std::to_string(impl);
+    const PartPlace at(runsPlace, impl);
     if (run.output.size() > kKeptOutput) {
-      return Error(at + "/output holds " + std::to_string(run.output.size()) + " bytes, more than the " +
+      return Error(at.Shown() + "/output holds " + std::to_string(run.output.size()) + " bytes, more than the " +
                    std::to_string(kKeptOutput) + " a run keeps");
     }
-    const auto bytes = WholeIn(run.outputBytes, run.output.size(), kMaxExact, at + "/outputBytes");
+    const auto bytes = WholeIn(run.outputBytes, run.output.size(), kMaxExact, PartPlace(at, "outputBytes"));
     if (!bytes) return Error(bytes.error());
     const auto* wording = std::find_if(std::begin(kEndWordings), std::end(kEndWordings),
                                        [&](const EndWording& w) { return w.jsonName == run.end; });
-    if (wording == std::end(kEndWordings)) return Error(at + "/end is not a way a run ends");
-    const auto code = WholeIn(run.code, 0, 255, at + "/code");
+    if (wording == std::end(kEndWordings)) return Error(at.Shown() + "/end is not a way a run ends");
+    const auto code = WholeIn(run.code, 0, 255, PartPlace(at, "code"));
     if (!code) return Error(code.error());
     const std::size_t dropped = static_cast<std::size_t>(*bytes) - run.output.size();
     runs.Set(impl, {std::move(run.output), wording->end, static_cast<int>(*code), dropped});
   }
-  TestCase testCase{std::move(read.name), std::move(read.file), static_cast<int>(*line), std::move(read.input),
-                    std::move(read.expected)};
+  TestCase testCase{std::move(read.name), std::move(read.file), static_cast<std::size_t>(*line),
+                    std::move(read.input), std::move(read.expected)};
   return std::pair{std::move(testCase), std::move(runs)};
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -36,14 +37,33 @@ struct ItemRange {
 // exponent.
 using PartNumber = std::variant<std::int64_t, std::uint64_t, double>;
 
+// Where a value lies in a part, as a message names it ("PATH: /cases/3/line"):
+// a root and the members and elements below it, written out only when a
+// message needs it, so that reading a value builds no string. A place lives
+// no longer than the place it is in and the text of its root.
+class PartPlace {
+ public:
+  explicit PartPlace(std::string_view root) : text_(root) {}
+  PartPlace(const PartPlace& in, std::string_view member) : in_(&in), text_(member) {}
+  PartPlace(const PartPlace& in, std::size_t element) : in_(&in), element_(element), isElement_(true) {}
+
+  [[nodiscard]] std::string Shown() const;
+
+ private:
+  const PartPlace* in_ = nullptr;
+  std::string_view text_;  // the root, or the member's name
+  std::size_t element_ = 0;
+  bool isElement_ = false;
+};
+
 // `number` if it is whole and from `low` to `high`; else why not, `where`
 // naming it.
 [[nodiscard]] Expected<std::uint64_t> WholeIn(const PartNumber& number, std::uint64_t low, std::uint64_t high,
-                                              const std::string& where);
+                                              const PartPlace& where);
 
 // What a part says it was cut from, as read.
 struct PartHeader {
-  std::string path;
+  std::string path;  // as messages name it, escaped
   std::string program;  // the program's name and version: "locate-score 1.2.0"
   PartNumber schemaVersion;
   PartNumber part;
@@ -83,7 +103,7 @@ struct PartRun {
 struct PartCase {
   std::string name;
   std::string file;
-  PartNumber line;
+  PartNumber line;  // from 1 to 2^53, which every reader of JSON keeps exactly
   std::string input;
   std::string expected;
   std::vector<PartRun> runs;
@@ -91,7 +111,7 @@ struct PartCase {
 
 // A case and its runs: one for each implementation 0 to 13 in order, each
 // number in range, the expected answer a position word or none; or why not.
-[[nodiscard]] Expected<std::pair<TestCase, CaseRuns>> CheckCase(PartCase read, const std::string& where);
+[[nodiscard]] Expected<std::pair<TestCase, CaseRuns>> CheckCase(PartCase read, const PartPlace& where);
 
 // Nothing when `part`, read from the same build, is of the run of `first`;
 // else why not.

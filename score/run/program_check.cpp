@@ -12,6 +12,7 @@
 #include <fstream>
 #include <utility>
 
+#include "score/cases/case_file.h"
 #include "score/run/leftovers.h"
 #include "score/run/retry.h"
 #include "score/run/stop_signals.h"
@@ -43,7 +44,7 @@ Expected<std::string> FindProgram(const std::string& name, const char* searchPat
     struct stat status {};
     if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
       if (access(path.c_str(), X_OK) == 0) return path;
-      if (refused.empty()) refused = path + ": " + std::strerror(EACCES);
+      if (refused.empty()) refused = EscapeInput(path) + ": " + std::strerror(EACCES);
     }
     if (folder.size() == folders.size()) break;
     folders.remove_prefix(folder.size() + 1);
@@ -53,7 +54,8 @@ Expected<std::string> FindProgram(const std::string& name, const char* searchPat
   // most likely the program meant.
   struct stat here {};
   if (stat(name.c_str(), &here) == 0 && S_ISREG(here.st_mode)) {
-    return Error("not found in PATH (for the " + name + " in this folder, write ./" + name + ")");
+    const std::string shown = EscapeInput(name);
+    return Error("not found in PATH (for the " + shown + " in this folder, write ./" + shown + ")");
   }
   return Error("not found in PATH");
 }
@@ -112,7 +114,7 @@ std::string WhyNotStarted(const std::string& path, int error) {
     std::string interpreter = firstLine.substr(2);
     interpreter.erase(0, interpreter.find_first_not_of(" \t"));
     interpreter.erase(std::min(interpreter.size(), interpreter.find_first_of(" \t\r")));
-    return "its interpreter " + interpreter + ": " + std::strerror(error);
+    return "its interpreter " + EscapeInput(interpreter) + ": " + std::strerror(error);
   }
   return std::strerror(error);
 }

@@ -516,7 +516,7 @@ TEST(HtmlReport, VerdictAboveTheViewer) {
   std::vector<TestCase> all;
   std::vector<CaseRuns> runs;
   for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-    all.push_back({std::string("c").append(std::to_string(impl)), "f", static_cast<int>(impl), "", "TOP"});
+    all.push_back({std::string("c").append(std::to_string(impl)), "f", impl, "", "TOP"});
     runs.push_back(AllAnswer("TOP"));
     runs.back().Set(impl, {"LEFT", RunEnd::Exited, 0});
   }
@@ -586,7 +586,7 @@ TEST(MarkdownReport, StaysWithinTheSummaryLimit) {
     std::vector<TestCase> cases;
     std::vector<CaseRuns> runs;
     for (std::size_t i = 0; i < kCases; ++i) {
-      cases.push_back({"case-" + std::to_string(i), "many.cases", static_cast<int>(i + 1), "", "TOP"});
+      cases.push_back({"case-" + std::to_string(i), "many.cases", i + 1, "", "TOP"});
       runs.push_back(AllAnswer(row.wrong ? "INSIDE" : "TOP"));
       if (!row.wrong && i % 3 == 0) runs.back().Set(4, {"", RunEnd::Exited, 0});
     }

@@ -135,7 +135,7 @@ TEST(RunProgram, FilesEveryResultInItsPlace) {
   std::vector<TestCase> cases;
   cases.reserve(5);
   for (int i = 0; i < 5; ++i) {
-    cases.push_back({"c", "f", i + 1, std::string(std::size_t{1} << (4 * i), 'a'), ""});
+    cases.push_back({"c", "f", static_cast<std::size_t>(i) + 1, std::string(std::size_t{1} << (4 * i), 'a'), ""});
   }
   const std::vector<CaseRuns> runs = RunProgram(cases, command, 3);
   ASSERT_EQ(cases.size(), runs.size());

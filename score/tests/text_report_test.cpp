@@ -161,7 +161,7 @@ TEST(Collect, VerdictOfAnImplementation) {
     std::vector<TestCase> cases;
     std::vector<CaseRuns> runs;
     for (const auto& [reference, seventh] : row.cases) {
-      cases.push_back({"c", "f", static_cast<int>(cases.size() + 1), "", "TOP"});
+      cases.push_back({"c", "f", cases.size() + 1, "", "TOP"});
       runs.push_back(AllAnswer("TOP"));
       runs.back().Set(0, runOf(reference));
       runs.back().Set(7, runOf(seventh));
@@ -289,7 +289,7 @@ TEST(WriteTextReport, RunsNotMadeListedUpToTenCases) {
   for (int i = 1; i <= 12; ++i) {
     std::string name = "c";
     name += std::to_string(i);
-    cases.push_back({name, "f", i, "", "TOP"});
+    cases.push_back({name, "f", static_cast<std::size_t>(i), "", "TOP"});
     runs.push_back(AllAnswer("TOP"));
     runs.back().Set(1, {"", RunEnd::NotStarted, EAGAIN});
   }

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "score/cases/case_file.h"
 #include "score/util/descriptor_streams.h"
 #include "score/util/split_path.h"
 #include "score/util/temporary_file.h"
@@ -65,6 +66,7 @@ std::optional<FileIdentity> IdentifyPath(const std::string& path);
 // The identity of open descriptor `fd`, or nothing when it is not open.
 std::optional<FileIdentity> IdentifyDescriptor(int fd);
 FileIdentity IdentityOf(const struct stat& status);
+std::string Quoted(const std::string& path);
 Expected<void, int> WriteWhole(int fd, const std::function<void(std::ostream&)>& write);
 mode_t NewFileMode();
 
@@ -118,7 +120,7 @@ Expected<void> ReportFile::Write(std::ostream& standardOutput,
   } catch (const std::bad_alloc&) {
     return Failure(ENOMEM);
   } catch (const std::exception& error) {
-    return Error("cannot write " + path_.value_or("standard output") + ": " + error.what());
+    return Error("cannot write " + Shown() + ": " + error.what());
   }
 }
 
@@ -146,8 +148,10 @@ Expected<void> ReportFile::WriteAndRename(const std::function<void(std::ostream&
   return {};
 }
 
+std::string ReportFile::Shown() const { return path_ ? EscapeInput(*path_) : "standard output"; }
+
 Unexpected<std::string> ReportFile::Failure(int error) const {
-  return Error("cannot write " + path_.value_or("standard output") + ": " + std::strerror(error));
+  return Error("cannot write " + Shown() + ": " + std::strerror(error));
 }
 
 Expected<void> CheckReportsApart(std::span<const ReportFile> reports, std::span<const std::string> caseFiles) {
@@ -158,7 +162,7 @@ Expected<void> CheckReportsApart(std::span<const ReportFile> reports, std::span<
   std::vector<Seen> cases;
   for (const std::string& file : caseFiles) {
     const std::optional<FileIdentity> identity = IdentifyPath(file);
-    if (identity && !identity->shared) cases.push_back({*identity, "'" + file + "'"});
+    if (identity && !identity->shared) cases.push_back({*identity, Quoted(file)});
   }
   std::vector<Seen> earlier;
   for (const ReportFile& file : reports) {
@@ -166,7 +170,7 @@ Expected<void> CheckReportsApart(std::span<const ReportFile> reports, std::span<
     const std::optional<FileIdentity> identity =
         path ? IdentifyPath(*path) : IdentifyDescriptor(STDOUT_FILENO);
     if (!identity || identity->discards) continue;
-    const Seen report{*identity, path ? "'" + *path + "'" : "standard output"};
+    const Seen report{*identity, path ? Quoted(*path) : "standard output"};
     for (const Seen& caseFile : cases) {
       if (caseFile.identity == report.identity) {
         return Error("the report " + report.shown + " would write over the case file " + caseFile.shown);
@@ -226,6 +230,13 @@ FileIdentity IdentityOf(const struct stat& status) {
   // Linux's memory devices: null is 1:3 and zero 1:5.
   const bool discards = character && (status.st_rdev == makedev(1, 3) || status.st_rdev == makedev(1, 5));
   return {status.st_dev, status.st_ino, {}, character, discards};
+}
+
+// `path` in quotes and escaped, as a message names a file.
+std::string Quoted(const std::string& path) {
+  std::string quoted(1, '\'');
+  quoted.append(EscapeInput(path)).push_back('\'');
+  return quoted;
 }
 
 // Writes what `write` puts on a stream to `fd`; or the errno of what failed.

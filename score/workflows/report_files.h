@@ -49,6 +49,7 @@ class ReportFile {
  private:
   Expected<void> WriteDirectly(const std::function<void(std::ostream&)>& write);
   Expected<void> WriteAndRename(const std::function<void(std::ostream&)>& write);
+  [[nodiscard]] std::string Shown() const;  // the path as a message names it, escaped
   [[nodiscard]] Unexpected<std::string> Failure(int error) const;
 
   std::optional<std::string> path_;

@@ -73,7 +73,7 @@ bool ProgramRuns(const Plan& plan, std::span<const TestCase> cases, std::ostream
 }
 
 ExitStatus CannotRun(std::ostream& err, const std::string& program, const std::string& why) {
-  err << "locate-score: cannot run " << program << ": " << why << '\n';
+  err << "locate-score: cannot run " << EscapeInput(program) << ": " << why << '\n';
   return ExitStatus::Error;
 }
 
