@@ -1091,6 +1091,19 @@ TEST(LocateScoreFormats, NoRawControlByteReachesTheTerminal) {
       {"file names in the rows of --each", {"--each", "D/"},
        {{"s" + kHostile + ".cases", "0 0 TOP\n"}, {"t" + kHostile + ".cases", wrong}}, "", 5,
        "/s" + escaped + ".cases:1: no '=>'"},
+      {"an unknown option", {"--x" + kHostile}, {}, "", 1, "unknown option '--x" + escaped + "'\n"},
+      {"an unknown short option", {"-\x1b"}, {}, "", 1, R"(unknown option '-\x1B')"},
+      {"an option's value", {"--shard", "1" + kHostile, "-"}, {}, "", 1, "not '1" + escaped + "'\n"},
+      {"a report that cannot be written", {"-o", "/nonexistent/" + kHostile, "-"}, {}, wrong, 1,
+       "cannot write /nonexistent/" + escaped + ": No such file"},
+      {"two reports to one file", {"-o", "D/r" + kHostile, "--format", "json", "-o", "D/r" + kHostile, "-"}, {},
+       wrong, 1, "two reports to one file 'D/r" + escaped + "'\n"},
+      {"a program that cannot run", {"--program", "/nonexistent/" + kHostile, "-"}, {}, wrong, 1,
+       "cannot run /nonexistent/" + escaped + ": No such file"},
+      {"a part that cannot be read", {"merge", "/nonexistent/" + kHostile}, {}, "", 1,
+       "cannot read /nonexistent/" + escaped + ": No such file"},
+      {"a file that is not a part", {"merge", "D/p" + kHostile}, {{"p" + kHostile, "{}\n"}}, "", 1,
+       "D/p" + escaped + " is not a part of a run"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
