@@ -48,7 +48,20 @@ class WatchedInput : public std::streambuf {
     }
     const auto size = static_cast<std::size_t>(got);
     std::size_t taken = 0;
-    while (taken < size && Follow(buffer_[taken])) ++taken;
+    while (taken < size) {
+      if (inString_ && !escaped_) {
+        taken += PlainRun(taken, size);
+        if (overlong_) break;
+        if (taken == size) continue;
+      } else if (!inString_ && (buffer_[taken] == ' ' || buffer_[taken] == '\n')) {
+        // Indentation, most of a document written with dump(2), at once.
+        while (taken < size && (buffer_[taken] == ' ' || buffer_[taken] == '\n')) ++taken;
+        token_ = 0;
+        continue;
+      }
+      if (!Follow(buffer_[taken])) break;
+      ++taken;
+    }
     if (taken < size) stopped_ = true;
     bytes_ += taken;
     if (taken == 0) return traits_type::eof();
@@ -96,6 +109,20 @@ class WatchedInput : public std::streambuf {
     }
     started_ = true;
     return true;
+  }
+  // Takes the bytes of an open string from `from` up to its next quote or
+  // backslash at once, as Follow would one by one; returns how many it took.
+  std::size_t PlainRun(std::size_t from, std::size_t size) {
+    std::size_t end = from;
+    while (end < size && buffer_[end] != '"' && buffer_[end] != '\\') ++end;
+    const std::size_t room = tokenLimit_ - token_;
+    if (end - from <= room) {
+      token_ += end - from;
+      return end - from;
+    }
+    token_ = tokenLimit_ + 1;
+    overlong_ = true;
+    return room;
   }
   bool Grow() {
     if (++token_ <= tokenLimit_) return true;
