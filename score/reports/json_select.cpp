@@ -180,30 +180,36 @@ class Selector {
   struct Frame {
     Json value;
     std::uint64_t paths = 0;  // bit i: paths_[i] runs through this value
-    std::string pointer;      // where it is, as a JSON pointer
     std::string key;          // of the member being read, in an object
-    std::size_t next = 0;     // index of the element being read, in an array
-  };
-  struct Child {
-    std::uint64_t paths = 0;
-    std::string pointer;
+    std::size_t next = 0;     // index of the element after the one being read, in an array
   };
 
-  // Where the value starting now lies, and which paths run through it.
-  Child Next() {
+  // The paths that run through the value starting now.
+  std::uint64_t Next() {
     Frame& parent = frames_.back();
     const std::size_t level = frames_.size() - 1;
     const bool object = parent.value.is_object();
-    std::string segment = object ? parent.key : std::to_string(parent.next++);
-    Child child{0, parent.pointer + "/" + segment};
+    if (!object) ++parent.next;
+    std::uint64_t paths = 0;
     for (std::uint64_t bits = parent.paths; bits != 0; bits &= bits - 1) {
       const auto i = static_cast<std::size_t>(std::countr_zero(bits));
       const std::vector<std::string_view>& path = paths_[i];
-      if (level < path.size() && (object ? path[level] == segment : path[level] == "*")) {
-        child.paths |= std::uint64_t{1} << i;
+      if (level < path.size() && (object ? path[level] == parent.key : path[level] == "*")) {
+        paths |= std::uint64_t{1} << i;
       }
     }
-    return child;
+    return paths;
+  }
+
+  // Where the value being read into the innermost frame lies, as a JSON
+  // pointer: made only for a message.
+  [[nodiscard]] std::string Pointer() const {
+    std::string pointer;
+    for (const Frame& frame : frames_) {
+      pointer += '/';
+      pointer += frame.value.is_object() ? frame.key : std::to_string(frame.next - 1);
+    }
+    return pointer;
   }
 
   bool Scalar(Json value) {
@@ -212,8 +218,7 @@ class Selector {
       root_ = std::move(value);
       return true;
     }
-    const Child child = Next();
-    return child.paths == 0 || Insert(std::move(value), child.pointer);
+    return Next() == 0 || Insert(std::move(value));
   }
 
   bool Open(bool object) {
@@ -227,15 +232,15 @@ class Selector {
     }
     Json value = object ? Json::object() : Json::array();
     if (frames_.empty()) {
-      frames_.push_back({std::move(value), paths_.size() >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << paths_.size()) - 1, "", "", 0});
+      frames_.push_back({std::move(value), paths_.size() >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << paths_.size()) - 1, "", 0});
       return true;
     }
-    Child child = Next();
-    if (child.paths == 0) {
+    const std::uint64_t paths = Next();
+    if (paths == 0) {
       skipping_ = 1;
       return true;
     }
-    frames_.push_back({std::move(value), child.paths, std::move(child.pointer), "", 0});
+    frames_.push_back({std::move(value), paths, "", 0});
     return true;
   }
 
@@ -251,18 +256,18 @@ class Selector {
       root_ = std::move(done.value);
       return true;
     }
-    return Insert(std::move(done.value), done.pointer);
+    return Insert(std::move(done.value));
   }
 
   // Puts a finished value into the value it belongs to; a member given twice is refused.
-  bool Insert(Json value, const std::string& pointer) {
+  bool Insert(Json value) {
     Frame& parent = frames_.back();
     if (!parent.value.is_object()) {
       parent.value.push_back(std::move(value));
       return true;
     }
     if (parent.value.contains(parent.key)) {
-      refused_ = "gives " + pointer + " twice";
+      refused_ = "gives " + Pointer() + " twice";
       return false;
     }
     parent.value[parent.key] = std::move(value);
