@@ -1383,12 +1383,14 @@ TEST(LocateScoreReportFiles, FifoGetsTheReport) {
   const std::string fifo = dir / "fifo";
   ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
   std::atomic<bool> done = false;
+  std::atomic<bool> drained = false;
   std::string got;
   std::thread reader([&] {
     const int fd = open(fifo.c_str(), O_RDONLY);
     char buffer[4096];
     for (ssize_t n = 0; (n = read(fd, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
     close(fd);
+    drained = true;
     // Lets a writer that opens the FIFO again go on rather than wait for ever.
     while (!done) {
       close(open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
@@ -1397,6 +1399,12 @@ TEST(LocateScoreReportFiles, FifoGetsTheReport) {
   });
   const Outcome outcome = RunScore({"--format", "tap", "-o", fifo, kCareless});
   done = true;
+  // A run that never opened the FIFO (one that did not start) leaves the
+  // reader waiting in open: a writer that comes and goes lets it fail.
+  while (!drained) {
+    close(open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+    usleep(10'000);
+  }
   reader.join();
   EXPECT_EQ(2, outcome.status) << outcome.err;
   EXPECT_EQ("TAP version 13", FirstLine(got));
