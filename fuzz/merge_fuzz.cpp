@@ -35,7 +35,7 @@ class MemoryFile {
   ~MemoryFile() { close(fd_); }
 
   // Replaces what the file holds with `bytes`; returns its path.
-  std::string Hold(std::string_view bytes) const {
+  [[nodiscard]] std::string Hold(std::string_view bytes) const {
     if (ftruncate(fd_, 0) != 0) std::abort();
     for (std::size_t done = 0; done < bytes.size();) {
       const ssize_t wrote = pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));

@@ -281,7 +281,7 @@ class Members {
 
  private:
   const Json& object_;
-  PartPlace at_;  // a copy, in the place that `at` was in
+  PartPlace at_;  // where the object lies; the places it is in outlive this
 };
 
 // Puts back the exact bytes of each string "raw" lists, once each entry is
