@@ -72,7 +72,7 @@ void WriteTestFiles(JsonStream& json, const Results& results, const MutationLayo
   json.Begin('{');
   for (const std::vector<std::size_t>& file : results.caseFiles) {
     const std::string& name = results.cases[file.front()].file;
-    json.Key(layout.fileKey != nullptr ? layout.fileKey(name) : name);
+    json.AnyKey(layout.fileKey != nullptr ? layout.fileKey(name) : name);
     json.Begin('{');
     json.Key("tests");
     json.Begin('[');
@@ -141,7 +141,7 @@ const char* MutantStatus(ImplVerdict verdict) {
 }
 
 void WritePlace(JsonStream& json, int line, int column, int endColumn) {
-  const auto point = [&](const char* key, int at) {
+  const auto point = [&](PlainKey key, int at) {
     json.Key(key);
     json.Begin('{');
     json.Member("line", line);
