@@ -290,11 +290,12 @@ class JsonStream {
   // Where the next `size` bytes go, the buffer written out first if they do
   // not fit, and made larger if they never would.
   char* Room(std::size_t size) {
-    if (buffer_.size() - used_ < size) {
-      Flush();
-      if (buffer_.size() < size) buffer_.resize(size);
-    }
+    if (buffer_.size() - used_ < size) [[unlikely]] MakeRoom(size);
     return buffer_.data() + used_;
+  }
+  void MakeRoom(std::size_t size) {
+    Flush();
+    if (buffer_.size() < size) buffer_.resize(size);
   }
   void Wrote(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
   // A line end and the indent of `depth`, at a place with room for at least
