@@ -3,6 +3,7 @@
 #ifndef SCORE_REPORTS_JSON_TEXT_H
 #define SCORE_REPORTS_JSON_TEXT_H
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <concepts>
@@ -109,8 +110,9 @@ inline char* EscapeJson(char* to, std::string_view text, bool escapeLess) {
         to += length;
         i += length;
       } else {
-        std::memcpy(to, "\xEF\xBF\xBD", 3);
-        to += 3;
+        *to++ = '\xEF';
+        *to++ = '\xBF';
+        *to++ = '\xBD';
         i += bad;
       }
       continue;
@@ -126,10 +128,11 @@ inline char* EscapeJson(char* to, std::string_view text, bool escapeLess) {
       case '\r': *to++ = 'r'; break;
       case '\t': *to++ = 't'; break;
       default:
-        std::memcpy(to, "u00", 3);
-        to[3] = kHex[c >> 4U];
-        to[4] = kHex[c & 0x0FU];
-        to += 5;
+        *to++ = 'u';
+        *to++ = '0';
+        *to++ = '0';
+        *to++ = kHex[c >> 4U];
+        *to++ = kHex[c & 0x0FU];
     }
   }
   *to++ = '"';
@@ -235,8 +238,7 @@ class JsonStream {
       default: {
         const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
         char* to = Item(text.size());
-        std::memcpy(to, text.data(), text.size());
-        Wrote(to + text.size());
+        Wrote(std::copy(text.begin(), text.end(), to));
       }
     }
   }

@@ -75,7 +75,7 @@ TEST(JsonString, EscapesAndReplacesAsNlohmann) {
       {"\xc3\xc3\xa9", "\"" + fffd + "\xc3\xa9\""},
       {"\xf4\x90\x80\x80", "\"" + fffd + fffd + fffd + fffd + "\""},
       {"\xf0\x9f\x98", "\"" + fffd + "\""},
-      {"\xf0\x9f\x98\"", "\"" + fffd + "\\\"\""},
+      {"\xf0\x9f\x98\"", "\"" + fffd + R"(\"")"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.quoted);
@@ -190,6 +190,7 @@ Tree ReferenceJson(const Results& results) {
 Tree ReferenceMutant(const Results& results, int impl) {
   const std::vector<std::size_t> killers = CasesExposing(results.score, impl);
   std::vector<std::string> killedBy;
+  killedBy.reserve(killers.size());
   for (const std::size_t i : killers) killedBy.push_back(std::to_string(i));
   std::vector<std::string> coveredBy;
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
