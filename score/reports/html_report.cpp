@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +33,7 @@ std::string ViewerKey(const std::string& file);
 // their places: the viewer lists such tests by name, where placed ones show
 // only over a test file's source, which the report does not carry. Every '<'
 // is written as \u003c, so no "</script>" or "<!--" can be made of the value.
-std::string ReportValue(const Results& results);
+void WriteReportValue(std::ostream& out, const Results& results);
 
 constexpr std::string_view kStyle =
     "#locate-score-verdict{font:15px/1.4 system-ui,sans-serif;margin:1em;padding:.5em 1em;"
@@ -57,8 +56,9 @@ void WriteHtmlReport(std::ostream& out, const Results& results, ReportStyle /*st
   WriteVerdict(out, results);
   out << "<mutation-test-report-app title-postfix=\"" << title
       << "\"></mutation-test-report-app>\n<script>\n"
-         "document.querySelector(\"mutation-test-report-app\").report = "
-      << ReportValue(results) << ";\n</script>\n</body>\n</html>\n";
+         "document.querySelector(\"mutation-test-report-app\").report = ";
+  WriteReportValue(out, results);
+  out << ";\n</script>\n</body>\n</html>\n";
 }
 
 namespace {
@@ -116,40 +116,8 @@ std::string ViewerKey(const std::string& file) {
   return key;
 }
 
-// Drops the blanks and line ends between the tokens of `document`, which are
-// outside its strings, and writes each '<' in a string as \u003c.
-std::string OneLine(const std::string& document) {
-  std::string value;
-  value.reserve(document.size());
-  bool inString = false;
-  bool escaped = false;
-  for (const char c : document) {
-    if (!inString) {
-      if (c == ' ' || c == '\n') continue;
-      inString = c == '"';
-      value += c;
-      continue;
-    }
-    if (c == '<') {
-      value += "\\u003c";
-    } else {
-      value += c;
-    }
-    if (escaped) {
-      escaped = false;
-    } else if (c == '\\') {
-      escaped = true;
-    } else if (c == '"') {
-      inString = false;
-    }
-  }
-  return value;
-}
-
-std::string ReportValue(const Results& results) {
-  std::ostringstream written;
-  WriteMutationDocument(written, results, {.fileKey = ViewerKey, .testPlaces = false});
-  return OneLine(written.str());
+void WriteReportValue(std::ostream& out, const Results& results) {
+  WriteMutationDocument(out, results, {.fileKey = ViewerKey, .testPlaces = false, .script = true});
 }
 
 }  // namespace

@@ -17,31 +17,35 @@ namespace locate_score {
 namespace {
 
 void WriteImplementations(JsonStream& json, const Results& results);
-Json Case(const Results& results, std::size_t index);
-Json Run(const RunResult& run, std::size_t impl, bool exposes);
+void WriteCase(JsonStream& json, const Results& results, std::size_t index);
+void WriteRun(JsonStream& json, const RunResult& run, std::size_t impl, bool exposes);
 void WriteMatrix(JsonStream& json, const Results& results);
-Json Summary(const Results& results);
+void WriteSummary(JsonStream& json, const Results& results);
 void WriteAnalyses(JsonStream& json, const Analysis& analysis);
 template <typename List, typename Item>
 void WriteArray(JsonStream& json, const List& list, const Item& item);
+void WriteNumbers(JsonStream& json, const auto& numbers);
 
 }  // namespace
 
-// Written a case at a time: memory stays that of one case, whatever the count.
+// Written a member at a time: memory stays that of the buffer, whatever the
+// count of cases.
 void WriteJsonReport(std::ostream& out, const Results& results, ReportStyle /*style*/) {
   JsonStream json(out);
   json.Begin('{');
-  json.Key("schemaVersion");
-  json.Value(kJsonSchemaVersion);
+  json.Member("schemaVersion", kJsonSchemaVersion);
   json.Key("program");
-  json.Value({{"name", "locate-score"}, {"version", LOCATE_SCORE_VERSION}});
+  json.Begin('{');
+  json.Member("name", "locate-score");
+  json.Member("version", LOCATE_SCORE_VERSION);
+  json.End();
   json.Key("summary");
-  json.Value(Summary(results));
+  WriteSummary(json, results);
   json.Key("implementations");
   WriteImplementations(json, results);
   json.Key("cases");
   json.Begin('[');
-  for (std::size_t i = 0; i < results.cases.size(); ++i) json.Value(Case(results, i));
+  for (std::size_t i = 0; i < results.cases.size(); ++i) WriteCase(json, results, i);
   json.End();
   json.Key("matrix");
   WriteMatrix(json, results);
@@ -63,118 +67,133 @@ void WriteImplementations(JsonStream& json, const Results& results) {
   json.Begin('[');
   for (int impl = 1; impl < ImplCount; ++impl) {
     json.Begin('{');
-    json.Key("number");
-    json.Value(impl);
-    json.Key("check");
-    json.Value(CheckName(impl));
-    json.Key("exposed");
-    json.Value(results.verdicts[ImplIndex(impl)] == ImplVerdict::Exposed);
+    json.Member("number", impl);
+    json.Member("check", CheckName(impl));
+    json.Member("exposed", results.verdicts[ImplIndex(impl)] == ImplVerdict::Exposed);
     json.Key("exposedBy");
-    WriteArray(json, CasesExposing(results.score, impl), [](std::size_t index) { return Json(index); });
+    WriteNumbers(json, CasesExposing(results.score, impl));
     json.End();
   }
   json.End();
 }
 
-Json Case(const Results& results, std::size_t index) {
+void WriteCase(JsonStream& json, const Results& results, std::size_t index) {
   const TestCase& testCase = results.cases[index];
   const CaseScore& row = results.score.cases[index];
   const CaseRuns& runs = results.runs[index];
-  std::vector<int> exposes;
-  Json runList = Json::array();
+  const RunResult reference = runs[0];
+  json.Begin('{');
+  json.Member("index", index);
+  json.Member("name", testCase.name);
+  json.Member("file", testCase.file);
+  json.Member("line", testCase.line);
+  json.Member("input", testCase.input);
+  json.Member("expected", testCase.expected);
+  json.Member("reference", reference.output);
+  json.Member("referenceAnswer", DescribeAnswer(reference));
+  json.Member("wrong", row.verdict == CaseVerdict::Wrong);
+  json.Member("scored", row.verdict != CaseVerdict::Unscored);
+  json.Key("exposes");
+  json.Begin('[');
   for (std::size_t impl = 0; impl < ImplCount; ++impl) {
-    if (row.exposes[impl]) exposes.push_back(static_cast<int>(impl));
-    runList.push_back(Run(runs[impl], impl, row.exposes[impl]));
+    if (row.exposes[impl]) json.Number(impl);
   }
-  return {
-      {"index", index},
-      {"name", testCase.name},
-      {"file", testCase.file},
-      {"line", testCase.line},
-      {"input", testCase.input},
-      {"expected", testCase.expected},
-      {"reference", runs[0].output},
-      {"referenceAnswer", DescribeAnswer(runs[0])},
-      {"wrong", row.verdict == CaseVerdict::Wrong},
-      {"scored", row.verdict != CaseVerdict::Unscored},
-      {"exposes", exposes},
-      {"runs", std::move(runList)},
-  };
+  json.End();
+  json.Key("runs");
+  json.Begin('[');
+  for (std::size_t impl = 0; impl < ImplCount; ++impl) WriteRun(json, runs[impl], impl, row.exposes[impl]);
+  json.End();
+  json.End();
 }
 
-Json Run(const RunResult& run, std::size_t impl, bool exposes) {
-  return {
-      {"implementation", impl},
-      {"output", run.output},
-      {"outputBytes", run.OutputLength()},
-      {"end", WordingOf(run.end).jsonName},
-      {"code", run.code},
-      {"answer", DescribeAnswer(run)},
-      {"exposes", exposes},
-  };
+void WriteRun(JsonStream& json, const RunResult& run, std::size_t impl, bool exposes) {
+  json.Begin('{');
+  json.Member("implementation", impl);
+  json.Member("output", run.output);
+  json.Member("outputBytes", run.OutputLength());
+  json.Member("end", WordingOf(run.end).jsonName);
+  json.Member("code", run.code);
+  json.Member("answer", DescribeAnswer(run));
+  json.Member("exposes", exposes);
+  json.End();
 }
 
 // One row a case, one column an implementation 1 to 13.
 void WriteMatrix(JsonStream& json, const Results& results) {
   json.Begin('{');
   json.Key("implementations");
-  Json faulty = Json::array();
-  for (int impl = 1; impl < ImplCount; ++impl) faulty.push_back(impl);
-  json.Value(faulty);
+  json.Begin('[');
+  for (int impl = 1; impl < ImplCount; ++impl) json.Number(impl);
+  json.End();
   json.Key("rows");
-  WriteArray(json, results.score.cases, [](const CaseScore& row) {
-    Json marks = Json::array();
-    for (std::size_t impl = 1; impl < ImplCount; ++impl) marks.push_back(row.exposes[impl]);
-    return marks;
+  WriteArray(json, results.score.cases, [](JsonStream& out, const CaseScore& row) {
+    out.Begin('[');
+    for (std::size_t impl = 1; impl < ImplCount; ++impl) out.Bool(row.exposes[impl]);
+    out.End();
   });
   json.End();
 }
 
-Json Summary(const Results& results) {
+void WriteSummary(JsonStream& json, const Results& results) {
   const Score& score = results.score;
-  std::vector<int> exposed;
+  json.Begin('{');
+  json.Member("line", SummaryLine(score));
+  json.Member("cases", score.cases.size());
+  json.Member("valid", ValidCount(score));
+  json.Member("wrong", score.wrongCount);
+  json.Member("complete", score.notMadeCount == 0);
+  json.Member("notMade", score.notMadeCount);
+  json.Member("faulty", FaultyCount);
+  json.Member("exposed", score.exposedCount);
+  json.Key("exposedImplementations");
+  json.Begin('[');
   for (int impl = 1; impl < ImplCount; ++impl) {
-    if (results.verdicts[ImplIndex(impl)] == ImplVerdict::Exposed) exposed.push_back(impl);
+    if (results.verdicts[ImplIndex(impl)] == ImplVerdict::Exposed) json.Number(impl);
   }
-  return {
-      {"line", SummaryLine(score)},
-      {"cases", score.cases.size()},
-      {"valid", ValidCount(score)},
-      {"wrong", score.wrongCount},
-      {"complete", score.notMadeCount == 0},
-      {"notMade", score.notMadeCount},
-      {"faulty", FaultyCount},
-      {"exposed", score.exposedCount},
-      {"exposedImplementations", exposed},
-      {"survivingImplementations", Surviving(score)},
-  };
+  json.End();
+  json.Key("survivingImplementations");
+  WriteNumbers(json, Surviving(score));
+  json.End();
 }
 
 void WriteAnalyses(JsonStream& json, const Analysis& analysis) {
-  const auto index = [](std::size_t i) { return Json(i); };
   json.Begin('{');
   json.Key("exposingNothing");
-  WriteArray(json, analysis.exposingNothing, index);
+  WriteNumbers(json, analysis.exposingNothing);
   json.Key("redundant");
-  WriteArray(json, analysis.redundant, [](const RedundantCase& r) {
-    return Json{{"case", r.index}, {"within", r.within}};
+  WriteArray(json, analysis.redundant, [](JsonStream& out, const RedundantCase& r) {
+    out.Begin('{');
+    out.Member("case", r.index);
+    out.Member("within", r.within);
+    out.End();
   });
   json.Key("onlyExposers");
-  WriteArray(json, analysis.onlyExposers, [](const OnlyExposer& e) {
-    return Json{{"case", e.index}, {"implementations", e.implementations}};
+  WriteArray(json, analysis.onlyExposers, [](JsonStream& out, const OnlyExposer& e) {
+    out.Begin('{');
+    out.Member("case", e.index);
+    out.Key("implementations");
+    WriteNumbers(out, e.implementations);
+    out.End();
   });
   json.Key("smallestSet");
-  WriteArray(json, analysis.smallestSet, index);
+  WriteNumbers(json, analysis.smallestSet);
   json.Key("sameCases");
-  json.Value(analysis.sameCases);
+  WriteArray(json, analysis.sameCases, [](JsonStream& out, const auto& group) { WriteNumbers(out, group); });
   json.End();
 }
 
-// An array of `item(element)` for each element of `list`, one at a time.
+// An array of what `item(json, element)` writes for each element of `list`.
 template <typename List, typename Item>
 void WriteArray(JsonStream& json, const List& list, const Item& item) {
   json.Begin('[');
-  for (const auto& element : list) json.Value(item(element));
+  for (const auto& element : list) item(json, element);
+  json.End();
+}
+
+// An array of whole numbers.
+void WriteNumbers(JsonStream& json, const auto& numbers) {
+  json.Begin('[');
+  for (const auto number : numbers) json.Number(number);
   json.End();
 }
 

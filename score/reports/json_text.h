@@ -3,9 +3,16 @@
 #ifndef SCORE_REPORTS_JSON_TEXT_H
 #define SCORE_REPORTS_JSON_TEXT_H
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <concepts>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,68 +28,309 @@ inline void WriteJsonDocument(std::ostream& out, const Json& document) {
   out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
-// `text` as a JSON string on one line, quotes included.
-inline std::string JsonString(const std::string& text) {
-  return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+namespace json_text {
+
+// The length of the well-formed UTF-8 character at the start of `bytes`, whose
+// first byte is not ASCII; 0 where it is not one, and then in `bad` how many
+// bytes stand for one U+FFFD: the lead alone, or the lead and the continuation
+// bytes that fit it before the first that does not (which is read again).
+inline std::size_t Utf8Length(std::string_view bytes, std::size_t& bad) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  std::size_t length = 0;
+  unsigned char low = 0x80;  // the second byte's range, narrowed against overlong
+  unsigned char high = 0xBF;  // forms, surrogates and code points past U+10FFFF
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    bad = 1;
+    return 0;
+  }
+  for (std::size_t k = 1; k < length; ++k) {
+    if (k == bytes.size()) {
+      bad = k;
+      return 0;
+    }
+    const auto next = static_cast<unsigned char>(bytes[k]);
+    if (next < low || next > high) {
+      bad = k;
+      return 0;
+    }
+    low = 0x80;
+    high = 0xBF;
+  }
+  return length;
 }
 
-// Writes a document as WriteJsonDocument would, one value at a time, so that
-// a document of any length is never held whole: Begin an object or array, a
-// Key before each member of an object, Value or Begin for each member or
-// element, End each object or array.
+}  // namespace json_text
+
+// The most bytes EscapeJson writes for `length` bytes: six for a control
+// character, and the quotes.
+constexpr std::size_t MostEscaped(std::size_t length) { return 6 * length + 2; }
+
+// Writes `text` at `to` as a JSON string, quotes included, and returns the end
+// of what it wrote, at most MostEscaped(text.size()) bytes: control characters
+// escaped (\b \f \n \r \t, else \u00XX), '"' and '\\' escaped, each
+// ill-formed UTF-8 sequence one U+FFFD, and with `escapeLess` each '<' as
+// \u003c, so that the string can stand inside an HTML script.
+inline char* EscapeJson(char* to, std::string_view text, bool escapeLess) {
+  // 0: copied as it is; 1: escaped; 2: the lead of a UTF-8 sequence; 3: '<'.
+  static constexpr auto kKind = [] {
+    std::array<unsigned char, 256> kind{};
+    for (std::size_t c = 0; c < 0x20; ++c) kind[c] = 1;
+    kind['"'] = 1;
+    kind['\\'] = 1;
+    kind['<'] = 3;
+    for (std::size_t c = 0x80; c < 0x100; ++c) kind[c] = 2;
+    return kind;
+  }();
+  static constexpr char kHex[] = "0123456789abcdef";
+  *to++ = '"';
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const unsigned char kind = kKind[c];
+    if (kind == 0 || (kind == 3 && !escapeLess)) {
+      *to++ = static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    if (kind == 2) {
+      std::size_t bad = 0;
+      const std::size_t length = json_text::Utf8Length(text.substr(i), bad);
+      if (length > 0) {
+        std::memcpy(to, text.data() + i, length);
+        to += length;
+        i += length;
+      } else {
+        *to++ = '\xEF';
+        *to++ = '\xBF';
+        *to++ = '\xBD';
+        i += bad;
+      }
+      continue;
+    }
+    ++i;
+    *to++ = '\\';
+    switch (c) {
+      case '"': *to++ = '"'; break;
+      case '\\': *to++ = '\\'; break;
+      case '\b': *to++ = 'b'; break;
+      case '\f': *to++ = 'f'; break;
+      case '\n': *to++ = 'n'; break;
+      case '\r': *to++ = 'r'; break;
+      case '\t': *to++ = 't'; break;
+      default:
+        *to++ = 'u';
+        *to++ = '0';
+        *to++ = '0';
+        *to++ = kHex[c >> 4U];
+        *to++ = kHex[c & 0x0FU];
+    }
+  }
+  *to++ = '"';
+  return to;
+}
+
+// Appends `text` to `out` as EscapeJson writes it.
+inline void AppendJsonString(std::string& out, std::string_view text, bool escapeLess = false) {
+  const std::size_t at = out.size();
+  out.resize(at + MostEscaped(text.size()));
+  const char* end = EscapeJson(out.data() + at, text, escapeLess);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+// `text` as a JSON string on one line, quotes included.
+inline std::string JsonString(std::string_view text) {
+  std::string quoted;
+  AppendJsonString(quoted, text);
+  return quoted;
+}
+
+// A key known when the program is built, of characters no layout escapes, so
+// that it is copied as it is.
+struct PlainKey {
+  // NOLINTNEXTLINE(google-explicit-constructor,hicpp-explicit-conversions): a key is written as a literal
+  consteval PlainKey(const char* key) : text(key) {
+    for (const char c : text) {
+      if (c < ' ' || c == '"' || c == '\\' || c == '<' || static_cast<unsigned char>(c) >= 0x80) {
+        throw "a plain key has no character that needs escaping";
+      }
+    }
+  }
+  std::string_view text;
+};
+
+// How a JsonStream lays its document out.
+struct JsonLayout {
+  // One line without blanks, each '<' as \u003c, for a page's script; else
+  // the bytes of WriteJsonDocument.
+  bool script = false;
+};
+
+// Writes a document as WriteJsonDocument would, one value at a time into a
+// large buffer, so that a document of any length is never held whole: Begin
+// an object or array, a Key (or AnyKey) before each member of an object, a String, Number,
+// Bool or Value (any JSON value) or Begin for each member or element, End each
+// object or array. The last End writes out what is buffered.
 class JsonStream {
  public:
-  explicit JsonStream(std::ostream& out) : out_(out) {}
+  explicit JsonStream(std::ostream& out, JsonLayout layout = {})
+      : out_(out), layout_(layout), buffer_(kBufferSize) {}
   JsonStream(const JsonStream&) = delete;
   JsonStream& operator=(const JsonStream&) = delete;
-  ~JsonStream() = default;
+  ~JsonStream() { Flush(); }
   JsonStream(JsonStream&&) = delete;
   JsonStream& operator=(JsonStream&&) = delete;
 
   void Begin(char bracket) {
-    Item();
-    out_ << bracket;
+    char* to = Item(1);
+    *to++ = bracket;
+    Wrote(to);
     open_.push_back({bracket == '{' ? '}' : ']', false});
   }
-  void Key(const std::string& key) {
-    Item();
-    out_ << JsonString(key) << ": ";
+  // Key for a key of any bytes, escaped.
+  void AnyKey(std::string_view key) {
+    char* to = Item(MostEscaped(key.size()) + 2);
+    to = EscapeJson(to, key, layout_.script);
+    *to++ = ':';
+    if (!layout_.script) *to++ = ' ';
+    Wrote(to);
     keyed_ = true;
   }
+  void String(std::string_view text) { Wrote(EscapeJson(Item(MostEscaped(text.size())), text, layout_.script)); }
+  template <std::integral Integer>
+    requires(!std::same_as<Integer, bool>)
+  void Number(Integer number) {
+    char* to = Item(kMostDigits);
+    Wrote(std::to_chars(to, to + kMostDigits, number).ptr);
+  }
+  void Bool(bool value) {
+    char* to = Item(5);
+    const std::string_view word = value ? "true" : "false";
+    std::memcpy(to, word.data(), word.size());
+    Wrote(to + word.size());
+  }
+  // Any value, laid out as the rest of the document; a number that is not
+  // whole in the form WriteJsonDocument gives it.
   void Value(const Json& value) {
-    Item();
-    const std::string text = value.dump(2, ' ', false, Json::error_handler_t::replace);
-    const std::string pad(2 * open_.size(), ' ');
-    std::string indented;
-    indented.reserve(text.size());
-    for (const char c : text) {
-      indented += c;
-      if (c == '\n') indented += pad;
+    switch (value.type()) {
+      case Json::value_t::object:
+      case Json::value_t::array:
+        Begin(value.is_object() ? '{' : '[');
+        for (const auto& [key, member] : value.items()) {
+          if (value.is_object()) AnyKey(key);
+          Value(member);
+        }
+        End();
+        return;
+      case Json::value_t::string: String(value.get_ref<const std::string&>()); return;
+      case Json::value_t::boolean: Bool(value.get<bool>()); return;
+      case Json::value_t::number_integer: Number(value.get<std::int64_t>()); return;
+      case Json::value_t::number_unsigned: Number(value.get<std::uint64_t>()); return;
+      default: {
+        const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+        char* to = Item(text.size());
+        Wrote(std::copy(text.begin(), text.end(), to));
+      }
     }
-    out_ << indented;
+  }
+  // Key for a key of the program's own.
+  void Key(PlainKey key) {
+    char* to = Item(key.text.size() + 4);
+    *to++ = '"';
+    std::memcpy(to, key.text.data(), key.text.size());
+    to += key.text.size();
+    *to++ = '"';
+    *to++ = ':';
+    if (!layout_.script) *to++ = ' ';
+    Wrote(to);
+    keyed_ = true;
+  }
+  // A member of an object: its key and its string, number or truth.
+  void Member(PlainKey key, std::string_view text) {
+    Key(key);
+    String(text);
+  }
+  void Member(PlainKey key, const char* text) { Member(key, std::string_view(text)); }
+  void Member(PlainKey key, const std::string& text) { Member(key, std::string_view(text)); }
+  template <std::integral Integer>
+  void Member(PlainKey key, Integer number) {
+    Key(key);
+    if constexpr (std::same_as<Integer, bool>) {
+      Bool(number);
+    } else {
+      Number(number);
+    }
   }
   void End() {
     const Open closing = open_.back();
     open_.pop_back();
-    if (closing.any) out_ << '\n' << std::string(2 * open_.size(), ' ');
-    out_ << closing.bracket;
-    if (open_.empty()) out_ << '\n';
+    char* to = Room(2 * open_.size() + kLineEndRoom + 2);
+    if (closing.any && !layout_.script) to = LineEnd(to, open_.size());
+    *to++ = closing.bracket;
+    if (open_.empty() && !layout_.script) *to++ = '\n';
+    Wrote(to);
+    if (open_.empty()) Flush();
   }
 
  private:
+  static constexpr std::size_t kBufferSize = std::size_t{1} << 20U;
+  static constexpr std::size_t kMostDigits = 24;  // of any 64-bit integer, sign included
+  static constexpr std::size_t kLineEndRoom = 16;  // written whole for a shallow line end
   struct Open {
     char bracket;
     bool any;
   };
-  // Starts a member or element: after the key, nothing; else the separator
-  // and the indent of its depth.
-  void Item() {
-    if (std::exchange(keyed_, false) || open_.empty()) return;
-    out_ << (open_.back().any ? ",\n" : "\n") << std::string(2 * open_.size(), ' ');
+  // Where the next `size` bytes go, the buffer written out first if they do
+  // not fit, and made larger if they never would.
+  char* Room(std::size_t size) {
+    if (buffer_.size() - used_ < size) [[unlikely]] MakeRoom(size);
+    return buffer_.data() + used_;
+  }
+  void MakeRoom(std::size_t size) {
+    Flush();
+    if (buffer_.size() < size) buffer_.resize(size);
+  }
+  void Wrote(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+  // A line end and the indent of `depth`, at a place with room for at least
+  // kLineEndRoom bytes.
+  static char* LineEnd(char* to, std::size_t depth) {
+    static constexpr char kShallow[kLineEndRoom + 1] = "\n               ";
+    if (2 * depth < kLineEndRoom) {
+      std::memcpy(to, kShallow, kLineEndRoom);
+    } else {
+      *to = '\n';
+      std::memset(to + 1, ' ', 2 * depth);
+    }
+    return to + 1 + 2 * depth;
+  }
+  // Room for a member or element of `size` bytes, started: after the key,
+  // nothing; else the separator and the indent of its depth.
+  char* Item(std::size_t size) {
+    char* to = Room(size + 2 * open_.size() + kLineEndRoom + 2);
+    if (std::exchange(keyed_, false) || open_.empty()) return to;
+    if (open_.back().any) *to++ = ',';
+    if (!layout_.script) to = LineEnd(to, open_.size());
     open_.back().any = true;
+    return to;
+  }
+  void Flush() {
+    out_.write(buffer_.data(), static_cast<std::streamsize>(used_));
+    used_ = 0;
   }
 
   std::ostream& out_;
+  JsonLayout layout_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
   std::vector<Open> open_;
   bool keyed_ = false;
 };

@@ -1,8 +1,10 @@
 // The mutation testing report of a scoring run: one mutant a faulty
 // implementation, placed at the check it switches off in the locator's source.
+#include <charconv>
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "score/reports/json_text.h"
@@ -19,6 +21,9 @@ void WriteTestFiles(JsonStream& json, const Results& results, const MutationLayo
 void WriteMutant(JsonStream& json, const Results& results, int impl);
 void WriteIndices(JsonStream& json, const std::vector<std::size_t>& indices);
 const char* MutantStatus(ImplVerdict verdict);
+// {"start": {"line": L, "column": C}}, and with an end column, "end" on the
+// same line.
+void WritePlace(JsonStream& json, int line, int column, int endColumn = 0);
 
 }  // namespace
 
@@ -29,22 +34,25 @@ void WriteMutationReport(std::ostream& out, const Results& results, ReportStyle 
 }
 
 void WriteMutationDocument(std::ostream& out, const Results& results, const MutationLayout& layout) {
-  JsonStream json(out);
+  JsonStream json(out, {.script = layout.script});
   json.Begin('{');
-  json.Key("schemaVersion");
-  json.Value("2");
+  json.Member("schemaVersion", "2");
   json.Key("thresholds");
-  json.Value({{"high", 100}, {"low", 80}});
+  json.Begin('{');
+  json.Member("high", 100);
+  json.Member("low", 80);
+  json.End();
   json.Key("framework");
-  json.Value({{"name", "locate-score"}, {"version", LOCATE_SCORE_VERSION}});
+  json.Begin('{');
+  json.Member("name", "locate-score");
+  json.Member("version", LOCATE_SCORE_VERSION);
+  json.End();
   json.Key("files");
   json.Begin('{');
   json.Key("locator/locator.cpp");
   json.Begin('{');
-  json.Key("language");
-  json.Value("cpp");
-  json.Key("source");
-  json.Value(LocatorSource());
+  json.Member("language", "cpp");
+  json.Member("source", LocatorSource());
   json.Key("mutants");
   json.Begin('[');
   for (int impl = 1; impl < ImplCount; ++impl) WriteMutant(json, results, impl);
@@ -64,15 +72,20 @@ void WriteTestFiles(JsonStream& json, const Results& results, const MutationLayo
   json.Begin('{');
   for (const std::vector<std::size_t>& file : results.caseFiles) {
     const std::string& name = results.cases[file.front()].file;
-    json.Key(layout.fileKey != nullptr ? layout.fileKey(name) : name);
+    json.AnyKey(layout.fileKey != nullptr ? layout.fileKey(name) : name);
     json.Begin('{');
     json.Key("tests");
     json.Begin('[');
     for (const std::size_t i : file) {
       const TestCase& testCase = results.cases[i];
-      Json test = {{"id", std::to_string(i)}, {"name", testCase.name}};
-      if (layout.testPlaces) test["location"] = {{"start", {{"line", testCase.line}, {"column", 1}}}};
-      json.Value(test);
+      json.Begin('{');
+      json.Member("id", std::to_string(i));
+      json.Member("name", testCase.name);
+      if (layout.testPlaces) {
+        json.Key("location");
+        WritePlace(json, testCase.line, 1);
+      }
+      json.End();
     }
     json.End();
     json.End();
@@ -100,23 +113,19 @@ void WriteMutant(JsonStream& json, const Results& results, int impl) {
   const CheckPlace place = FindCheck(LocatorSource(), impl).value_or(CheckPlace{1, 1, 2});
   const std::string name(CheckName(impl));
   json.Begin('{');
-  const auto member = [&](const std::string& key, const Json& value) {
-    json.Key(key);
-    json.Value(value);
-  };
-  member("id", std::to_string(impl));
-  member("mutatorName", name);
-  member("description", ImplementationWords(impl) + ": " + CheckSwitchedOff(impl));
-  member("replacement", "false");
-  member("location", {{"start", {{"line", place.line}, {"column", place.column}}},
-                      {"end", {{"line", place.line}, {"column", place.endColumn}}}});
-  member("status", MutantStatus(verdict));
-  member("statusReason", reason);
+  json.Member("id", std::to_string(impl));
+  json.Member("mutatorName", name);
+  json.Member("description", ImplementationWords(impl) + ": " + CheckSwitchedOff(impl));
+  json.Member("replacement", "false");
+  json.Key("location");
+  WritePlace(json, place.line, place.column, place.endColumn);
+  json.Member("status", MutantStatus(verdict));
+  json.Member("statusReason", reason);
   json.Key("killedBy");
   WriteIndices(json, killers);
   json.Key("coveredBy");
   WriteIndices(json, covering);
-  member("testsCompleted", covering.size());
+  json.Member("testsCompleted", covering.size());
   json.End();
 }
 
@@ -131,10 +140,28 @@ const char* MutantStatus(ImplVerdict verdict) {
   return "";  // not reached: every verdict is named above
 }
 
+void WritePlace(JsonStream& json, int line, int column, int endColumn) {
+  const auto point = [&](PlainKey key, int at) {
+    json.Key(key);
+    json.Begin('{');
+    json.Member("line", line);
+    json.Member("column", at);
+    json.End();
+  };
+  json.Begin('{');
+  point("start", column);
+  if (endColumn > 0) point("end", endColumn);
+  json.End();
+}
+
 // Case indices as the strings a test's id is.
 void WriteIndices(JsonStream& json, const std::vector<std::size_t>& indices) {
   json.Begin('[');
-  for (const std::size_t i : indices) json.Value(std::to_string(i));
+  char digits[24];
+  for (const std::size_t i : indices) {
+    const auto written = std::to_chars(digits, digits + sizeof digits, i);
+    json.String(std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
+  }
   json.End();
 }
 

@@ -14,6 +14,7 @@ struct MutationLayout {
   // The key of a case file under "testFiles"; nullptr for the file's name.
   std::string (*fileKey)(const std::string& file) = nullptr;
   bool testPlaces = true;  // each test's "location"
+  bool script = false;      // on one line for a page's script, as JsonLayout says
 };
 
 // The mutation report of WriteMutationReport, laid out as `layout` says.

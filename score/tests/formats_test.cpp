@@ -154,7 +154,7 @@ void Stream(JsonStream& json, const nlohmann::ordered_json& value, int depth) {
   }
   json.Begin(value.is_object() ? '{' : '[');
   for (const auto& [key, member] : value.items()) {
-    if (value.is_object()) json.Key(key);
+    if (value.is_object()) json.AnyKey(key);
     Stream(json, member, depth - 1);
   }
   json.End();
