@@ -23,7 +23,7 @@ void WriteIndices(JsonStream& json, const std::vector<std::size_t>& indices);
 const char* MutantStatus(ImplVerdict verdict);
 // {"start": {"line": L, "column": C}}, and with an end column, "end" on the
 // same line.
-void WritePlace(JsonStream& json, int line, int column, int endColumn = 0);
+void WritePlace(JsonStream& json, std::size_t line, int column, int endColumn = 0);
 
 }  // namespace
 
@@ -118,7 +118,7 @@ void WriteMutant(JsonStream& json, const Results& results, int impl) {
   json.Member("description", ImplementationWords(impl) + ": " + CheckSwitchedOff(impl));
   json.Member("replacement", "false");
   json.Key("location");
-  WritePlace(json, place.line, place.column, place.endColumn);
+  WritePlace(json, static_cast<std::size_t>(place.line), place.column, place.endColumn);
   json.Member("status", MutantStatus(verdict));
   json.Member("statusReason", reason);
   json.Key("killedBy");
@@ -140,7 +140,7 @@ const char* MutantStatus(ImplVerdict verdict) {
   return "";  // not reached: every verdict is named above
 }
 
-void WritePlace(JsonStream& json, int line, int column, int endColumn) {
+void WritePlace(JsonStream& json, std::size_t line, int column, int endColumn) {
   const auto point = [&](PlainKey key, int at) {
     json.Key(key);
     json.Begin('{');

@@ -336,7 +336,7 @@ Results RandomResults(std::mt19937& random, std::size_t count) {
   std::vector<CaseRuns> runs;
   for (std::size_t i = 0; i < count; ++i) {
     const std::string word = kWords[pick(random) % kWords.size()];
-    cases.push_back({OddBytes(random, 5), files[pick(random) % files.size()], static_cast<int>(i + 1),
+    cases.push_back({OddBytes(random, 5), files[pick(random) % files.size()], i + 1,
                      OddBytes(random, 8), word});
     CaseRuns caseRuns;
     caseRuns.Fill({word, RunEnd::Exited, 0});
