@@ -105,6 +105,9 @@ Expected<Worker, int> StartWorker(std::span<Worker> others, std::span<const Test
 [[noreturn]] void Work(std::span<const TestCase> cases, const ChildCommand& command,
                        RoundRuns round, RunCounter& next, const Descriptor& results,
                        pid_t collector);
+[[noreturn]] void WorkUntilDone(std::span<const TestCase> cases, const ChildCommand& command,
+                                RoundRuns round, RunCounter& next, const Descriptor& results,
+                                pid_t collector);
 bool ListenForStop(pid_t collector);
 void AppendFrame(std::string& batch, std::size_t run, const RunResult& result);
 std::size_t Receive(Worker& worker, std::vector<CaseRuns>& runs);
@@ -196,17 +199,24 @@ RoundEnd RunWorkers(std::span<const TestCase> cases, const ChildCommand& command
   std::vector<pollfd> fds;
   std::size_t done = 0;
   int stop = 0;
-  while (stop == 0) {
-    fds.clear();
-    for (const Worker& worker : workers) {
-      if (worker.results.IsOpen()) fds.push_back({worker.results.Get(), POLLIN, 0});
+  try {
+    while (stop == 0) {
+      fds.clear();
+      for (const Worker& worker : workers) {
+        if (worker.results.IsOpen()) fds.push_back({worker.results.Get(), POLLIN, 0});
+      }
+      if (fds.empty()) break;
+      // Only a broken poll fails: the runs not yet in stay marked unfinished.
+      if (poll(fds.data(), fds.size(), kCollectorWaitMs) < 0 && errno != EINTR) break;
+      for (Worker& worker : workers) done += Receive(worker, runs);
+      progress(done);
+      stop = signals.Pending();
     }
-    if (fds.empty()) break;
-    // Only a broken poll fails: the runs not yet in stay marked unfinished.
-    if (poll(fds.data(), fds.size(), kCollectorWaitMs) < 0 && errno != EINTR) break;
-    for (Worker& worker : workers) done += Receive(worker, runs);
-    progress(done);
-    stop = signals.Pending();
+  } catch (...) {
+    // Out of memory filing results, say: the workers go before it is told.
+    StopWorkers(workers);
+    EndLeftovers();
+    throw;
   }
   StopWorkers(workers);
   EndLeftovers();
@@ -254,6 +264,17 @@ void OnStop(int /*signal*/) { gStopping = 1; }
 // ends that once the run is over: between runs it has no other children.
 void Work(std::span<const TestCase> cases, const ChildCommand& command, RoundRuns round,
           RunCounter& next, const Descriptor& results, pid_t collector) {
+  // Nothing a worker throws may unwind into the collector's code it was
+  // forked from: a worker out of memory ends, and its runs are made again.
+  try {
+    WorkUntilDone(cases, command, round, next, results, collector);
+  } catch (...) {
+    _exit(1);
+  }
+}
+
+void WorkUntilDone(std::span<const TestCase> cases, const ChildCommand& command, RoundRuns round,
+                   RunCounter& next, const Descriptor& results, pid_t collector) {
   if (!ListenForStop(collector)) _exit(1);
   // Where orphans cannot be adopted they are left, as before there were any.
   static_cast<void>(prctl(PR_SET_CHILD_SUBREAPER, 1));

@@ -1,0 +1,36 @@
+// Runs shared among the cases that give the same input: each distinct input
+// is run once and its runs given to every case that has it.
+#ifndef SCORE_RUN_SHARED_RUNS_H
+#define SCORE_RUN_SHARED_RUNS_H
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "score/cases/case_file.h"
+#include "score/run/run_result.h"
+
+namespace locate_score {
+
+// Which cases give the same input: for each case, the index of its input
+// among the distinct ones, numbered in the order they first appear.
+struct DistinctInputs {
+  std::vector<std::size_t> of;  // one a case
+  std::size_t count = 0;        // how many distinct inputs
+};
+
+[[nodiscard]] DistinctInputs FindDistinctInputs(std::span<const TestCase> cases);
+
+// Makes the runs of some cases, one CaseRuns a case in their order.
+using CaseRunner = std::function<std::vector<CaseRuns>(std::span<const TestCase>)>;
+
+// Runs each distinct input of `cases` once with `run` and gives every case
+// the runs of its input, as if each case had been run: a run depends only
+// on its implementation and its input.
+[[nodiscard]] std::vector<CaseRuns> RunEachInputOnce(std::span<const TestCase> cases,
+                                                     const CaseRunner& run);
+
+}  // namespace locate_score
+
+#endif  // SCORE_RUN_SHARED_RUNS_H
