@@ -71,7 +71,7 @@ std::vector<OptionRow> OptionTable() {
        "score only the K-th of N parts of the cases (with\n--each, of the FILEs) and write the JSON report\n"
        "of that part, for `locate-score merge`"},
       {"no-share-runs", kNoShareRuns, "",
-       "run every case, even one whose input an earlier case\ngave (default: each distinct input once, its runs\ngiven to every case with it)"},
+       "with --program, run every case, even one whose input\nan earlier case gave (default: each distinct input\nonce, its runs given to every case with it)"},
       {"watch", kWatch, "",
        "score again whenever a FILE is saved, on a terminal;\nEnter scores again, q quits"},
       {"help", kHelp, "", "print this help and exit", true},

@@ -27,15 +27,15 @@ namespace {
 // rarely, few enough that the threads end close together.
 constexpr std::size_t kCasesATurn = 256;
 
-void LocateEach(std::span<const TestCase> cases, std::span<CaseRuns> runs);
+void LocateEach(RunInputs cases, std::size_t first, std::size_t last, std::vector<CaseRuns>& runs);
 
 }  // namespace
 
-std::vector<CaseRuns> RunInProcess(std::span<const TestCase> cases, const Progress& progress,
+std::vector<CaseRuns> RunInProcess(RunInputs cases, const Progress& progress,
                                    unsigned jobs) {
   std::vector<CaseRuns> runs(cases.size());
   RunOnThreads(cases.size(), jobs, [&](std::size_t first, std::size_t last) {
-    LocateEach(cases.subspan(first, last - first), std::span(runs).subspan(first, last - first));
+    LocateEach(cases, first, last, runs);
   });
   if (progress) progress(cases.size() * ImplCount, cases.size() * ImplCount);
   return runs;
@@ -93,13 +93,13 @@ class InputBuffer : public std::streambuf {
   }
 };
 
-// Reads each case's input once, as locate-point does, and locates it with
-// every implementation.
-void LocateEach(std::span<const TestCase> cases, std::span<CaseRuns> runs) {
+// Reads each input of [first, last) once, as locate-point does, and locates
+// it with every implementation.
+void LocateEach(RunInputs cases, std::size_t first, std::size_t last, std::vector<CaseRuns>& runs) {
   InputBuffer buffer;
   std::istream in(&buffer);
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    buffer.Reset(cases[i].input);
+  for (std::size_t i = first; i < last; ++i) {
+    buffer.Reset(cases[i]);
     in.clear();
     const LocateInput input = ReadLocateInput(in);
     for (std::int32_t impl = 0; impl < ImplCount; ++impl) {

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "score/cases/case_file.h"
+#include "score/run/run_inputs.h"
 #include "score/run/run_result.h"
 
 namespace locate_score {
 
-// Runs every case on every implementation with LocatePoint, on `jobs` threads
+// Runs every input on every implementation with LocatePoint, on `jobs` threads
 // (0: one a core); progress is told once, at the end.
-[[nodiscard]] std::vector<CaseRuns> RunInProcess(std::span<const TestCase> cases,
+[[nodiscard]] std::vector<CaseRuns> RunInProcess(RunInputs cases,
                                                  const Progress& progress = {}, unsigned jobs = 0);
 
 // Calls `task` on `jobs` threads (0: one a core) for turns [first, last) of

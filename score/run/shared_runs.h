@@ -4,26 +4,32 @@
 #define SCORE_RUN_SHARED_RUNS_H
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <vector>
 
 #include "score/cases/case_file.h"
+#include "score/run/run_inputs.h"
 #include "score/run/run_result.h"
 
 namespace locate_score {
 
 // Which cases give the same input: for each case, the index of its input
-// among the distinct ones, numbered in the order they first appear.
+// among the distinct ones, numbered in the order they first appear (so never
+// past the case's own index), and the first case of each.
 struct DistinctInputs {
-  std::vector<std::size_t> of;  // one a case
-  std::size_t count = 0;        // how many distinct inputs
+  std::vector<std::uint32_t> of;     // one a case
+  std::vector<std::uint32_t> first;  // one a distinct input
 };
+
+// Cases of a run past this many are all run: their numbers are kept in 32 bits.
+inline constexpr std::size_t kMostSharedCases = UINT32_MAX - 1;
 
 [[nodiscard]] DistinctInputs FindDistinctInputs(std::span<const TestCase> cases);
 
-// Makes the runs of some cases, one CaseRuns a case in their order.
-using CaseRunner = std::function<std::vector<CaseRuns>(std::span<const TestCase>)>;
+// Makes the runs of some inputs, one CaseRuns an input in their order.
+using CaseRunner = std::function<std::vector<CaseRuns>(RunInputs)>;
 
 // Runs each distinct input of `cases` once with `run` and gives every case
 // the runs of its input, as if each case had been run: a run depends only

@@ -307,12 +307,12 @@ TEST(RunEachInputOnce, RunsEachDistinctInputOnceAndGivesItsRunsToEveryCase) {
     }
     std::vector<std::vector<std::string>> calls;
     // Implementation 0 writes the input back, 1 its place among those run.
-    const std::vector<CaseRuns> runs = RunEachInputOnce(cases, [&](std::span<const TestCase> some) {
+    const std::vector<CaseRuns> runs = RunEachInputOnce(cases, [&](RunInputs some) {
       calls.emplace_back();
       std::vector<CaseRuns> made(some.size());
       for (std::size_t i = 0; i < some.size(); ++i) {
-        calls.back().push_back(some[i].input);
-        made[i].Set(0, {some[i].input, RunEnd::Exited, 0});
+        calls.back().emplace_back(some[i]);
+        made[i].Set(0, {std::string(some[i]), RunEnd::Exited, 0});
         made[i].Set(1, {std::to_string(i), RunEnd::Signalled, SIGSEGV});
       }
       return made;

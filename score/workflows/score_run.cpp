@@ -64,11 +64,13 @@ Results ScoreCases(const Plan& plan, std::vector<TestCase> cases, Console& conso
 
 std::vector<CaseRuns> RunCases(const Plan& plan, std::span<const TestCase> cases,
                                const Progress& progress) {
-  const CaseRunner run = [&](std::span<const TestCase> some) {
+  const CaseRunner run = [&](RunInputs some) {
     return plan.program ? RunProgram(some, {plan.programPath, plan.timeout}, plan.jobs, progress)
                         : RunInProcess(some, progress, plan.jobs);
   };
-  return plan.shareRuns ? RunEachInputOnce(cases, run) : run(cases);
+  // In-process, the locator answers all fourteen faster than a case's twin
+  // is found: only the runs of a program are shared.
+  return plan.program && plan.shareRuns ? RunEachInputOnce(cases, run) : run(cases);
 }
 
 bool ProgramRuns(const Plan& plan, std::span<const TestCase> cases, std::ostream& err) {

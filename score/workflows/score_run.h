@@ -31,8 +31,8 @@ struct Scored {
 // Runs `cases` as `plan` says, timed.
 [[nodiscard]] Results ScoreCases(const Plan& plan, std::vector<TestCase> cases, Console& console);
 
-// Makes the runs of `cases` as `plan` says, each distinct input once unless
-// --no-share-runs; `progress` hears of them.
+// Makes the runs of `cases` as `plan` says, with --program each distinct
+// input once unless --no-share-runs; `progress` hears of them.
 [[nodiscard]] std::vector<CaseRuns> RunCases(const Plan& plan, std::span<const TestCase> cases,
                                              const Progress& progress);
 
