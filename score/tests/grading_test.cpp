@@ -140,9 +140,11 @@ TEST(LocateScoreEach, OnePoolAndSharedRunsForAllFiles) {
   std::filesystem::create_directory(three);
   std::filesystem::create_directory(twelve);
   for (std::size_t i = 0; i < 12; ++i) {
-    const std::string name = "student-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".cases";
-    if (i < kinds.size()) WriteFile(three + "/" + name, kinds[i].text);
-    WriteFile(twelve + "/" + name, kinds[i % kinds.size()].text);
+    std::string name = i < 10 ? "student-0" : "student-";
+    name += std::to_string(i);
+    name += ".cases";
+    if (i < kinds.size()) WriteFile(std::filesystem::path(three) / name, kinds[i].text);
+    WriteFile(std::filesystem::path(twelve) / name, kinds[i % kinds.size()].text);
   }
   WriteFile(twelve + "/student-12.cases", kMalformedLine);
   // Each run adds the pid of the process that started it to $RUN_LOG.

@@ -319,7 +319,7 @@ TEST(LocateScore, ProgramModeMatchesInProcess) {
 // A program in `dir` that adds a line to `log` for each run, then runs as
 // `program`.
 std::string CountingProgram(const TempDir& dir, const std::string& log, const std::string& program) {
-  const std::string path = dir / "counting";
+  std::string path = dir / "counting";
   WriteFile(path, "#!/bin/sh\necho run >> '" + log + "'\nexec '" + program + "' \"$@\"\n");
   chmod(path.c_str(), 0755);
   return path;

@@ -287,6 +287,7 @@ TEST(RunInProcess, AnswersAsLocatePointOverTheFuzzCorpus) {
 TEST(RunEachInputOnce, RunsEachDistinctInputOnceAndGivesItsRunsToEveryCase) {
   using namespace std::string_literals;
   std::vector<std::string> many;
+  many.reserve(3000);
   for (int i = 0; i < 3000; ++i) many.push_back(std::to_string(i % 7) + " 0 10 5 3 2");
   const struct {
     const char* name;
