@@ -39,6 +39,7 @@ enum OptionId : int {
   kEach,
   kShard,
   kWatch,
+  kNoShareRuns,
 };
 
 struct OptionRow {
@@ -79,6 +80,8 @@ std::vector<OptionRow> OptionTable() {
       {"shard", kShard, "K/N",
        "score only the K-th of N parts of the cases (with\n--each, of the FILEs) and write the JSON report\n"
        "of that part, for `locate-score merge`"},
+      {"no-share-runs", kNoShareRuns, "",
+       "with --program, run every case, even one whose input\nan earlier case gave (default: each distinct input\nonce, its runs given to every case with it)"},
       {"watch", kWatch, "",
        "score again whenever a FILE is saved, on a terminal;\nEnter scores again, q quits"},
       {"help", kHelp, "", "print this help and exit", true},
@@ -222,6 +225,7 @@ Expected<void> Apply(Options& options, OptionId id, std::string_view value) {
     case kVerbose: options.plan.verbose = true; return {};
     case kEach: options.plan.each = true; return {};
     case kWatch: options.plan.watch = true; return {};
+    case kNoShareRuns: options.plan.shareRuns = false; return {};
     case kShard: {
       options.plan.shard = ParseShard(value);
       if (!options.plan.shard) {

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <istream>
+#include <mutex>
 #include <streambuf>
 #include <string_view>
 #include <system_error>
@@ -25,22 +27,40 @@ namespace {
 // rarely, few enough that the threads end close together.
 constexpr std::size_t kCasesATurn = 256;
 
-void LocateEach(std::span<const TestCase> cases, std::span<CaseRuns> runs);
+void LocateEach(RunInputs cases, std::size_t first, std::size_t last, std::vector<CaseRuns>& runs);
 
 }  // namespace
 
-std::vector<CaseRuns> RunInProcess(std::span<const TestCase> cases, const Progress& progress,
+std::vector<CaseRuns> RunInProcess(RunInputs cases, const Progress& progress,
                                    unsigned jobs) {
   std::vector<CaseRuns> runs(cases.size());
+  RunOnThreads(cases.size(), jobs, [&](std::size_t first, std::size_t last) {
+    LocateEach(cases, first, last, runs);
+  });
+  if (progress) progress(cases.size() * ImplCount, cases.size() * ImplCount);
+  return runs;
+}
+
+void RunOnThreads(std::size_t count, unsigned jobs,
+                  const std::function<void(std::size_t first, std::size_t last)>& task) {
   const std::size_t threads = std::min<std::size_t>(
       jobs != 0 ? jobs : std::max(1U, std::thread::hardware_concurrency()),
-      (cases.size() + kCasesATurn - 1) / kCasesATurn);
+      (count + kCasesATurn - 1) / kCasesATurn);
   std::atomic<std::size_t> next{0};
+  // What a thread threw (running out of memory, say), kept for this thread to
+  // throw once all are joined; the others then take no more turns.
+  std::mutex failedLock;
+  std::exception_ptr failed;
   const auto work = [&] {
-    for (std::size_t first = next.fetch_add(kCasesATurn); first < cases.size();
-         first = next.fetch_add(kCasesATurn)) {
-      const std::size_t last = std::min(cases.size(), first + kCasesATurn);
-      LocateEach(cases.subspan(first, last - first), std::span(runs).subspan(first, last - first));
+    try {
+      for (std::size_t first = next.fetch_add(kCasesATurn); first < count;
+           first = next.fetch_add(kCasesATurn)) {
+        task(first, std::min(count, first + kCasesATurn));
+      }
+    } catch (...) {
+      next.store(count);
+      const std::scoped_lock lock(failedLock);
+      if (!failed) failed = std::current_exception();
     }
   };
   {
@@ -57,8 +77,7 @@ std::vector<CaseRuns> RunInProcess(std::span<const TestCase> cases, const Progre
     }
     work();
   }
-  if (progress) progress(cases.size() * ImplCount, cases.size() * ImplCount);
-  return runs;
+  if (failed) std::rethrow_exception(failed);
 }
 
 namespace {
@@ -74,13 +93,13 @@ class InputBuffer : public std::streambuf {
   }
 };
 
-// Reads each case's input once, as locate-point does, and locates it with
-// every implementation.
-void LocateEach(std::span<const TestCase> cases, std::span<CaseRuns> runs) {
+// Reads each input of [first, last) once, as locate-point does, and locates
+// it with every implementation.
+void LocateEach(RunInputs cases, std::size_t first, std::size_t last, std::vector<CaseRuns>& runs) {
   InputBuffer buffer;
   std::istream in(&buffer);
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    buffer.Reset(cases[i].input);
+  for (std::size_t i = first; i < last; ++i) {
+    buffer.Reset(cases[i]);
     in.clear();
     const LocateInput input = ReadLocateInput(in);
     for (std::int32_t impl = 0; impl < ImplCount; ++impl) {

@@ -90,21 +90,24 @@ struct RoundEnd {
   std::size_t workers = 0;
 };
 
-int RunRounds(std::span<const TestCase> cases, const ChildCommand& command, unsigned jobs,
+int RunRounds(RunInputs cases, const ChildCommand& command, unsigned jobs,
               RunCounter& next, std::vector<CaseRuns>& runs, const Progress& progress);
-RoundEnd RunWorkers(std::span<const TestCase> cases, const ChildCommand& command,
+RoundEnd RunWorkers(RunInputs cases, const ChildCommand& command,
                     std::size_t jobs, RoundRuns round, RunCounter& next,
                     std::vector<CaseRuns>& runs, const StopSignals& signals,
                     const std::function<void(std::size_t)>& progress);
-Expected<std::vector<Worker>, int> StartWorkers(std::size_t count, std::span<const TestCase> cases,
+Expected<std::vector<Worker>, int> StartWorkers(std::size_t count, RunInputs cases,
                                                 const ChildCommand& command, RoundRuns round,
                                                 RunCounter& next);
-Expected<Worker, int> StartWorker(std::span<Worker> others, std::span<const TestCase> cases,
+Expected<Worker, int> StartWorker(std::span<Worker> others, RunInputs cases,
                                   const ChildCommand& command, RoundRuns round, RunCounter& next,
                                   pid_t collector);
-[[noreturn]] void Work(std::span<const TestCase> cases, const ChildCommand& command,
+[[noreturn]] void Work(RunInputs cases, const ChildCommand& command,
                        RoundRuns round, RunCounter& next, const Descriptor& results,
                        pid_t collector);
+[[noreturn]] void WorkUntilDone(RunInputs cases, const ChildCommand& command,
+                                RoundRuns round, RunCounter& next, const Descriptor& results,
+                                pid_t collector);
 bool ListenForStop(pid_t collector);
 void AppendFrame(std::string& batch, std::size_t run, const RunResult& result);
 std::size_t Receive(Worker& worker, std::vector<CaseRuns>& runs);
@@ -114,7 +117,7 @@ void MarkNotStarted(std::vector<CaseRuns>& runs, RoundRuns round, int error);
 
 }  // namespace
 
-std::vector<CaseRuns> RunProgram(std::span<const TestCase> cases, const ChildCommand& command,
+std::vector<CaseRuns> RunProgram(RunInputs cases, const ChildCommand& command,
                                  unsigned jobs, const Progress& progress) {
   // A run never filed, its worker lost or the run stopped, stays marked so.
   CaseRuns unfinished;
@@ -144,7 +147,7 @@ namespace {
 // Makes every run, then those worth retrying in rounds of fewer workers,
 // until none is left, the rounds are over or a stop signal comes; the stop
 // signal, or 0.
-int RunRounds(std::span<const TestCase> cases, const ChildCommand& command, unsigned jobs,
+int RunRounds(RunInputs cases, const ChildCommand& command, unsigned jobs,
               RunCounter& next, std::vector<CaseRuns>& runs, const Progress& progress) {
   // The runs of a lost worker, and what they leave, come here to be ended.
   const Adopter adopter;
@@ -182,7 +185,7 @@ int RunRounds(std::span<const TestCase> cases, const ChildCommand& command, unsi
 
 // Starts the workers of a round and files their results until all are in
 // or a stop signal comes; `progress` hears how many the round has filed.
-RoundEnd RunWorkers(std::span<const TestCase> cases, const ChildCommand& command,
+RoundEnd RunWorkers(RunInputs cases, const ChildCommand& command,
                     std::size_t jobs, RoundRuns round, RunCounter& next,
                     std::vector<CaseRuns>& runs, const StopSignals& signals,
                     const std::function<void(std::size_t)>& progress) {
@@ -196,17 +199,24 @@ RoundEnd RunWorkers(std::span<const TestCase> cases, const ChildCommand& command
   std::vector<pollfd> fds;
   std::size_t done = 0;
   int stop = 0;
-  while (stop == 0) {
-    fds.clear();
-    for (const Worker& worker : workers) {
-      if (worker.results.IsOpen()) fds.push_back({worker.results.Get(), POLLIN, 0});
+  try {
+    while (stop == 0) {
+      fds.clear();
+      for (const Worker& worker : workers) {
+        if (worker.results.IsOpen()) fds.push_back({worker.results.Get(), POLLIN, 0});
+      }
+      if (fds.empty()) break;
+      // Only a broken poll fails: the runs not yet in stay marked unfinished.
+      if (poll(fds.data(), fds.size(), kCollectorWaitMs) < 0 && errno != EINTR) break;
+      for (Worker& worker : workers) done += Receive(worker, runs);
+      progress(done);
+      stop = signals.Pending();
     }
-    if (fds.empty()) break;
-    // Only a broken poll fails: the runs not yet in stay marked unfinished.
-    if (poll(fds.data(), fds.size(), kCollectorWaitMs) < 0 && errno != EINTR) break;
-    for (Worker& worker : workers) done += Receive(worker, runs);
-    progress(done);
-    stop = signals.Pending();
+  } catch (...) {
+    // Out of memory filing results, say: the workers go before it is told.
+    StopWorkers(workers);
+    EndLeftovers();
+    throw;
   }
   StopWorkers(workers);
   EndLeftovers();
@@ -215,7 +225,7 @@ RoundEnd RunWorkers(std::span<const TestCase> cases, const ChildCommand& command
 
 // Up to `count` workers, fewer when one cannot be made; none, when not even
 // the first can, is the errno of the call that failed.
-Expected<std::vector<Worker>, int> StartWorkers(std::size_t count, std::span<const TestCase> cases,
+Expected<std::vector<Worker>, int> StartWorkers(std::size_t count, RunInputs cases,
                                                 const ChildCommand& command, RoundRuns round,
                                                 RunCounter& next) {
   std::vector<Worker> workers;
@@ -230,7 +240,7 @@ Expected<std::vector<Worker>, int> StartWorkers(std::size_t count, std::span<con
 }
 
 // Forks one worker, which first closes its copies of the `others`' pipes.
-Expected<Worker, int> StartWorker(std::span<Worker> others, std::span<const TestCase> cases,
+Expected<Worker, int> StartWorker(std::span<Worker> others, RunInputs cases,
                                   const ChildCommand& command, RoundRuns round, RunCounter& next,
                                   pid_t collector) {
   Expected<Pipe, int> pipe = OpenPipe();
@@ -252,8 +262,19 @@ void OnStop(int /*signal*/) { gStopping = 1; }
 // writing each result to `results`; told to stop, or orphaned, it kills its
 // run and ends. It adopts what a run leaves outside its process group, and
 // ends that once the run is over: between runs it has no other children.
-void Work(std::span<const TestCase> cases, const ChildCommand& command, RoundRuns round,
+void Work(RunInputs cases, const ChildCommand& command, RoundRuns round,
           RunCounter& next, const Descriptor& results, pid_t collector) {
+  // Nothing a worker throws may unwind into the collector's code it was
+  // forked from: a worker out of memory ends, and its runs are made again.
+  try {
+    WorkUntilDone(cases, command, round, next, results, collector);
+  } catch (...) {
+    _exit(1);
+  }
+}
+
+void WorkUntilDone(RunInputs cases, const ChildCommand& command, RoundRuns round,
+                   RunCounter& next, const Descriptor& results, pid_t collector) {
   if (!ListenForStop(collector)) _exit(1);
   // Where orphans cannot be adopted they are left, as before there were any.
   static_cast<void>(prctl(PR_SET_CHILD_SUBREAPER, 1));
@@ -268,7 +289,7 @@ void Work(std::span<const TestCase> cases, const ChildCommand& command, RoundRun
     if (taken >= round.count) break;
     const std::size_t run = round[taken];
     const std::size_t impl = run % ImplCount;
-    const std::string_view input = cases[run / ImplCount].input;
+    const std::string_view input = cases[run / ImplCount];
     const RunResult result = wanting ? RunChild(launcher, impl, input, gStopping)
                                      : RunChildRetried(launcher, impl, input, gStopping);
     EndLeftovers();

@@ -8,11 +8,12 @@
 
 #include "score/cases/case_file.h"
 #include "score/run/child.h"
+#include "score/run/run_inputs.h"
 #include "score/run/run_result.h"
 
 namespace locate_score {
 
-// Runs every case on every implementation as a process of `command.path`,
+// Runs every input on every implementation as a process of `command.path`,
 // `jobs` at a time (at least 1); standard error of the runs is discarded. A
 // run past the time limit or the output cap is killed with its whole process
 // group. A run that could not be started for a passing want, or was lost
@@ -20,7 +21,7 @@ namespace locate_score {
 // fewer workers; one still not made is left not started with the errno of
 // the call that failed. A stop signal kills the runs, then ends this process
 // as the signal says.
-[[nodiscard]] std::vector<CaseRuns> RunProgram(std::span<const TestCase> cases,
+[[nodiscard]] std::vector<CaseRuns> RunProgram(RunInputs cases,
                                                const ChildCommand& command, unsigned jobs,
                                                const Progress& progress = {});
 

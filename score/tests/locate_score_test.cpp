@@ -316,6 +316,95 @@ TEST(LocateScore, ProgramModeMatchesInProcess) {
   }
 }
 
+// A program in `dir` that adds a line to `log` for each run, then runs as
+// `program`.
+std::string CountingProgram(const TempDir& dir, const std::string& log, const std::string& program) {
+  std::string path = dir / "counting";
+  WriteFile(path, "#!/bin/sh\necho run >> '" + log + "'\nexec '" + program + "' \"$@\"\n");
+  chmod(path.c_str(), 0755);
+  return path;
+}
+
+std::size_t LinesIn(const std::string& path) {
+  const std::string text = std::filesystem::exists(path) ? ReadFile(path) : "";
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Every report gives the same bytes whether each case was run or cases with
+// the same input shared its runs (the autograder's time aside), in-process
+// and with --program, with crashes, time-outs, floods and failed exits among
+// the shared runs; shared, a distinct input is run once an implementation.
+TEST(LocateScore, SharedRunsLeaveEveryReportAsItWas) {
+  const TempDir dir;
+  const std::vector<std::string> inputs = {"0 0 10 5 3 2", "0 0 10 5 0 0", "0 0 10 5 10 5",
+                                           "0 0 10 5 11 2", "0 0 -10 5 3 2"};
+  const std::vector<std::string> words = {"INSIDE", "TOP-LEFT", "BOTTOM-RIGHT", "OUTSIDE", "ERROR"};
+  std::string cases;
+  constexpr std::size_t kRepeats = 4;
+  for (std::size_t round = 0; round < kRepeats; ++round) {
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      // A wrong expectation in the second round: the same runs, another verdict.
+      const std::string& word = round == 1 && i == 3 ? words[0] : words[i];
+      std::ostringstream line;
+      line << 'c' << round << '-' << i << ": " << inputs[i] << " => " << word << '\n';
+      cases += line.str();
+    }
+  }
+  const std::string file = dir / "repeated.cases";
+  WriteFile(file, cases);
+  const std::string log = dir / "runs";
+  const std::string program = CountingProgram(dir, log, FAKE_LOCATE_POINT_PATH);
+  const std::vector<std::string> formats = {"text", "json",   "mutation-report", "markdown",
+                                            "tap",  "junit",  "github",          "gradescope"};
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+  } modes[] = {
+      {"in-process", {}},
+      {"program", {"--program", program, "--timeout-ms", "300", "-j", "4"}},
+  };
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.name);
+    std::vector<Outcome> outcomes;
+    std::vector<std::size_t> runs;
+    for (const bool share : {true, false}) {
+      std::vector<std::string> args = mode.args;
+      if (!share) args.emplace_back("--no-share-runs");
+      for (const std::string& format : formats) {
+        args.insert(args.end(), {"--format", format, "-o", dir / (format + (share ? ".shared" : ".each"))});
+      }
+      args.push_back(file);
+      const std::size_t before = LinesIn(log);
+      outcomes.push_back(RunScore(args, "", {"FAKE_LOCATE_POINT=hang=3,crash=6,flood=8,fail=11"}));
+      runs.push_back(LinesIn(log) - before);
+    }
+    EXPECT_EQ(3, outcomes[0].status) << outcomes[0].err;
+    EXPECT_EQ(outcomes[0].status, outcomes[1].status);
+    EXPECT_EQ(outcomes[0].out, outcomes[1].out);
+    EXPECT_EQ(outcomes[0].err, outcomes[1].err);
+    for (const std::string& format : formats) {
+      SCOPED_TRACE(format);
+      std::string shared = ReadFile(dir / (format + ".shared"));
+      std::string each = ReadFile(dir / (format + ".each"));
+      if (format == "gradescope") {
+        const auto untimed = [](const std::string& text) {
+          nlohmann::json json = nlohmann::json::parse(text);
+          json.erase("execution_time");
+          return json;
+        };
+        EXPECT_EQ(untimed(shared), untimed(each));
+      } else {
+        EXPECT_EQ(shared, each);
+      }
+    }
+    if (!mode.args.empty()) {
+      EXPECT_EQ((kRepeats - 1) * inputs.size() * 14, runs[1] - runs[0]) << "runs shared";
+    }
+  }
+  const std::string text = ReadFile(dir / "text.shared");
+  EXPECT_NE(std::string::npos, text.find("c3-4")) << text;
+}
+
 // Whether process `pid` lives and runs `name`: neither gone nor a zombie.
 bool Lives(pid_t pid, const std::string& name) {
   const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -15,7 +17,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +28,7 @@
 #include "score/run/in_process_pool.h"
 #include "score/run/program_check.h"
 #include "score/run/retry.h"
+#include "score/run/shared_runs.h"
 #include "score/run/stop_signals.h"
 #include "score/run/worker_pool.h"
 
@@ -273,6 +278,75 @@ TEST(RunInProcess, AnswersAsLocatePointOverTheFuzzCorpus) {
       EXPECT_EQ(out.str(), run.output) << cases[i].name << ", implementation " << impl;
       EXPECT_EQ("exited", WordingOf(run.end).jsonName);
     }
+  }
+}
+
+// Each distinct input is run once, in the order it first appears, and every
+// case gets the runs made for its input: inputs equal byte for byte share,
+// inputs that differ in a byte, a length or a NUL do not.
+TEST(RunEachInputOnce, RunsEachDistinctInputOnceAndGivesItsRunsToEveryCase) {
+  using namespace std::string_literals;
+  std::vector<std::string> many;
+  many.reserve(3000);
+  for (int i = 0; i < 3000; ++i) many.push_back(std::to_string(i % 7) + " 0 10 5 3 2");
+  const struct {
+    const char* name;
+    std::vector<std::string> inputs;
+    std::vector<std::string> run;  // the inputs the runner is given
+  } rows[] = {
+      {"all distinct", {"a", "b", "c"}, {"a", "b", "c"}},
+      {"repeated", {"a", "b", "a", "a", "c", "b"}, {"a", "b", "c"}},
+      {"empty, NUL and prefixes", {"", "x\0y"s, "", "x", "xy", "x\0y"s}, {"", "x\0y"s, "x", "xy"}},
+      {"no case", {}, {}},
+      {"thousands of seven", many, {many.begin(), many.begin() + 7}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<TestCase> cases;
+    for (std::size_t i = 0; i < row.inputs.size(); ++i) {
+      cases.push_back({"c" + std::to_string(i), "f", static_cast<int>(i + 1), row.inputs[i], ""});
+    }
+    std::vector<std::vector<std::string>> calls;
+    // Implementation 0 writes the input back, 1 its place among those run.
+    const std::vector<CaseRuns> runs = RunEachInputOnce(cases, [&](RunInputs some) {
+      calls.emplace_back();
+      std::vector<CaseRuns> made(some.size());
+      for (std::size_t i = 0; i < some.size(); ++i) {
+        calls.back().emplace_back(some[i]);
+        made[i].Set(0, {std::string(some[i]), RunEnd::Exited, 0});
+        made[i].Set(1, {std::to_string(i), RunEnd::Signalled, SIGSEGV});
+      }
+      return made;
+    });
+    ASSERT_EQ(1U, calls.size());
+    EXPECT_EQ(row.run, calls[0]);
+    ASSERT_EQ(cases.size(), runs.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      EXPECT_EQ(cases[i].input, runs[i][0].output) << i;
+      const auto place = std::find(row.run.begin(), row.run.end(), cases[i].input) - row.run.begin();
+      EXPECT_EQ(std::to_string(place), runs[i][1].output) << i;
+      EXPECT_EQ(RunEnd::Signalled, runs[i][1].end) << i;
+    }
+  }
+}
+
+// What a task throws on a thread of the pool, running out of memory among
+// it, reaches the caller once the threads are joined instead of ending the
+// process; without a throw every turn is done once.
+TEST(RunOnThreads, CarriesAThrowToTheCallerAndDoesEveryTurnOnce) {
+  constexpr std::size_t kCount = 10'000;
+  for (const unsigned jobs : {1U, 4U}) {
+    SCOPED_TRACE(jobs);
+    EXPECT_THROW(RunOnThreads(kCount, jobs,
+                              [](std::size_t first, std::size_t last) {
+                                if (first <= 5000 && 5000 < last) throw std::bad_alloc();
+                              }),
+                 std::bad_alloc);
+    std::vector<std::atomic<int>> done(kCount);
+    RunOnThreads(kCount, jobs, [&](std::size_t first, std::size_t last) {
+      for (std::size_t i = first; i < last; ++i) ++done[i];
+    });
+    EXPECT_TRUE(std::all_of(done.begin(), done.end(), [](const std::atomic<int>& n) { return n == 1; }));
   }
 }
 

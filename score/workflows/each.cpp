@@ -2,6 +2,10 @@
 #include "score/workflows/each.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <iterator>
+#include <span>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -10,10 +14,55 @@
 #include "score/cases/each_files.h"
 #include "score/reports/wording.h"
 #include "score/scoring/each.h"
+#include "score/scoring/results.h"
 #include "score/workflows/report_set.h"
 #include "score/workflows/shard.h"
 
 namespace locate_score {
+
+namespace {
+
+// Scores each of `caseFiles` that has no error on its own, the runs of all
+// of them made by one pool, so that the workers start once for the whole
+// run; a file's time is its share of the runs', by its cases.
+std::vector<FileResults> ScoreFiles(const Plan& plan, std::span<const std::string> paths,
+                                    std::span<CaseFile> caseFiles, Console& console) {
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<TestCase> all;
+  std::vector<std::size_t> counts;
+  for (CaseFile& file : caseFiles) {
+    counts.push_back(file.errors.empty() ? file.cases.size() : 0);
+    if (!file.errors.empty()) continue;
+    all.insert(all.end(), std::make_move_iterator(file.cases.begin()), std::make_move_iterator(file.cases.end()));
+  }
+  const Progress progress = console.progress && !all.empty() ? console.progress() : Progress();
+  std::vector<CaseRuns> runs = RunCases(plan, all, progress);
+  const std::chrono::duration<double> runTime = std::chrono::steady_clock::now() - start;
+
+  std::vector<FileResults> files;
+  std::ptrdiff_t first = 0;
+  for (std::size_t i = 0; i < caseFiles.size(); ++i) {
+    FileResults& file = files.emplace_back(FileResults{paths[i], "", {}, ExitStatus::Error});
+    if (!caseFiles[i].errors.empty()) {
+      file.error = Describe(caseFiles[i].errors.front());
+      file.status = NotScoredStatus(caseFiles[i].errors);
+      continue;
+    }
+    const auto last = first + static_cast<std::ptrdiff_t>(counts[i]);
+    file.results = Collect(std::vector(std::make_move_iterator(all.begin() + first),
+                                       std::make_move_iterator(all.begin() + last)),
+                           std::vector(std::make_move_iterator(runs.begin() + first),
+                                       std::make_move_iterator(runs.begin() + last)),
+                           plan.minExposed);
+    file.results.elapsed =
+        all.empty() ? runTime : runTime * static_cast<double>(counts[i]) / static_cast<double>(all.size());
+    file.status = file.results.status;
+    first = last;
+  }
+  return files;
+}
+
+}  // namespace
 
 Scored ScoreEach(const Plan& plan, Console& console) {
   std::vector<ReportFile> reports = ReportFiles(plan);
@@ -38,17 +87,9 @@ Scored ScoreEach(const Plan& plan, Console& console) {
 
   const std::string fingerprint = plan.shard ? Fingerprint(paths, caseFiles) : "";
   const ItemRange range = plan.shard ? PartOf(caseFiles.size(), *plan.shard) : ItemRange{0, caseFiles.size()};
-  std::vector<FileResults> files;
-  for (std::size_t i = range.begin; i < range.end; ++i) {
-    FileResults& file = files.emplace_back(FileResults{paths[i], "", {}, ExitStatus::Error});
-    if (!caseFiles[i].errors.empty()) {
-      file.error = Describe(caseFiles[i].errors.front());
-      file.status = NotScoredStatus(caseFiles[i].errors);
-      continue;
-    }
-    file.results = ScoreCases(plan, std::move(caseFiles[i].cases), console);
-    file.status = file.results.status;
-  }
+  std::vector<FileResults> files =
+      ScoreFiles(plan, std::span(paths).subspan(range.begin, range.end - range.begin),
+                 std::span(caseFiles).subspan(range.begin, range.end - range.begin), console);
   const std::string summary = EachSummaryLine(files);
   if (!plan.shard) {
     const RunReport report{[&](std::ostream& to, const ReportFormat& format, ReportStyle style) {

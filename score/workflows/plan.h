@@ -43,6 +43,7 @@ struct Plan {
   bool each = false;           // score each file on its own, a row a file
   std::optional<Shard> shard;  // score only this part and write its JSON
   bool watch = false;          // score again whenever a file is saved
+  bool shareRuns = true;       // with a program, a run of an input serves every case with it
 };
 
 // Makes every report one the run writes: with --shard the part's JSON (a

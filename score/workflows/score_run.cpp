@@ -9,6 +9,7 @@
 #include "score/reports/wording.h"
 #include "score/run/in_process_pool.h"
 #include "score/run/program_check.h"
+#include "score/run/shared_runs.h"
 #include "score/run/worker_pool.h"
 #include "score/scoring/scoring.h"
 #include "score/workflows/report_set.h"
@@ -55,12 +56,21 @@ Scored ScoreRun(const Plan& plan, Console& console) {
 Results ScoreCases(const Plan& plan, std::vector<TestCase> cases, Console& console) {
   const auto start = std::chrono::steady_clock::now();
   const Progress progress = console.progress ? console.progress() : Progress();
-  std::vector<CaseRuns> runs = plan.program
-                                   ? RunProgram(cases, {plan.programPath, plan.timeout}, plan.jobs, progress)
-                                   : RunInProcess(cases, progress, plan.jobs);
+  std::vector<CaseRuns> runs = RunCases(plan, cases, progress);
   Results results = Collect(std::move(cases), std::move(runs), plan.minExposed);
   results.elapsed = std::chrono::steady_clock::now() - start;
   return results;
+}
+
+std::vector<CaseRuns> RunCases(const Plan& plan, std::span<const TestCase> cases,
+                               const Progress& progress) {
+  const CaseRunner run = [&](RunInputs some) {
+    return plan.program ? RunProgram(some, {plan.programPath, plan.timeout}, plan.jobs, progress)
+                        : RunInProcess(some, progress, plan.jobs);
+  };
+  // In-process, the locator answers all fourteen faster than a case's twin
+  // is found: only the runs of a program are shared.
+  return plan.program && plan.shareRuns ? RunEachInputOnce(cases, run) : run(cases);
 }
 
 bool ProgramRuns(const Plan& plan, std::span<const TestCase> cases, std::ostream& err) {

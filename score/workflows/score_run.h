@@ -31,6 +31,11 @@ struct Scored {
 // Runs `cases` as `plan` says, timed.
 [[nodiscard]] Results ScoreCases(const Plan& plan, std::vector<TestCase> cases, Console& console);
 
+// Makes the runs of `cases` as `plan` says, with --program each distinct
+// input once unless --no-share-runs; `progress` hears of them.
+[[nodiscard]] std::vector<CaseRuns> RunCases(const Plan& plan, std::span<const TestCase> cases,
+                                             const Progress& progress);
+
 // With --program, whether the program starts on the first of `cases` (on no
 // input without one); else says why not on `err`.
 [[nodiscard]] bool ProgramRuns(const Plan& plan, std::span<const TestCase> cases, std::ostream& err);
