@@ -304,7 +304,7 @@ TEST(RunEachInputOnce, RunsEachDistinctInputOnceAndGivesItsRunsToEveryCase) {
     SCOPED_TRACE(row.name);
     std::vector<TestCase> cases;
     for (std::size_t i = 0; i < row.inputs.size(); ++i) {
-      cases.push_back({"c" + std::to_string(i), "f", static_cast<int>(i + 1), row.inputs[i], ""});
+      cases.push_back({"c" + std::to_string(i), "f", i + 1, row.inputs[i], ""});
     }
     std::vector<std::vector<std::string>> calls;
     // Implementation 0 writes the input back, 1 its place among those run.
