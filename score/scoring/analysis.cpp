@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -20,22 +22,18 @@ struct DistinctSet {
   std::size_t first = 0;
 };
 
-// has[m]: some distinct set holds every implementation of m (a superset, m
-// itself included).
-using SupersetTable = std::array<bool, kMaskCount>;
-
 std::vector<ExposureMask> CaseMasks(const Score& score);
 std::vector<DistinctSet> DistinctSets(const std::vector<ExposureMask>& masks);
-SupersetTable Supersets(const std::vector<DistinctSet>& sets);
-bool HasLargerSet(ExposureMask mask, const SupersetTable& supersets);
+// The distinct sets no other distinct set strictly holds, in file order.
+std::vector<DistinctSet> LargestSets(const std::vector<DistinctSet>& sets);
 std::vector<RedundantCase> Redundant(const std::vector<ExposureMask>& masks,
-                                     const std::vector<DistinctSet>& sets,
-                                     const SupersetTable& supersets);
-std::vector<OnlyExposer> OnlyExposers(const Score& score);
+                                     const std::vector<DistinctSet>& largest);
+std::vector<OnlyExposer> OnlyExposers(const std::vector<ExposureMask>& masks);
 std::vector<std::size_t> SmallestSet(const std::vector<DistinctSet>& sets,
-                                     const SupersetTable& supersets);
-std::vector<std::vector<int>> SameCases(const Score& score);
+                                     const std::vector<DistinctSet>& largest);
+std::vector<std::vector<int>> SameCases(const std::vector<DistinctSet>& sets);
 bool Within(ExposureMask inner, ExposureMask outer) { return (inner & ~outer) == 0; }
+ExposureMask BitOf(int impl) { return static_cast<ExposureMask>(1U << (impl - 1)); }
 
 }  // namespace
 
@@ -58,16 +56,16 @@ std::vector<std::size_t> CasesExposing(const Score& score, int impl) {
 Analysis Analyse(const Score& score) {
   const std::vector<ExposureMask> masks = CaseMasks(score);
   const std::vector<DistinctSet> sets = DistinctSets(masks);
-  const SupersetTable supersets = Supersets(sets);
+  const std::vector<DistinctSet> largest = LargestSets(sets);
   Analysis analysis;
   for (std::size_t i = 0; i < score.cases.size(); ++i) {
     const CaseScore& row = score.cases[i];
     if (row.verdict == CaseVerdict::Valid && masks[i] == 0) analysis.exposingNothing.push_back(i);
   }
-  analysis.redundant = Redundant(masks, sets, supersets);
-  analysis.onlyExposers = OnlyExposers(score);
-  analysis.smallestSet = SmallestSet(sets, supersets);
-  analysis.sameCases = SameCases(score);
+  analysis.redundant = Redundant(masks, largest);
+  analysis.onlyExposers = OnlyExposers(masks);
+  analysis.smallestSet = SmallestSet(sets, largest);
+  analysis.sameCases = SameCases(sets);
   return analysis;
 }
 
@@ -91,56 +89,76 @@ std::vector<DistinctSet> DistinctSets(const std::vector<ExposureMask>& masks) {
   return sets;
 }
 
-// From the largest masks down, so that each mask with one more implementation
-// is already done.
-SupersetTable Supersets(const std::vector<DistinctSet>& sets) {
-  SupersetTable has{};
-  for (const DistinctSet& set : sets) has[set.mask] = true;
+// Few sets are compared pair by pair; many through a table of every mask that
+// some set holds, filled from the largest masks down so that each mask with
+// one more implementation is already done.
+std::vector<DistinctSet> LargestSets(const std::vector<DistinctSet>& sets) {
+  std::vector<DistinctSet> largest;
+  constexpr std::size_t kPairwiseMost = 256;
+  if (sets.size() <= kPairwiseMost) {
+    for (const DistinctSet& set : sets) {
+      const bool held = std::any_of(sets.begin(), sets.end(), [&](const DistinctSet& other) {
+        return other.mask != set.mask && Within(set.mask, other.mask);
+      });
+      if (!held) largest.push_back(set);
+    }
+    return largest;
+  }
+  std::array<bool, kMaskCount> held{};
+  for (const DistinctSet& set : sets) held[set.mask] = true;
   for (std::size_t m = kMaskCount; m-- > 0;) {
-    for (int bit = 0; bit < FaultyCount && !has[m]; ++bit) {
+    for (int bit = 0; bit < FaultyCount && !held[m]; ++bit) {
       const std::size_t larger = m | (std::size_t{1} << bit);
-      has[m] = larger != m && has[larger];
+      held[m] = larger != m && held[larger];
     }
   }
-  return has;
-}
-
-bool HasLargerSet(ExposureMask mask, const SupersetTable& supersets) {
-  for (int bit = 0; bit < FaultyCount; ++bit) {
-    const auto larger = static_cast<ExposureMask>(mask | (1U << bit));
-    if (larger != mask && supersets[larger]) return true;
+  for (const DistinctSet& set : sets) {
+    bool larger = false;
+    for (int bit = 0; bit < FaultyCount && !larger; ++bit) {
+      const auto grown = static_cast<ExposureMask>(set.mask | (1U << bit));
+      larger = grown != set.mask && held[grown];
+    }
+    if (!larger) largest.push_back(set);
   }
-  return false;
+  return largest;
 }
 
 // A case is kept when it is the first with its set and no set is larger;
-// every other case lies within the first kept case that holds its set.
+// every other case lies within the first kept case that holds its set, looked
+// up once a distinct set.
 std::vector<RedundantCase> Redundant(const std::vector<ExposureMask>& masks,
-                                     const std::vector<DistinctSet>& sets,
-                                     const SupersetTable& supersets) {
-  std::vector<DistinctSet> kept;
-  std::copy_if(sets.begin(), sets.end(), std::back_inserter(kept),
-               [&](const DistinctSet& set) { return !HasLargerSet(set.mask, supersets); });
+                                     const std::vector<DistinctSet>& largest) {
+  std::vector<std::size_t> holderOf(kMaskCount, 0);  // 1 + the holder's index, 0 unknown
   std::vector<bool> isKept(masks.size(), false);
-  for (const DistinctSet& set : kept) isKept[set.first] = true;
+  for (const DistinctSet& set : largest) isKept[set.first] = true;
 
   std::vector<RedundantCase> redundant;
   for (std::size_t i = 0; i < masks.size(); ++i) {
     if (masks[i] == 0 || isKept[i]) continue;
-    const auto holder = std::find_if(kept.begin(), kept.end(), [&](const DistinctSet& set) {
-      return Within(masks[i], set.mask);
-    });
-    redundant.push_back({i, holder->first});  // some kept set holds every set
+    std::size_t& holder = holderOf[masks[i]];
+    if (holder == 0) {
+      holder = 1 + std::find_if(largest.begin(), largest.end(), [&](const DistinctSet& set) {
+                     return Within(masks[i], set.mask);
+                   })->first;  // some kept set holds every set
+    }
+    redundant.push_back({i, holder - 1});
   }
   return redundant;
 }
 
-std::vector<OnlyExposer> OnlyExposers(const Score& score) {
+std::vector<OnlyExposer> OnlyExposers(const std::vector<ExposureMask>& masks) {
+  std::array<std::size_t, ImplCount> count{};
+  std::array<std::size_t, ImplCount> first{};
+  for (std::size_t i = 0; i < masks.size(); ++i) {
+    for (int impl = 1; impl < ImplCount; ++impl) {
+      if ((masks[i] & BitOf(impl)) == 0) continue;
+      if (count[ImplIndex(impl)]++ == 0) first[ImplIndex(impl)] = i;
+    }
+  }
   std::vector<OnlyExposer> exposers;
   for (int impl = 1; impl < ImplCount; ++impl) {
-    const std::vector<std::size_t> cases = CasesExposing(score, impl);
-    if (cases.size() != 1) continue;
-    const std::size_t exposer = cases.front();
+    if (count[ImplIndex(impl)] != 1) continue;
+    const std::size_t exposer = first[ImplIndex(impl)];
     const auto known = std::find_if(exposers.begin(), exposers.end(),
                                     [&](const OnlyExposer& e) { return e.index == exposer; });
     if (known != exposers.end()) {
@@ -154,38 +172,43 @@ std::vector<OnlyExposer> OnlyExposers(const Score& score) {
   return exposers;
 }
 
-// need[m]: the fewest more sets that complete the covered implementations m
-// to all that are exposed. Only sets with no larger set are tried there, since
-// a larger set never needs more; the choice then takes, step by step, the
-// first case in file order that keeps the count least, which yields the first
-// smallest set in file order.
+// The fewest sets of `largest` that hold every implementation of `left`,
+// remembered in `fewest` (kUnknown until found). Some set must hold the
+// lowest implementation left, so only those are tried; a largest set never
+// needs more than a set it holds.
+constexpr std::uint8_t kUnknown = std::numeric_limits<std::uint8_t>::max();
+
+std::uint8_t FewestToCover(ExposureMask left, const std::vector<DistinctSet>& largest,
+                           std::vector<std::uint8_t>& fewest) {
+  if (left == 0) return 0;
+  std::uint8_t& known = fewest[left];
+  if (known != kUnknown) return known;
+  const ExposureMask lowest = BitOf(std::countr_zero(left) + 1);
+  std::uint8_t best = kUnknown;
+  for (const DistinctSet& set : largest) {
+    if ((set.mask & lowest) == 0) continue;
+    const auto rest = static_cast<ExposureMask>(left & ~set.mask);
+    best = std::min(best, static_cast<std::uint8_t>(FewestToCover(rest, largest, fewest) + 1));
+  }
+  known = best;
+  return best;
+}
+
+// The choice takes, step by step, the first case in file order that keeps
+// the count of sets still needed least.
 std::vector<std::size_t> SmallestSet(const std::vector<DistinctSet>& sets,
-                                     const SupersetTable& supersets) {
+                                     const std::vector<DistinctSet>& largest) {
   ExposureMask all = 0;
   for (const DistinctSet& set : sets) all |= set.mask;
   if (all == 0) return {};
-  std::vector<ExposureMask> largest;
-  for (const DistinctSet& set : sets) {
-    if (!HasLargerSet(set.mask, supersets)) largest.push_back(set.mask);
-  }
-
-  constexpr int kUnreached = std::numeric_limits<int>::max();
-  std::vector<int> need(kMaskCount, kUnreached);
-  need[all] = 0;
-  // The parts of `all` from the largest down: m | set exceeds m once it adds.
-  for (auto m = static_cast<ExposureMask>((all - 1) & all);; m = static_cast<ExposureMask>((m - 1) & all)) {
-    for (const ExposureMask set : largest) {
-      const auto covered = static_cast<ExposureMask>(m | set);
-      if (covered != m && need[covered] != kUnreached) need[m] = std::min(need[m], need[covered] + 1);
-    }
-    if (m == 0) break;
-  }
-
+  std::vector<std::uint8_t> fewest(kMaskCount, kUnknown);
   std::vector<std::size_t> chosen;
   for (ExposureMask covered = 0; covered != all;) {
+    const std::uint8_t need = FewestToCover(static_cast<ExposureMask>(all & ~covered), largest, fewest);
     for (const DistinctSet& set : sets) {
       const auto next = static_cast<ExposureMask>(covered | set.mask);
-      if (next != covered && need[next] == need[covered] - 1) {
+      if (next == covered) continue;
+      if (FewestToCover(static_cast<ExposureMask>(all & ~next), largest, fewest) == need - 1) {
         chosen.push_back(set.first);
         covered = next;
         break;
@@ -196,21 +219,25 @@ std::vector<std::size_t> SmallestSet(const std::vector<DistinctSet>& sets,
   return chosen;
 }
 
-std::vector<std::vector<int>> SameCases(const Score& score) {
-  std::array<std::vector<std::size_t>, ImplCount> byImpl;
-  for (int impl = 1; impl < ImplCount; ++impl) {
-    byImpl[ImplIndex(impl)] = CasesExposing(score, impl);
-  }
-
+// Two implementations are exposed by the same cases when every distinct set
+// holds both or neither, since a case's column depends on its set alone.
+std::vector<std::vector<int>> SameCases(const std::vector<DistinctSet>& sets) {
   std::vector<std::vector<int>> groups;
   std::array<bool, ImplCount> grouped{};
-  for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-    if (grouped[impl] || byImpl[impl].empty()) continue;
-    std::vector<int> group = {static_cast<int>(impl)};
-    for (std::size_t other = impl + 1; other < ImplCount; ++other) {
-      if (byImpl[other] != byImpl[impl]) continue;
-      grouped[other] = true;
-      group.push_back(static_cast<int>(other));
+  const auto sameColumn = [&](int a, int b) {
+    return std::all_of(sets.begin(), sets.end(), [&](const DistinctSet& set) {
+      return ((set.mask & BitOf(a)) == 0) == ((set.mask & BitOf(b)) == 0);
+    });
+  };
+  ExposureMask all = 0;
+  for (const DistinctSet& set : sets) all |= set.mask;
+  for (int impl = 1; impl < ImplCount; ++impl) {
+    if (grouped[ImplIndex(impl)] || (all & BitOf(impl)) == 0) continue;
+    std::vector<int> group = {impl};
+    for (int other = impl + 1; other < ImplCount; ++other) {
+      if (grouped[ImplIndex(other)] || !sameColumn(impl, other)) continue;
+      grouped[ImplIndex(other)] = true;
+      group.push_back(other);
     }
     if (group.size() > 1) groups.push_back(std::move(group));
   }
