@@ -1,9 +1,11 @@
-// Tests of the analyses on hand-made scores, and of the smallest set against
-// a search of every subset of small random scores.
+// Tests of the analyses on hand-made scores, of the smallest set against a
+// search of every subset of small random scores, and of every analysis
+// against plain searches on random scores of up to 1,500 cases.
 #include "score/scoring/analysis.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -142,6 +144,153 @@ TEST(Analyse, SmallestSetMatchesEverySubset) {
       if (!redundant[i]) kept |= masks[i];
     }
     ASSERT_EQ(all, kept);
+  }
+}
+
+// What the analyses say, worked out the plain way from each case's set: every
+// pair of cases compared, and the fewest cases still needed counted for every
+// mask of implementations.
+struct PlainAnalysis {
+  explicit PlainAnalysis(const std::vector<ExposureMask>& masks) : masks_(masks) {}
+
+  [[nodiscard]] bool Valid(std::size_t i) const { return masks_[i] != kWrong; }
+  [[nodiscard]] unsigned Set(std::size_t i) const { return Valid(i) ? masks_[i] : 0U; }
+
+  [[nodiscard]] std::vector<std::size_t> ExposingNothing() const {
+    std::vector<std::size_t> cases;
+    for (std::size_t i = 0; i < masks_.size(); ++i) {
+      if (Valid(i) && Set(i) == 0) cases.push_back(i);
+    }
+    return cases;
+  }
+
+  [[nodiscard]] bool IsRedundant(std::size_t i) const {
+    if (Set(i) == 0) return false;
+    for (std::size_t j = 0; j < masks_.size(); ++j) {
+      const bool within = (Set(i) & ~Set(j)) == 0;
+      if (j != i && within && (Set(i) != Set(j) || j < i)) return true;
+    }
+    return false;
+  }
+
+  [[nodiscard]] std::vector<RedundantCase> Redundant() const {
+    std::vector<bool> isRedundant;
+    for (std::size_t i = 0; i < masks_.size(); ++i) isRedundant.push_back(IsRedundant(i));
+    std::vector<RedundantCase> redundant;
+    for (std::size_t i = 0; i < masks_.size(); ++i) {
+      if (!isRedundant[i]) continue;
+      for (std::size_t j = 0; j < masks_.size(); ++j) {
+        if (Set(j) != 0 && !isRedundant[j] && (Set(i) & ~Set(j)) == 0) {
+          redundant.push_back({i, j});
+          break;
+        }
+      }
+    }
+    return redundant;
+  }
+
+  [[nodiscard]] std::vector<OnlyExposer> OnlyExposers() const {
+    std::vector<OnlyExposer> exposers;
+    for (std::size_t i = 0; i < masks_.size(); ++i) {
+      OnlyExposer exposer{i, {}};
+      for (int impl = 1; impl < ImplCount; ++impl) {
+        if (Column(impl) == std::vector<std::size_t>{i}) exposer.implementations.push_back(impl);
+      }
+      if (!exposer.implementations.empty()) exposers.push_back(exposer);
+    }
+    return exposers;
+  }
+
+  [[nodiscard]] std::vector<std::vector<int>> SameCases() const {
+    std::vector<std::vector<int>> groups;
+    std::vector<bool> grouped(ImplCount, false);
+    for (int impl = 1; impl < ImplCount; ++impl) {
+      if (grouped[ImplIndex(impl)] || Column(impl).empty()) continue;
+      std::vector<int> group = {impl};
+      for (int other = impl + 1; other < ImplCount; ++other) {
+        if (Column(other) != Column(impl)) continue;
+        grouped[ImplIndex(other)] = true;
+        group.push_back(other);
+      }
+      if (group.size() > 1) groups.push_back(group);
+    }
+    return groups;
+  }
+
+  // need[m]: the fewest cases that add what m lacks of all that is exposed;
+  // then, from nothing covered, the first case in file order that leaves one
+  // fewer needed, the picks sorted.
+  [[nodiscard]] std::vector<std::size_t> SmallestSet() const {
+    unsigned all = 0;
+    for (std::size_t i = 0; i < masks_.size(); ++i) all |= Set(i);
+    if (all == 0) return {};
+    constexpr int kFar = 1000;
+    std::vector<int> need(std::size_t{1} << FaultyCount, kFar);
+    need[all] = 0;
+    for (unsigned m = all; m-- > 0;) {
+      if ((m & ~all) != 0) continue;
+      for (std::size_t i = 0; i < masks_.size(); ++i) {
+        const unsigned next = m | Set(i);
+        if (next != m) need[m] = std::min(need[m], need[next] + 1);
+      }
+    }
+    std::vector<std::size_t> chosen;
+    for (unsigned covered = 0; covered != all;) {
+      for (std::size_t i = 0; i < masks_.size(); ++i) {
+        const unsigned next = covered | Set(i);
+        if (next != covered && need[next] == need[covered] - 1) {
+          chosen.push_back(i);
+          covered = next;
+          break;
+        }
+      }
+    }
+    std::sort(chosen.begin(), chosen.end());
+    return chosen;
+  }
+
+ private:
+  [[nodiscard]] std::vector<std::size_t> Column(int impl) const {
+    std::vector<std::size_t> cases;
+    for (std::size_t i = 0; i < masks_.size(); ++i) {
+      if (((Set(i) >> (impl - 1)) & 1U) != 0) cases.push_back(i);
+    }
+    return cases;
+  }
+
+  std::vector<ExposureMask> masks_;
+};
+
+// Each score draws its cases from a few sets of its own (so that sets repeat,
+// nest and tie for the smallest set) or from every set (so that there are
+// hundreds of distinct ones), with wrong cases and cases exposing nothing.
+TEST(Analyse, MatchesPlainSearchesOnRandomScores) {
+  std::mt19937 random(1222);
+  constexpr unsigned kEvery = (1U << FaultyCount) - 1;
+  for (int fixture = 0; fixture < 300; ++fixture) {
+    const std::size_t sizes[] = {3, 12, 50, 400, 1500};
+    const std::size_t count = 1 + random() % sizes[fixture % 5];
+    const bool fromEvery = fixture % 5 >= 3 && random() % 2 == 0;
+    std::vector<ExposureMask> palette(2 + random() % 12);
+    for (ExposureMask& set : palette) set = static_cast<ExposureMask>(random() & random() & kEvery);
+    std::vector<ExposureMask> masks;
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto draw = static_cast<unsigned>(random());
+      if (draw % 16 == 0) {
+        masks.push_back(draw % 32 == 0 ? kWrong : ExposureMask{0});
+      } else {
+        masks.push_back(fromEvery ? static_cast<ExposureMask>((draw >> 4) & kEvery)
+                                  : palette[(draw >> 4) % palette.size()]);
+      }
+    }
+    SCOPED_TRACE("fixture " + std::to_string(fixture) + ", " + std::to_string(count) + " cases");
+    const PlainAnalysis plain(masks);
+    const Analysis analysis = Analyse(ScoreOf(masks));
+    ASSERT_EQ(plain.ExposingNothing(), analysis.exposingNothing);
+    ASSERT_EQ(plain.Redundant(), analysis.redundant);
+    ASSERT_EQ(plain.OnlyExposers(), analysis.onlyExposers);
+    ASSERT_EQ(plain.SameCases(), analysis.sameCases);
+    ASSERT_EQ(plain.SmallestSet(), analysis.smallestSet);
   }
 }
 
