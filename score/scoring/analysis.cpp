@@ -124,24 +124,33 @@ std::vector<DistinctSet> LargestSets(const std::vector<DistinctSet>& sets) {
 }
 
 // A case is kept when it is the first with its set and no set is larger;
-// every other case lies within the first kept case that holds its set, looked
-// up once a distinct set.
+// every other case lies within the first kept case that holds its set, which
+// many cases look up once a distinct set.
 std::vector<RedundantCase> Redundant(const std::vector<ExposureMask>& masks,
                                      const std::vector<DistinctSet>& largest) {
-  std::vector<std::size_t> holderOf(kMaskCount, 0);  // 1 + the holder's index, 0 unknown
+  const auto firstHolder = [&](ExposureMask mask) {
+    return static_cast<std::uint16_t>(
+        std::find_if(largest.begin(), largest.end(),
+                     [&](const DistinctSet& set) { return Within(mask, set.mask); }) -
+        largest.begin());  // some kept set holds every set
+  };
+  constexpr std::size_t kLookUpMost = 512;
+  constexpr std::uint16_t kUnknownHolder = std::numeric_limits<std::uint16_t>::max();
+  std::vector<std::uint16_t> holderOf(masks.size() > kLookUpMost ? kMaskCount : 0, kUnknownHolder);
   std::vector<bool> isKept(masks.size(), false);
   for (const DistinctSet& set : largest) isKept[set.first] = true;
 
   std::vector<RedundantCase> redundant;
   for (std::size_t i = 0; i < masks.size(); ++i) {
     if (masks[i] == 0 || isKept[i]) continue;
-    std::size_t& holder = holderOf[masks[i]];
-    if (holder == 0) {
-      holder = 1 + std::find_if(largest.begin(), largest.end(), [&](const DistinctSet& set) {
-                     return Within(masks[i], set.mask);
-                   })->first;  // some kept set holds every set
+    std::uint16_t holder = 0;
+    if (holderOf.empty()) {
+      holder = firstHolder(masks[i]);
+    } else {
+      if (holderOf[masks[i]] == kUnknownHolder) holderOf[masks[i]] = firstHolder(masks[i]);
+      holder = holderOf[masks[i]];
     }
-    redundant.push_back({i, holder - 1});
+    redundant.push_back({i, largest[holder].first});
   }
   return redundant;
 }
