@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace locate_score {
@@ -151,7 +152,7 @@ TEST(Analyse, SmallestSetMatchesEverySubset) {
 // pair of cases compared, and the fewest cases still needed counted for every
 // mask of implementations.
 struct PlainAnalysis {
-  explicit PlainAnalysis(const std::vector<ExposureMask>& masks) : masks_(masks) {}
+  explicit PlainAnalysis(std::vector<ExposureMask> masks) : masks_(std::move(masks)) {}
 
   [[nodiscard]] bool Valid(std::size_t i) const { return masks_[i] != kWrong; }
   [[nodiscard]] unsigned Set(std::size_t i) const { return Valid(i) ? masks_[i] : 0U; }
@@ -272,7 +273,10 @@ TEST(Analyse, MatchesPlainSearchesOnRandomScores) {
     const std::size_t count = 1 + random() % sizes[fixture % 5];
     const bool fromEvery = fixture % 5 >= 3 && random() % 2 == 0;
     std::vector<ExposureMask> palette(2 + random() % 12);
-    for (ExposureMask& set : palette) set = static_cast<ExposureMask>(random() & random() & kEvery);
+    for (ExposureMask& set : palette) {
+      const auto some = static_cast<unsigned>(random());
+      set = static_cast<ExposureMask>(some & static_cast<unsigned>(random()) & kEvery);
+    }
     std::vector<ExposureMask> masks;
     for (std::size_t i = 0; i < count; ++i) {
       const auto draw = static_cast<unsigned>(random());
