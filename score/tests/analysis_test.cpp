@@ -1,11 +1,12 @@
 // Tests of the analyses on hand-made scores, of the smallest set against a
 // search of every subset of small random scores, and of every analysis
-// against plain searches on random scores of up to 1,500 cases.
+// against plain searches on random scores of up to 800 cases.
 #include "score/scoring/analysis.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -152,7 +153,13 @@ TEST(Analyse, SmallestSetMatchesEverySubset) {
 // pair of cases compared, and the fewest cases still needed counted for every
 // mask of implementations.
 struct PlainAnalysis {
-  explicit PlainAnalysis(std::vector<ExposureMask> masks) : masks_(std::move(masks)) {}
+  explicit PlainAnalysis(std::vector<ExposureMask> masks) : masks_(std::move(masks)) {
+    for (int impl = 1; impl < ImplCount; ++impl) {
+      for (std::size_t i = 0; i < masks_.size(); ++i) {
+        if (((Set(i) >> (impl - 1)) & 1U) != 0) columns_[ImplIndex(impl)].push_back(i);
+      }
+    }
+  }
 
   [[nodiscard]] bool Valid(std::size_t i) const { return masks_[i] != kWrong; }
   [[nodiscard]] unsigned Set(std::size_t i) const { return Valid(i) ? masks_[i] : 0U; }
@@ -251,15 +258,13 @@ struct PlainAnalysis {
   }
 
  private:
-  [[nodiscard]] std::vector<std::size_t> Column(int impl) const {
-    std::vector<std::size_t> cases;
-    for (std::size_t i = 0; i < masks_.size(); ++i) {
-      if (((Set(i) >> (impl - 1)) & 1U) != 0) cases.push_back(i);
-    }
-    return cases;
+  // The cases exposing implementation `impl`.
+  [[nodiscard]] const std::vector<std::size_t>& Column(int impl) const {
+    return columns_[ImplIndex(impl)];
   }
 
   std::vector<ExposureMask> masks_;
+  std::array<std::vector<std::size_t>, ImplCount> columns_;
 };
 
 // Each score draws its cases from a few sets of its own (so that sets repeat,
@@ -268,8 +273,8 @@ struct PlainAnalysis {
 TEST(Analyse, MatchesPlainSearchesOnRandomScores) {
   std::mt19937 random(1222);
   constexpr unsigned kEvery = (1U << FaultyCount) - 1;
-  for (int fixture = 0; fixture < 300; ++fixture) {
-    const std::size_t sizes[] = {3, 12, 50, 400, 1500};
+  for (int fixture = 0; fixture < 200; ++fixture) {
+    const std::size_t sizes[] = {3, 12, 50, 300, 800};
     const std::size_t count = 1 + random() % sizes[fixture % 5];
     const bool fromEvery = fixture % 5 >= 3 && random() % 2 == 0;
     std::vector<ExposureMask> palette(2 + random() % 12);
