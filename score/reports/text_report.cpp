@@ -1,7 +1,11 @@
 // The text report: summary, wrong cases, survivors, matrix and, asked for, the
 // analyses.
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -26,7 +30,7 @@ void WriteNotMade(std::ostream& out, const Results& results);
 std::size_t Columns(std::string_view text);
 // Whether `c` continues a UTF-8 character rather than starting one.
 constexpr bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U; }
-std::string Cut(const std::string& text, std::size_t columns);
+std::string Cut(std::string text, std::size_t columns);
 void WriteWrongCases(std::ostream& out, const Results& results);
 void WriteSurvivors(std::ostream& out, const Score& score);
 void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style);
@@ -65,7 +69,7 @@ std::size_t Columns(std::string_view text) {
 }
 
 // `text` in at most `columns` columns, its end cut and an ellipsis shown.
-std::string Cut(const std::string& text, std::size_t columns) {
+std::string Cut(std::string text, std::size_t columns) {
   if (Columns(text) <= columns) return text;
   std::size_t end = 0;
   for (std::size_t kept = 0; kept < columns - 1; ++kept) {
@@ -103,47 +107,109 @@ void WriteSurvivors(std::ostream& out, const Score& score) {
   out << '\n';
 }
 
+// The marks of a case's row, implementations 1 to 13, the runs that were not
+// made looked up once for the whole row.
+std::array<char, ImplCount> RowMarks(const CaseScore& row, const CaseRuns& runs) {
+  const std::uint16_t notMade = runs.EndedMask(RunEnd::NotStarted);
+  std::array<char, ImplCount> marks{};
+  for (std::size_t impl = 1; impl < ImplCount; ++impl) {
+    const bool told =
+        row.verdict != CaseVerdict::Wrong && (row.exposes[impl] || (notMade & (1U << impl)) != 0);
+    marks[impl] = MatrixMark(row, told ? runs[impl] : RunResult{}, impl);
+  }
+  return marks;
+}
+
+// The digits of `number` in decimal.
+std::size_t DigitCount(std::size_t number) {
+  std::size_t digits = 1;
+  for (; number >= 10; number /= 10) ++digits;
+  return digits;
+}
+
+void AppendNumber(std::string& text, std::size_t number) {
+  std::array<char, std::numeric_limits<std::size_t>::digits10 + 1> digits{};
+  const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), number);
+  text.append(digits.data(), end);
+}
+
+void AppendPadding(std::string& text, std::size_t columns, std::size_t width) {
+  text.append(width - std::min(width, columns), ' ');
+}
+
 void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style) {
-  const auto name = [](const TestCase& c) { return Cut(EscapeInput(c.name), kNameColumns); };
-  // The cases of a file follow one another: its name is escaped once.
-  std::string file;
-  std::string escapedFile;
-  const auto place = [&](const TestCase& c) {
-    if (c.file != file || escapedFile.empty()) {
-      file = c.file;
-      escapedFile = EscapeInput(file);
-    }
-    return escapedFile + ":" + std::to_string(c.line);
-  };
+  const std::vector<TestCase>& cases = results.cases;
+  // Each case's name is escaped and cut once, its width taken from it, and
+  // its place measured without being built: the cases of a file follow one
+  // another, so a file's escaped name is kept while they do.
+  std::vector<std::string> names(cases.size());
+  std::vector<std::size_t> nameColumns(cases.size());
   std::size_t nameWidth = 4;
   std::size_t placeWidth = 5;
-  for (const TestCase& c : results.cases) {
-    nameWidth = std::max(nameWidth, Columns(name(c)));
-    placeWidth = std::max(placeWidth, Columns(place(c)));
+  {
+    const std::string* file = nullptr;
+    std::size_t fileColumns = 0;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const TestCase& c = cases[i];
+      names[i] = Cut(EscapeInput(c.name), kNameColumns);
+      nameColumns[i] = Columns(names[i]);
+      nameWidth = std::max(nameWidth, nameColumns[i]);
+      if (file == nullptr || c.file != *file) {
+        file = &c.file;
+        fileColumns = Columns(EscapeInput(c.file));
+      }
+      placeWidth = std::max(placeWidth, fileColumns + 1 + DigitCount(c.line));
+    }
   }
-  const auto pad = [](std::string text, std::size_t width) {
-    return text.append(width - std::min(width, Columns(text)), ' ');
-  };
 
   out << '\n' << MatrixLegend("  ") << "\n\n";
-  out << pad("case", nameWidth) << "  " << pad("place", placeWidth);
-  for (int impl = 1; impl < ImplCount; ++impl) out << (impl < 10 ? "  " : " ") << impl;
-  out << '\n';
-  // A row is made whole, then written in one go: a stream's every insertion
-  // costs more than the row's bytes.
-  std::string line;
-  for (std::size_t i = 0; i < results.cases.size(); ++i) {
-    const TestCase& c = results.cases[i];
-    line = pad(name(c), nameWidth) + "  " + pad(place(c), placeWidth);
-    for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-      const char mark = MatrixMark(results.score.cases[i], results.runs[i], impl);
-      const std::string_view colour = mark == '-' ? kRed : mark == '.' ? kDim : kGreen;
-      line += "  ";
-      line += style.colour ? Paint(std::string(1, mark), colour, style) : std::string(1, mark);
+  std::string head = "case";
+  AppendPadding(head, head.size(), nameWidth);
+  head += "  place";
+  AppendPadding(head, 5, placeWidth);
+  for (int impl = 1; impl < ImplCount; ++impl) head += (impl < 10 ? "  " : " ") + std::to_string(impl);
+  out << head << '\n';
+
+  // Rows are gathered into one block and the block written when it is full: a
+  // stream's every insertion costs more than a row's bytes.
+  constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+  std::string block;
+  block.reserve(kBlockBytes + 4096);
+  const std::string* file = nullptr;
+  std::string escapedFile;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const TestCase& c = cases[i];
+    if (file == nullptr || c.file != *file) {
+      file = &c.file;
+      escapedFile = EscapeInput(c.file);
     }
-    line += '\n';
-    out << line;
+    block += names[i];
+    AppendPadding(block, nameColumns[i], nameWidth);
+    block += "  ";
+    const std::size_t placeStart = block.size();
+    block += escapedFile;
+    block += ':';
+    AppendNumber(block, c.line);
+    AppendPadding(block, Columns(std::string_view(block).substr(placeStart)), placeWidth);
+    const std::array<char, ImplCount> marks = RowMarks(results.score.cases[i], results.runs[i]);
+    for (std::size_t impl = 1; impl < ImplCount; ++impl) {
+      const char mark = marks[impl];
+      block += "  ";
+      if (style.colour) {
+        block += mark == '-' ? kRed : mark == '.' ? kDim : kGreen;
+        block += mark;
+        block += kReset;
+      } else {
+        block += mark;
+      }
+    }
+    block += '\n';
+    if (block.size() >= kBlockBytes) {
+      out.write(block.data(), static_cast<std::streamsize>(block.size()));
+      block.clear();
+    }
   }
+  out.write(block.data(), static_cast<std::streamsize>(block.size()));
 }
 
 }  // namespace
