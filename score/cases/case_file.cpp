@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -53,13 +54,16 @@ struct ReadText {
 };
 
 Expected<ReadText> ReadFile(const std::string& path, Opening opening);
-Expected<ReadText> ReadStream(std::istream& in);
+Expected<ReadText> ReadStream(std::istream& in, std::size_t expectedBytes = 0);
 
 }  // namespace
 
 CaseFile ParseCases(std::string_view text, const std::string& file) {
   CaseFile result;
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  // Room for a case a line, so that a long file's cases are not moved as the
+  // list grows.
+  result.cases.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   std::size_t number = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -229,7 +233,9 @@ std::optional<int> HexDigit(char c) {
 // The bytes an input names once its escapes are decoded, or what is wrong
 // with an escape.
 Expected<std::string> DecodeEscapes(std::string_view text) {
+  if (text.find('\\') == std::string_view::npos) return std::string(text);
   std::string bytes;
+  bytes.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\\') {
       bytes += text[i];
@@ -262,6 +268,23 @@ Expected<std::string> DecodeEscapes(std::string_view text) {
   return bytes;
 }
 
+// The name a case without one is given, "line-N", in `text`, built without
+// taking memory.
+class MadeNameText {
+ public:
+  explicit MadeNameText(std::size_t number) {
+    const std::string_view prefix = "line-";
+    std::copy(prefix.begin(), prefix.end(), text_.begin());
+    const char* end = std::to_chars(text_.data() + prefix.size(), text_.data() + text_.size(), number).ptr;
+    size_ = static_cast<std::size_t>(end - text_.data());
+  }
+  [[nodiscard]] std::string_view View() const { return {text_.data(), size_}; }
+
+ private:
+  std::array<char, 5 + std::numeric_limits<std::size_t>::digits10 + 1> text_{};
+  std::size_t size_ = 0;
+};
+
 // A line without its "\r" and the blanks at either end.
 std::string_view LineContent(std::string_view line) {
   if (line.ends_with('\r')) line.remove_suffix(1);
@@ -271,7 +294,7 @@ std::string_view LineContent(std::string_view line) {
 // The case on a line's `content`, which is neither blank nor a comment.
 Expected<TestCase> ParseLine(std::string_view content, const std::string& file, std::size_t number) {
   std::string_view rest = content;
-  TestCase testCase{"line-" + std::to_string(number), file, number, {}, {}};
+  TestCase testCase{{}, file, number, {}, {}};
   const std::size_t lastArrow = rest.rfind("=>");
   if (const std::optional<std::string_view> name = LeadingName(rest)) {
     testCase.name = *name;
@@ -280,6 +303,8 @@ Expected<TestCase> ParseLine(std::string_view content, const std::string& file, 
     std::string what = "'";
     return Error(what.append(EscapeInput(*words)).append(
         R"(' is not a name: a name has no blanks (write a ':' of the input as \x3A))"));
+  } else {
+    testCase.name = MadeNameText(number).View();
   }
   const std::size_t arrow = rest.rfind("=>");
   if (arrow == std::string_view::npos) return Error("no '=>' between the input and the expected answer");
@@ -301,9 +326,7 @@ Expected<TestCase> ParseLine(std::string_view content, const std::string& file, 
 // A name that an earlier case has too is an error at the later case, unless
 // both names are generated (line-N of two files), which their places tell apart.
 void AddRepeatedNames(CaseFile& all) {
-  const auto generated = [](const TestCase& c) {
-    return c.name == "line-" + std::to_string(c.line);
-  };
+  const auto generated = [](const TestCase& c) { return c.name == MadeNameText(c.line).View(); };
   // A name made here, "line-N", can only meet another made one, which is no
   // error, unless a given name has that form too: only then are the made names
   // looked up as well, and a long file without names costs no table.
@@ -334,14 +357,17 @@ Expected<ReadText> ReadFile(const std::string& path, Opening opening) {
     if (!S_ISREG(status.st_mode)) return Error(NotRegularWords(status.st_mode));
     if (fcntl(fd.Get(), F_SETFL, 0) != 0) return Error(std::strerror(errno));
   }
+  // A regular file's size tells the room its text needs.
+  struct stat status {};
+  const bool sized = fstat(fd.Get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
   DescriptorInput buffer(fd.Get());
   std::istream file(&buffer);
-  return ReadStream(file);
+  return ReadStream(file, sized ? static_cast<std::size_t>(status.st_size) : 0);
 }
 
 // All of `in`, or its lines before one over the cap; a stream buffer that
 // throws on a failed read, as DescriptorInput does, gives that read's reason.
-Expected<ReadText> ReadStream(std::istream& in) {
+Expected<ReadText> ReadStream(std::istream& in, std::size_t expectedBytes) {
   try {
     // A pipe's worth at a time rather than a byte at a time.
     ReadText read;
@@ -354,10 +380,17 @@ Expected<ReadText> ReadStream(std::istream& in) {
       read.longLine = lineNumber;
       return true;
     };
-    std::array<char, std::size_t{1} << 16> chunk{};
-    for (std::streamsize n = 0; (n = in.rdbuf()->sgetn(chunk.data(), chunk.size())) > 0;) {
+    constexpr std::size_t kChunk = std::size_t{1} << 16;
+    // Read straight into the text's end, the room for a regular file made at
+    // once; not for a huge one, which may hold a line over the cap.
+    constexpr std::size_t kMostReserved = std::size_t{1} << 28;
+    text.reserve(std::min(expectedBytes, kMostReserved) + kChunk);
+    for (;;) {
       const std::size_t from = text.size();
-      text.append(chunk.data(), static_cast<std::size_t>(n));
+      text.resize(from + kChunk);
+      const std::streamsize n = in.rdbuf()->sgetn(text.data() + from, static_cast<std::streamsize>(kChunk));
+      text.resize(from + static_cast<std::size_t>(std::max<std::streamsize>(n, 0)));
+      if (n <= 0) break;
       for (std::size_t end = text.find('\n', from); end != std::string::npos; end = text.find('\n', end + 1)) {
         if (over(end)) return read;
         lineStart = end + 1;
