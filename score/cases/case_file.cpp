@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <exception>
 #include <istream>
 #include <iterator>
 #include <limits>
@@ -17,7 +18,9 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "locator/locator.h"
 #include "score/util/descriptor.h"
@@ -42,6 +45,17 @@ constexpr std::array kPositions = {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view LineContent(std::string_view line);
+void ParseLines(std::string_view text, const std::string& file, std::size_t firstLine, CaseFile& result);
+
+// The line ends in `text`.
+std::size_t LineEnds(std::string_view text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// A long file is parsed in pieces side by side, each at least this long, and
+// in at most kMostPieces.
+constexpr std::size_t kLeastPieceBytes = std::size_t{1} << 20;
+constexpr std::size_t kMostPieces = 16;
 Expected<TestCase> ParseLine(std::string_view content, const std::string& file, std::size_t number);
 void AddRepeatedNames(CaseFile& all);
 std::size_t Utf8Length(std::string_view bytes);
@@ -59,27 +73,60 @@ Expected<ReadText> ReadStream(std::istream& in, std::size_t expectedBytes = 0);
 }  // namespace
 
 CaseFile ParseCases(std::string_view text, const std::string& file) {
-  CaseFile result;
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  // Room for a case a line, so that a long file's cases are not moved as the
-  // list grows.
-  result.cases.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-  std::size_t number = 0;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    ++number;
-    const std::string_view content = LineContent(line);
-    if (content.empty() || content.front() == '#') continue;
-    Expected<TestCase> parsed = ParseLine(content, file, number);
-    if (parsed) {
-      result.cases.push_back(std::move(*parsed));
-    } else {
-      result.errors.push_back({file, number, parsed.error()});
-    }
+  const std::size_t lines = LineEnds(text) + 1;
+  const std::size_t pieces =
+      std::min<std::size_t>({std::max(1U, std::thread::hardware_concurrency()), kMostPieces,
+                             text.size() / kLeastPieceBytes + 1});
+  std::vector<CaseFile> parts(pieces);
+  // The first piece's list is the whole file's, given room for all at once.
+  parts[0].cases.reserve(lines);
+  if (pieces == 1) {
+    ParseLines(text, file, 1, parts[0]);
+    return std::move(parts[0]);
   }
-  return result;
+  // Each piece is whole lines, from a line's start to past a line end, and
+  // knows the number of its first line.
+  std::vector<std::string_view> texts;
+  std::vector<std::size_t> firstLines;
+  std::size_t start = 0;
+  std::size_t firstLine = 1;
+  for (std::size_t k = 1; k <= pieces && start < text.size(); ++k) {
+    std::size_t end = k == pieces ? text.size() : std::max(start, text.size() * k / pieces);
+    if (end < text.size()) {
+      const std::size_t lineEnd = text.find('\n', end);
+      end = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
+    }
+    const std::string_view piece = text.substr(start, end - start);
+    texts.push_back(piece);
+    firstLines.push_back(firstLine);
+    firstLine += LineEnds(piece);
+    start = end;
+  }
+  std::vector<std::exception_ptr> failures(texts.size());
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t k = 1; k < texts.size(); ++k) {
+      threads.emplace_back([&, k] {
+        try {
+          ParseLines(texts[k], file, firstLines[k], parts[k]);
+        } catch (...) {
+          failures[k] = std::current_exception();
+        }
+      });
+    }
+    ParseLines(texts[0], file, 1, parts[0]);
+  }
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  CaseFile& all = parts[0];
+  for (std::size_t k = 1; k < texts.size(); ++k) {
+    std::move(parts[k].cases.begin(), parts[k].cases.end(), std::back_inserter(all.cases));
+    std::move(parts[k].errors.begin(), parts[k].errors.end(), std::back_inserter(all.errors));
+    parts[k] = CaseFile{};  // a piece's memory is given back as soon as it is taken
+  }
+  return std::move(all);
 }
 
 CaseFile ReadCaseFiles(std::span<const std::string> paths, std::istream& in, Opening opening) {
@@ -112,12 +159,8 @@ CaseFile ReadCaseFiles(std::span<const std::string> paths, std::istream& in, Ope
 }
 
 std::string EscapeInput(std::string_view bytes) {
-  // Most names and inputs are printable ASCII without a backslash or a blank
-  // at either end: they come back as they are, without a look at each byte.
-  const bool plain = std::all_of(bytes.begin(), bytes.end(),
-                                 [](char c) { return c >= ' ' && c < '\x7f' && c != '\\'; }) &&
-                     !bytes.starts_with(' ') && !bytes.ends_with(' ');
-  if (plain) return std::string(bytes);
+  // Most names and inputs are: they come back without a look at each byte.
+  if (WrittenAsItIs(bytes)) return std::string(bytes);
   std::string text;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const std::size_t length = Utf8Length(bytes.substr(i));
@@ -135,6 +178,12 @@ std::string EscapeInput(std::string_view bytes) {
     }
   }
   return text;
+}
+
+bool WrittenAsItIs(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return c >= ' ' && c < '\x7f' && c != '\\'; }) &&
+         !bytes.starts_with(' ') && !bytes.ends_with(' ');
 }
 
 std::string NotRegularWords(mode_t mode) {
@@ -289,6 +338,27 @@ class MadeNameText {
 std::string_view LineContent(std::string_view line) {
   if (line.ends_with('\r')) line.remove_suffix(1);
   return Trim(line);
+}
+
+// The cases and errors of the lines of `text`, the first of them line
+// `firstLine`, added to `result`.
+void ParseLines(std::string_view text, const std::string& file, std::size_t firstLine, CaseFile& result) {
+  result.cases.reserve(result.cases.size() + LineEnds(text) + 1);
+  std::size_t number = firstLine - 1;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    ++number;
+    const std::string_view content = LineContent(line);
+    if (content.empty() || content.front() == '#') continue;
+    Expected<TestCase> parsed = ParseLine(content, file, number);
+    if (parsed) {
+      result.cases.push_back(std::move(*parsed));
+    } else {
+      result.errors.push_back({file, number, parsed.error()});
+    }
+  }
 }
 
 // The case on a line's `content`, which is neither blank nor a comment.

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "score/reports/report_formats.h"
@@ -139,21 +140,26 @@ void AppendPadding(std::string& text, std::size_t columns, std::size_t width) {
 
 void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style) {
   const std::vector<TestCase>& cases = results.cases;
-  // Each case's name is escaped and cut once, its width taken from it, and
-  // its place measured without being built: the cases of a file follow one
-  // another, so a file's escaped name is kept while they do.
-  std::vector<std::string> names(cases.size());
-  std::vector<std::size_t> nameColumns(cases.size());
+  // Each case's name is escaped and cut once. Most names are short and
+  // written as they are, which needs no copy: only the others are kept.
+  std::unordered_map<std::size_t, std::string> madeNames;
+  const auto name = [&](std::size_t i) -> std::string_view {
+    const std::string& given = cases[i].name;
+    if (given.size() <= kNameColumns && WrittenAsItIs(given)) return given;
+    return madeNames.at(i);
+  };
   std::size_t nameWidth = 4;
   std::size_t placeWidth = 5;
   {
+    // The cases of a file follow one another: a place is measured, not built.
     const std::string* file = nullptr;
     std::size_t fileColumns = 0;
     for (std::size_t i = 0; i < cases.size(); ++i) {
       const TestCase& c = cases[i];
-      names[i] = Cut(EscapeInput(c.name), kNameColumns);
-      nameColumns[i] = Columns(names[i]);
-      nameWidth = std::max(nameWidth, nameColumns[i]);
+      if (c.name.size() > kNameColumns || !WrittenAsItIs(c.name)) {
+        madeNames.emplace(i, Cut(EscapeInput(c.name), kNameColumns));
+      }
+      nameWidth = std::max(nameWidth, Columns(name(i)));
       if (file == nullptr || c.file != *file) {
         file = &c.file;
         fileColumns = Columns(EscapeInput(c.file));
@@ -183,8 +189,9 @@ void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style) {
       file = &c.file;
       escapedFile = EscapeInput(c.file);
     }
-    block += names[i];
-    AppendPadding(block, nameColumns[i], nameWidth);
+    const std::string_view shown = name(i);
+    block += shown;
+    AppendPadding(block, Columns(shown), nameWidth);
     block += "  ";
     const std::size_t placeStart = block.size();
     block += escapedFile;
