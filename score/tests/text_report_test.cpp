@@ -342,13 +342,14 @@ TEST(WriteTextReport, NamesAndFilesAreSafeOnATerminal) {
       {"top", "f\x1b[31m.cases", 1, "0 0 10 5 5 0", "TOP"},
       {longName, "caf\xC3\xA9.cases", 2, "0 0 10 5 5 0", "TOP"},
       {"wrong", "tab\there\xFF", 3, " 0\x7f", "TOP"},
+      {"na\xC3\xAFve\tname", "f", 4, "0 0 10 5 5 0", "TOP"},
   };
-  std::vector<CaseRuns> runs = {AllAnswer("TOP"), AllAnswer("TOP"), AllAnswer("LEFT")};
+  std::vector<CaseRuns> runs = {AllAnswer("TOP"), AllAnswer("TOP"), AllAnswer("LEFT"), AllAnswer("TOP")};
   runs[0].Set(4, {"", RunEnd::Exited, 0});
   std::ostringstream out;
   WriteTextReport(out, Collect(cases, runs), {false});
   EXPECT_EQ(
-      "exposed 1 of 13 faulty implementations · 3 cases, 1 wrong\n"
+      "exposed 1 of 13 faulty implementations · 4 cases, 1 wrong\n"
       "\n"
       "wrong cases (the reference does not give the expected answer):\n"
       R"(  wrong at tab\there\xFF:3: input \s0\x7F, expected TOP, the reference said LEFT)" "\n"
@@ -361,7 +362,8 @@ TEST(WriteTextReport, NamesAndFilesAreSafeOnATerminal) {
       "case                                      place              1  2  3  4  5  6  7  8  9 10 11 12 13\n"
       R"(top                                       f\x1B[31m.cases:1  .  .  .  x  .  .  .  .  .  .  .  .  .)" "\n"
       "a-name-of-forty-five-characters-to-be-c\u2026  caf\u00E9.cases:2       .  .  .  .  .  .  .  .  .  .  .  .  .\n"
-      R"(wrong                                     tab\there\xFF:3    -  -  -  -  -  -  -  -  -  -  -  -  -)" "\n",
+      R"(wrong                                     tab\there\xFF:3    -  -  -  -  -  -  -  -  -  -  -  -  -)" "\n"
+      "na\u00EFve\\tname                               f:4                .  .  .  .  .  .  .  .  .  .  .  .  .\n",
       out.str());
 }
 
