@@ -2,6 +2,7 @@
 #include "score/cases/case_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <charconv>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <istream>
@@ -47,6 +49,18 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 std::string_view LineContent(std::string_view line);
 void ParseLines(std::string_view text, const std::string& file, std::size_t firstLine, CaseFile& result);
 
+// Asks the kernel to back the room of `cases` with large pages where it can:
+// a long list of cases is otherwise written a page fault every 30 cases.
+void AskForLargePages(const std::vector<TestCase>& cases) {
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{1} << 21;
+  const auto start = reinterpret_cast<std::uintptr_t>(cases.data());
+  const std::uintptr_t end = start + cases.capacity() * sizeof(TestCase);
+  const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t last = end & ~(kLargePage - 1);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the address of memory the list holds
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 // The line ends in `text`.
 std::size_t LineEnds(std::string_view text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -81,6 +95,7 @@ CaseFile ParseCases(std::string_view text, const std::string& file) {
   std::vector<CaseFile> parts(pieces);
   // The first piece's list is the whole file's, given room for all at once.
   parts[0].cases.reserve(lines);
+  if (pieces > 1) AskForLargePages(parts[0].cases);
   if (pieces == 1) {
     ParseLines(text, file, 1, parts[0]);
     return std::move(parts[0]);
@@ -120,11 +135,12 @@ CaseFile ParseCases(std::string_view text, const std::string& file) {
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }
+  // Each piece's memory is given back as soon as its cases are taken.
   CaseFile& all = parts[0];
   for (std::size_t k = 1; k < texts.size(); ++k) {
     std::move(parts[k].cases.begin(), parts[k].cases.end(), std::back_inserter(all.cases));
     std::move(parts[k].errors.begin(), parts[k].errors.end(), std::back_inserter(all.errors));
-    parts[k] = CaseFile{};  // a piece's memory is given back as soon as it is taken
+    parts[k] = CaseFile{};
   }
   return std::move(all);
 }
