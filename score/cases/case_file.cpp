@@ -467,6 +467,7 @@ Expected<ReadText> ReadStream(std::istream& in, std::size_t expectedBytes) {
       return true;
     };
     constexpr std::size_t kChunk = std::size_t{1} << 16;
+    static_assert(kChunk <= kMaxLineBytes);
     // Read straight into the text's end, the room for a regular file made at
     // once; not for a huge one, which may hold a line over the cap.
     constexpr std::size_t kMostReserved = std::size_t{1} << 28;
@@ -477,10 +478,13 @@ Expected<ReadText> ReadStream(std::istream& in, std::size_t expectedBytes) {
       const std::streamsize n = in.rdbuf()->sgetn(text.data() + from, static_cast<std::streamsize>(kChunk));
       text.resize(from + static_cast<std::size_t>(std::max<std::streamsize>(n, 0)));
       if (n <= 0) break;
-      for (std::size_t end = text.find('\n', from); end != std::string::npos; end = text.find('\n', end + 1)) {
+      // Only the line the chunk's first line end closes can be over the cap:
+      // every other line that ends in the chunk lies within it.
+      if (const std::size_t end = text.find('\n', from); end != std::string::npos) {
         if (over(end)) return read;
-        lineStart = end + 1;
-        if (lineNumber < std::numeric_limits<int>::max()) ++lineNumber;
+        const auto ends = static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(end), text.end(), '\n'));
+        lineNumber = std::min<std::size_t>(lineNumber + ends, std::numeric_limits<int>::max());
+        lineStart = text.rfind('\n') + 1;
       }
       if (over(text.size())) return read;
     }
