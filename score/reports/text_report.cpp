@@ -183,34 +183,42 @@ void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style) {
   block.reserve(kBlockBytes + 4096);
   const std::string* file = nullptr;
   std::string escapedFile;
+  std::size_t fileColumns = 0;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const TestCase& c = cases[i];
     if (file == nullptr || c.file != *file) {
       file = &c.file;
       escapedFile = EscapeInput(c.file);
+      fileColumns = Columns(escapedFile);
     }
     const std::string_view shown = name(i);
     block += shown;
     AppendPadding(block, Columns(shown), nameWidth);
     block += "  ";
-    const std::size_t placeStart = block.size();
     block += escapedFile;
     block += ':';
     AppendNumber(block, c.line);
-    AppendPadding(block, Columns(std::string_view(block).substr(placeStart)), placeWidth);
+    AppendPadding(block, fileColumns + 1 + DigitCount(c.line), placeWidth);
     const std::array<char, ImplCount> marks = RowMarks(results.score.cases[i], results.runs[i]);
-    for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-      const char mark = marks[impl];
-      block += "  ";
-      if (style.colour) {
+    if (style.colour) {
+      for (std::size_t impl = 1; impl < ImplCount; ++impl) {
+        const char mark = marks[impl];
+        block += "  ";
         block += mark == '-' ? kRed : mark == '.' ? kDim : kGreen;
         block += mark;
         block += kReset;
-      } else {
-        block += mark;
       }
+      block += '\n';
+    } else {
+      std::array<char, 3 * (ImplCount - 1) + 1> tail{};
+      for (std::size_t impl = 1; impl < ImplCount; ++impl) {
+        tail[3 * impl - 3] = ' ';
+        tail[3 * impl - 2] = ' ';
+        tail[3 * impl - 1] = marks[impl];
+      }
+      tail.back() = '\n';
+      block.append(tail.data(), tail.size());
     }
-    block += '\n';
     if (block.size() >= kBlockBytes) {
       out.write(block.data(), static_cast<std::streamsize>(block.size()));
       block.clear();
