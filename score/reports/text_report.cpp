@@ -5,10 +5,12 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -25,6 +27,8 @@ constexpr std::string_view kGreen = "\033[32m";
 constexpr std::string_view kDim = "\033[2m";
 constexpr std::string_view kReset = "\033[0m";
 constexpr std::size_t kNameColumns = 40;  // of a name in the matrix; a longer one is cut
+constexpr std::size_t kRowsABlock = 4096;  // of the matrix, made on one thread
+constexpr std::size_t kMostBlocks = 16;    // made side by side
 
 std::string Paint(std::string_view text, std::string_view colour, ReportStyle style);
 void WriteNotMade(std::ostream& out, const Results& results);
@@ -176,55 +180,81 @@ void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style) {
   for (int impl = 1; impl < ImplCount; ++impl) head += (impl < 10 ? "  " : " ") + std::to_string(impl);
   out << head << '\n';
 
-  // Rows are gathered into one block and the block written when it is full: a
-  // stream's every insertion costs more than a row's bytes.
-  constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
-  std::string block;
-  block.reserve(kBlockBytes + 4096);
-  const std::string* file = nullptr;
-  std::string escapedFile;
-  std::size_t fileColumns = 0;
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    const TestCase& c = cases[i];
-    if (file == nullptr || c.file != *file) {
-      file = &c.file;
-      escapedFile = EscapeInput(c.file);
-      fileColumns = Columns(escapedFile);
-    }
-    const std::string_view shown = name(i);
-    block += shown;
-    AppendPadding(block, Columns(shown), nameWidth);
-    block += "  ";
-    block += escapedFile;
-    block += ':';
-    AppendNumber(block, c.line);
-    AppendPadding(block, fileColumns + 1 + DigitCount(c.line), placeWidth);
-    const std::array<char, ImplCount> marks = RowMarks(results.score.cases[i], results.runs[i]);
-    if (style.colour) {
-      for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-        const char mark = marks[impl];
-        block += "  ";
-        block += mark == '-' ? kRed : mark == '.' ? kDim : kGreen;
-        block += mark;
-        block += kReset;
+  // The rows from `begin` to `end`, added to `block`.
+  const auto appendRows = [&](std::string& block, std::size_t begin, std::size_t end) {
+    const std::string* file = nullptr;
+    std::string escapedFile;
+    std::size_t fileColumns = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+      const TestCase& c = cases[i];
+      if (file == nullptr || c.file != *file) {
+        file = &c.file;
+        escapedFile = EscapeInput(c.file);
+        fileColumns = Columns(escapedFile);
       }
-      block += '\n';
-    } else {
-      std::array<char, 3 * (ImplCount - 1) + 1> tail{};
-      for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-        tail[3 * impl - 3] = ' ';
-        tail[3 * impl - 2] = ' ';
-        tail[3 * impl - 1] = marks[impl];
+      const std::string_view shown = name(i);
+      block += shown;
+      AppendPadding(block, Columns(shown), nameWidth);
+      block += "  ";
+      block += escapedFile;
+      block += ':';
+      AppendNumber(block, c.line);
+      AppendPadding(block, fileColumns + 1 + DigitCount(c.line), placeWidth);
+      const std::array<char, ImplCount> marks = RowMarks(results.score.cases[i], results.runs[i]);
+      if (style.colour) {
+        for (std::size_t impl = 1; impl < ImplCount; ++impl) {
+          const char mark = marks[impl];
+          block += "  ";
+          block += mark == '-' ? kRed : mark == '.' ? kDim : kGreen;
+          block += mark;
+          block += kReset;
+        }
+        block += '\n';
+      } else {
+        std::array<char, 3 * (ImplCount - 1) + 1> tail{};
+        for (std::size_t impl = 1; impl < ImplCount; ++impl) {
+          tail[3 * impl - 3] = ' ';
+          tail[3 * impl - 2] = ' ';
+          tail[3 * impl - 1] = marks[impl];
+        }
+        tail.back() = '\n';
+        block.append(tail.data(), tail.size());
       }
-      tail.back() = '\n';
-      block.append(tail.data(), tail.size());
     }
-    if (block.size() >= kBlockBytes) {
+  };
+
+  // The rows are made in blocks side by side, a round of blocks at a time,
+  // and written in order: a stream's every insertion costs more than a row's
+  // bytes, and a round holds a few MiB whatever the number of cases.
+  const std::size_t blockCount = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostBlocks);
+  std::vector<std::string> blocks(blockCount);
+  for (std::size_t round = 0; round < cases.size(); round += blockCount * kRowsABlock) {
+    const auto rowsOf = [&](std::size_t k) {
+      const std::size_t begin = std::min(cases.size(), round + k * kRowsABlock);
+      appendRows(blocks[k], begin, std::min(cases.size(), begin + kRowsABlock));
+    };
+    std::vector<std::exception_ptr> failures(blockCount);
+    {
+      std::vector<std::jthread> threads;
+      for (std::size_t k = 1; k < blockCount && round + k * kRowsABlock < cases.size(); ++k) {
+        threads.emplace_back([&, k] {
+          try {
+            rowsOf(k);
+          } catch (...) {
+            failures[k] = std::current_exception();
+          }
+        });
+      }
+      rowsOf(0);
+    }
+    for (const std::exception_ptr& failure : failures) {
+      if (failure) std::rethrow_exception(failure);
+    }
+    for (std::string& block : blocks) {
       out.write(block.data(), static_cast<std::streamsize>(block.size()));
       block.clear();
     }
   }
-  out.write(block.data(), static_cast<std::streamsize>(block.size()));
 }
 
 }  // namespace
