@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cerrno>
 #include <cstddef>
@@ -51,14 +52,14 @@ void ParseLines(std::string_view text, const std::string& file, std::size_t firs
 
 // Asks the kernel to back the room of `cases` with large pages where it can:
 // a long list of cases is otherwise written a page fault every 30 cases.
-void AskForLargePages(const std::vector<TestCase>& cases) {
+void AskForLargePages(std::vector<TestCase>& cases) {
   constexpr std::uintptr_t kLargePage = std::uintptr_t{1} << 21;
-  const auto start = reinterpret_cast<std::uintptr_t>(cases.data());
+  char* const room = static_cast<char*>(static_cast<void*>(cases.data()));
+  const auto start = std::bit_cast<std::uintptr_t>(room);
   const std::uintptr_t end = start + cases.capacity() * sizeof(TestCase);
   const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
   const std::uintptr_t last = end & ~(kLargePage - 1);
-  // NOLINTNEXTLINE(performance-no-int-to-ptr): the address of memory the list holds
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  if (last > first) madvise(room + (first - start), last - first, MADV_HUGEPAGE);
 }
 
 // The line ends in `text`.
@@ -89,7 +90,7 @@ Expected<ReadText> ReadStream(std::istream& in, std::size_t expectedBytes = 0);
 CaseFile ParseCases(std::string_view text, const std::string& file) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   const std::size_t lines = LineEnds(text) + 1;
-  const std::size_t pieces =
+  const auto pieces =
       std::min<std::size_t>({std::max(1U, std::thread::hardware_concurrency()), kMostPieces,
                              text.size() / kLeastPieceBytes + 1});
   std::vector<CaseFile> parts(pieces);
