@@ -2,13 +2,18 @@
 #include "score/cases/case_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <charconv>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <exception>
 #include <istream>
 #include <iterator>
 #include <limits>
@@ -16,7 +21,9 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "locator/locator.h"
 #include "score/util/descriptor.h"
@@ -41,6 +48,29 @@ constexpr std::array kPositions = {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view LineContent(std::string_view line);
+void ParseLines(std::string_view text, const std::string& file, std::size_t firstLine, CaseFile& result);
+
+// Asks the kernel to back the room of `cases` with large pages where it can:
+// a long list of cases is otherwise written a page fault every 30 cases.
+void AskForLargePages(std::vector<TestCase>& cases) {
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{1} << 21;
+  char* const room = static_cast<char*>(static_cast<void*>(cases.data()));
+  const auto start = std::bit_cast<std::uintptr_t>(room);
+  const std::uintptr_t end = start + cases.capacity() * sizeof(TestCase);
+  const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t last = end & ~(kLargePage - 1);
+  if (last > first) madvise(room + (first - start), last - first, MADV_HUGEPAGE);
+}
+
+// The line ends in `text`.
+std::size_t LineEnds(std::string_view text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// A long file is parsed in pieces side by side, each at least this long, and
+// in at most kMostPieces.
+constexpr std::size_t kLeastPieceBytes = std::size_t{1} << 20;
+constexpr std::size_t kMostPieces = 16;
 Expected<TestCase> ParseLine(std::string_view content, const std::string& file, std::size_t number);
 void AddRepeatedNames(CaseFile& all);
 std::size_t Utf8Length(std::string_view bytes);
@@ -53,29 +83,67 @@ struct ReadText {
 };
 
 Expected<ReadText> ReadFile(const std::string& path, Opening opening);
-Expected<ReadText> ReadStream(std::istream& in);
+Expected<ReadText> ReadStream(std::istream& in, std::size_t expectedBytes = 0);
 
 }  // namespace
 
 CaseFile ParseCases(std::string_view text, const std::string& file) {
-  CaseFile result;
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  std::size_t number = 0;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    ++number;
-    const std::string_view content = LineContent(line);
-    if (content.empty() || content.front() == '#') continue;
-    Expected<TestCase> parsed = ParseLine(content, file, number);
-    if (parsed) {
-      result.cases.push_back(std::move(*parsed));
-    } else {
-      result.errors.push_back({file, number, parsed.error()});
-    }
+  const std::size_t lines = LineEnds(text) + 1;
+  const auto pieces =
+      std::min<std::size_t>({std::max(1U, std::thread::hardware_concurrency()), kMostPieces,
+                             text.size() / kLeastPieceBytes + 1});
+  std::vector<CaseFile> parts(pieces);
+  // The first piece's list is the whole file's, given room for all at once.
+  parts[0].cases.reserve(lines);
+  if (pieces > 1) AskForLargePages(parts[0].cases);
+  if (pieces == 1) {
+    ParseLines(text, file, 1, parts[0]);
+    return std::move(parts[0]);
   }
-  return result;
+  // Each piece is whole lines, from a line's start to past a line end, and
+  // knows the number of its first line.
+  std::vector<std::string_view> texts;
+  std::vector<std::size_t> firstLines;
+  std::size_t start = 0;
+  std::size_t firstLine = 1;
+  for (std::size_t k = 1; k <= pieces && start < text.size(); ++k) {
+    std::size_t end = k == pieces ? text.size() : std::max(start, text.size() * k / pieces);
+    if (end < text.size()) {
+      const std::size_t lineEnd = text.find('\n', end);
+      end = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
+    }
+    const std::string_view piece = text.substr(start, end - start);
+    texts.push_back(piece);
+    firstLines.push_back(firstLine);
+    firstLine += LineEnds(piece);
+    start = end;
+  }
+  std::vector<std::exception_ptr> failures(texts.size());
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t k = 1; k < texts.size(); ++k) {
+      threads.emplace_back([&, k] {
+        try {
+          ParseLines(texts[k], file, firstLines[k], parts[k]);
+        } catch (...) {
+          failures[k] = std::current_exception();
+        }
+      });
+    }
+    ParseLines(texts[0], file, 1, parts[0]);
+  }
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  // Each piece's memory is given back as soon as its cases are taken.
+  CaseFile& all = parts[0];
+  for (std::size_t k = 1; k < texts.size(); ++k) {
+    std::move(parts[k].cases.begin(), parts[k].cases.end(), std::back_inserter(all.cases));
+    std::move(parts[k].errors.begin(), parts[k].errors.end(), std::back_inserter(all.errors));
+    parts[k] = CaseFile{};
+  }
+  return std::move(all);
 }
 
 CaseFile ReadCaseFiles(std::span<const std::string> paths, std::istream& in, Opening opening) {
@@ -108,12 +176,8 @@ CaseFile ReadCaseFiles(std::span<const std::string> paths, std::istream& in, Ope
 }
 
 std::string EscapeInput(std::string_view bytes) {
-  // Most names and inputs are printable ASCII without a backslash or a blank
-  // at either end: they come back as they are, without a look at each byte.
-  const bool plain = std::all_of(bytes.begin(), bytes.end(),
-                                 [](char c) { return c >= ' ' && c < '\x7f' && c != '\\'; }) &&
-                     !bytes.starts_with(' ') && !bytes.ends_with(' ');
-  if (plain) return std::string(bytes);
+  // Most names and inputs are: they come back without a look at each byte.
+  if (WrittenAsItIs(bytes)) return std::string(bytes);
   std::string text;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const std::size_t length = Utf8Length(bytes.substr(i));
@@ -131,6 +195,12 @@ std::string EscapeInput(std::string_view bytes) {
     }
   }
   return text;
+}
+
+bool WrittenAsItIs(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return c >= ' ' && c < '\x7f' && c != '\\'; }) &&
+         !bytes.starts_with(' ') && !bytes.ends_with(' ');
 }
 
 std::string NotRegularWords(mode_t mode) {
@@ -229,7 +299,9 @@ std::optional<int> HexDigit(char c) {
 // The bytes an input names once its escapes are decoded, or what is wrong
 // with an escape.
 Expected<std::string> DecodeEscapes(std::string_view text) {
+  if (text.find('\\') == std::string_view::npos) return std::string(text);
   std::string bytes;
+  bytes.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\\') {
       bytes += text[i];
@@ -262,16 +334,54 @@ Expected<std::string> DecodeEscapes(std::string_view text) {
   return bytes;
 }
 
+// The name a case without one is given, "line-N", in `text`, built without
+// taking memory.
+class MadeNameText {
+ public:
+  explicit MadeNameText(std::size_t number) {
+    const std::string_view prefix = "line-";
+    std::copy(prefix.begin(), prefix.end(), text_.begin());
+    const char* end = std::to_chars(text_.data() + prefix.size(), text_.data() + text_.size(), number).ptr;
+    size_ = static_cast<std::size_t>(end - text_.data());
+  }
+  [[nodiscard]] std::string_view View() const { return {text_.data(), size_}; }
+
+ private:
+  std::array<char, 5 + std::numeric_limits<std::size_t>::digits10 + 1> text_{};
+  std::size_t size_ = 0;
+};
+
 // A line without its "\r" and the blanks at either end.
 std::string_view LineContent(std::string_view line) {
   if (line.ends_with('\r')) line.remove_suffix(1);
   return Trim(line);
 }
 
+// The cases and errors of the lines of `text`, the first of them line
+// `firstLine`, added to `result`.
+void ParseLines(std::string_view text, const std::string& file, std::size_t firstLine, CaseFile& result) {
+  result.cases.reserve(result.cases.size() + LineEnds(text) + 1);
+  std::size_t number = firstLine - 1;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    ++number;
+    const std::string_view content = LineContent(line);
+    if (content.empty() || content.front() == '#') continue;
+    Expected<TestCase> parsed = ParseLine(content, file, number);
+    if (parsed) {
+      result.cases.push_back(std::move(*parsed));
+    } else {
+      result.errors.push_back({file, number, parsed.error()});
+    }
+  }
+}
+
 // The case on a line's `content`, which is neither blank nor a comment.
 Expected<TestCase> ParseLine(std::string_view content, const std::string& file, std::size_t number) {
   std::string_view rest = content;
-  TestCase testCase{"line-" + std::to_string(number), file, number, {}, {}};
+  TestCase testCase{{}, file, number, {}, {}};
   const std::size_t lastArrow = rest.rfind("=>");
   if (const std::optional<std::string_view> name = LeadingName(rest)) {
     testCase.name = *name;
@@ -280,6 +390,8 @@ Expected<TestCase> ParseLine(std::string_view content, const std::string& file, 
     std::string what = "'";
     return Error(what.append(EscapeInput(*words)).append(
         R"(' is not a name: a name has no blanks (write a ':' of the input as \x3A))"));
+  } else {
+    testCase.name = MadeNameText(number).View();
   }
   const std::size_t arrow = rest.rfind("=>");
   if (arrow == std::string_view::npos) return Error("no '=>' between the input and the expected answer");
@@ -301,9 +413,7 @@ Expected<TestCase> ParseLine(std::string_view content, const std::string& file, 
 // A name that an earlier case has too is an error at the later case, unless
 // both names are generated (line-N of two files), which their places tell apart.
 void AddRepeatedNames(CaseFile& all) {
-  const auto generated = [](const TestCase& c) {
-    return c.name == "line-" + std::to_string(c.line);
-  };
+  const auto generated = [](const TestCase& c) { return c.name == MadeNameText(c.line).View(); };
   // A name made here, "line-N", can only meet another made one, which is no
   // error, unless a given name has that form too: only then are the made names
   // looked up as well, and a long file without names costs no table.
@@ -334,14 +444,17 @@ Expected<ReadText> ReadFile(const std::string& path, Opening opening) {
     if (!S_ISREG(status.st_mode)) return Error(NotRegularWords(status.st_mode));
     if (fcntl(fd.Get(), F_SETFL, 0) != 0) return Error(std::strerror(errno));
   }
+  // A regular file's size tells the room its text needs.
+  struct stat status {};
+  const bool sized = fstat(fd.Get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
   DescriptorInput buffer(fd.Get());
   std::istream file(&buffer);
-  return ReadStream(file);
+  return ReadStream(file, sized ? static_cast<std::size_t>(status.st_size) : 0);
 }
 
 // All of `in`, or its lines before one over the cap; a stream buffer that
 // throws on a failed read, as DescriptorInput does, gives that read's reason.
-Expected<ReadText> ReadStream(std::istream& in) {
+Expected<ReadText> ReadStream(std::istream& in, std::size_t expectedBytes) {
   try {
     // A pipe's worth at a time rather than a byte at a time.
     ReadText read;
@@ -354,14 +467,25 @@ Expected<ReadText> ReadStream(std::istream& in) {
       read.longLine = lineNumber;
       return true;
     };
-    std::array<char, std::size_t{1} << 16> chunk{};
-    for (std::streamsize n = 0; (n = in.rdbuf()->sgetn(chunk.data(), chunk.size())) > 0;) {
+    constexpr std::size_t kChunk = std::size_t{1} << 16;
+    static_assert(kChunk <= kMaxLineBytes);
+    // Read straight into the text's end, the room for a regular file made at
+    // once; not for a huge one, which may hold a line over the cap.
+    constexpr std::size_t kMostReserved = std::size_t{1} << 28;
+    text.reserve(std::min(expectedBytes, kMostReserved) + kChunk);
+    for (;;) {
       const std::size_t from = text.size();
-      text.append(chunk.data(), static_cast<std::size_t>(n));
-      for (std::size_t end = text.find('\n', from); end != std::string::npos; end = text.find('\n', end + 1)) {
+      text.resize(from + kChunk);
+      const std::streamsize n = in.rdbuf()->sgetn(text.data() + from, static_cast<std::streamsize>(kChunk));
+      text.resize(from + static_cast<std::size_t>(std::max<std::streamsize>(n, 0)));
+      if (n <= 0) break;
+      // Only the line the chunk's first line end closes can be over the cap:
+      // every other line that ends in the chunk lies within it.
+      if (const std::size_t end = text.find('\n', from); end != std::string::npos) {
         if (over(end)) return read;
-        lineStart = end + 1;
-        if (lineNumber < std::numeric_limits<int>::max()) ++lineNumber;
+        const auto ends = static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(end), text.end(), '\n'));
+        lineNumber = std::min<std::size_t>(lineNumber + ends, std::numeric_limits<int>::max());
+        lineStart = text.rfind('\n') + 1;
       }
       if (over(text.size())) return read;
     }

@@ -69,6 +69,10 @@ enum class Opening { Any, RegularOnly };
 // at either end as \s; any other UTF-8 character as it is.
 [[nodiscard]] std::string EscapeInput(std::string_view bytes);
 
+// Whether EscapeInput gives `bytes` back as they are: printable ASCII without
+// a backslash and without a blank at either end.
+[[nodiscard]] bool WrittenAsItIs(std::string_view bytes);
+
 // "file:line: what", or "file: what" for line 0, the file escaped as
 // EscapeInput writes it, so that a message names it safely on a terminal.
 [[nodiscard]] std::string Describe(const CaseError& error);

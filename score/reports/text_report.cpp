@@ -1,10 +1,17 @@
 // The text report: summary, wrong cases, survivors, matrix and, asked for, the
 // analyses.
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "score/reports/report_formats.h"
@@ -20,13 +27,15 @@ constexpr std::string_view kGreen = "\033[32m";
 constexpr std::string_view kDim = "\033[2m";
 constexpr std::string_view kReset = "\033[0m";
 constexpr std::size_t kNameColumns = 40;  // of a name in the matrix; a longer one is cut
+constexpr std::size_t kRowsABlock = 4096;  // of the matrix, made on one thread
+constexpr std::size_t kMostBlocks = 16;    // made side by side
 
 std::string Paint(std::string_view text, std::string_view colour, ReportStyle style);
 void WriteNotMade(std::ostream& out, const Results& results);
 std::size_t Columns(std::string_view text);
 // Whether `c` continues a UTF-8 character rather than starting one.
 constexpr bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U; }
-std::string Cut(const std::string& text, std::size_t columns);
+std::string Cut(std::string text, std::size_t columns);
 void WriteWrongCases(std::ostream& out, const Results& results);
 void WriteSurvivors(std::ostream& out, const Score& score);
 void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style);
@@ -65,7 +74,7 @@ std::size_t Columns(std::string_view text) {
 }
 
 // `text` in at most `columns` columns, its end cut and an ellipsis shown.
-std::string Cut(const std::string& text, std::size_t columns) {
+std::string Cut(std::string text, std::size_t columns) {
   if (Columns(text) <= columns) return text;
   std::size_t end = 0;
   for (std::size_t kept = 0; kept < columns - 1; ++kept) {
@@ -103,46 +112,148 @@ void WriteSurvivors(std::ostream& out, const Score& score) {
   out << '\n';
 }
 
+// The marks of a case's row, implementations 1 to 13, the runs that were not
+// made looked up once for the whole row.
+std::array<char, ImplCount> RowMarks(const CaseScore& row, const CaseRuns& runs) {
+  const std::uint16_t notMade = runs.EndedMask(RunEnd::NotStarted);
+  std::array<char, ImplCount> marks{};
+  for (std::size_t impl = 1; impl < ImplCount; ++impl) {
+    const bool told =
+        row.verdict != CaseVerdict::Wrong && (row.exposes[impl] || (notMade & (1U << impl)) != 0);
+    marks[impl] = MatrixMark(row, told ? runs[impl] : RunResult{}, impl);
+  }
+  return marks;
+}
+
+// The digits of `number` in decimal.
+std::size_t DigitCount(std::size_t number) {
+  std::size_t digits = 1;
+  for (; number >= 10; number /= 10) ++digits;
+  return digits;
+}
+
+void AppendNumber(std::string& text, std::size_t number) {
+  std::array<char, std::numeric_limits<std::size_t>::digits10 + 1> digits{};
+  const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), number);
+  text.append(digits.data(), end);
+}
+
+void AppendPadding(std::string& text, std::size_t columns, std::size_t width) {
+  text.append(width - std::min(width, columns), ' ');
+}
+
 void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style) {
-  const auto name = [](const TestCase& c) { return Cut(EscapeInput(c.name), kNameColumns); };
-  // The cases of a file follow one another: its name is escaped once.
-  std::string file;
-  std::string escapedFile;
-  const auto place = [&](const TestCase& c) {
-    if (c.file != file || escapedFile.empty()) {
-      file = c.file;
-      escapedFile = EscapeInput(file);
-    }
-    return escapedFile + ":" + std::to_string(c.line);
+  const std::vector<TestCase>& cases = results.cases;
+  // Each case's name is escaped and cut once. Most names are short and
+  // written as they are, which needs no copy: only the others are kept.
+  std::unordered_map<std::size_t, std::string> madeNames;
+  const auto name = [&](std::size_t i) -> std::string_view {
+    const std::string& given = cases[i].name;
+    if (given.size() <= kNameColumns && WrittenAsItIs(given)) return given;
+    return madeNames.at(i);
   };
   std::size_t nameWidth = 4;
   std::size_t placeWidth = 5;
-  for (const TestCase& c : results.cases) {
-    nameWidth = std::max(nameWidth, Columns(name(c)));
-    placeWidth = std::max(placeWidth, Columns(place(c)));
+  {
+    // The cases of a file follow one another: a place is measured, not built.
+    const std::string* file = nullptr;
+    std::size_t fileColumns = 0;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const TestCase& c = cases[i];
+      if (c.name.size() > kNameColumns || !WrittenAsItIs(c.name)) {
+        madeNames.emplace(i, Cut(EscapeInput(c.name), kNameColumns));
+      }
+      nameWidth = std::max(nameWidth, Columns(name(i)));
+      if (file == nullptr || c.file != *file) {
+        file = &c.file;
+        fileColumns = Columns(EscapeInput(c.file));
+      }
+      placeWidth = std::max(placeWidth, fileColumns + 1 + DigitCount(c.line));
+    }
   }
-  const auto pad = [](std::string text, std::size_t width) {
-    return text.append(width - std::min(width, Columns(text)), ' ');
-  };
 
   out << '\n' << MatrixLegend("  ") << "\n\n";
-  out << pad("case", nameWidth) << "  " << pad("place", placeWidth);
-  for (int impl = 1; impl < ImplCount; ++impl) out << (impl < 10 ? "  " : " ") << impl;
-  out << '\n';
-  // A row is made whole, then written in one go: a stream's every insertion
-  // costs more than the row's bytes.
-  std::string line;
-  for (std::size_t i = 0; i < results.cases.size(); ++i) {
-    const TestCase& c = results.cases[i];
-    line = pad(name(c), nameWidth) + "  " + pad(place(c), placeWidth);
-    for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-      const char mark = MatrixMark(results.score.cases[i], results.runs[i], impl);
-      const std::string_view colour = mark == '-' ? kRed : mark == '.' ? kDim : kGreen;
-      line += "  ";
-      line += style.colour ? Paint(std::string(1, mark), colour, style) : std::string(1, mark);
+  std::string head = "case";
+  AppendPadding(head, head.size(), nameWidth);
+  head += "  place";
+  AppendPadding(head, 5, placeWidth);
+  for (int impl = 1; impl < ImplCount; ++impl) head += (impl < 10 ? "  " : " ") + std::to_string(impl);
+  out << head << '\n';
+
+  // The rows from `begin` to `end`, added to `block`.
+  const auto appendRows = [&](std::string& block, std::size_t begin, std::size_t end) {
+    const std::string* file = nullptr;
+    std::string escapedFile;
+    std::size_t fileColumns = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+      const TestCase& c = cases[i];
+      if (file == nullptr || c.file != *file) {
+        file = &c.file;
+        escapedFile = EscapeInput(c.file);
+        fileColumns = Columns(escapedFile);
+      }
+      const std::string_view shown = name(i);
+      block += shown;
+      AppendPadding(block, Columns(shown), nameWidth);
+      block += "  ";
+      block += escapedFile;
+      block += ':';
+      AppendNumber(block, c.line);
+      AppendPadding(block, fileColumns + 1 + DigitCount(c.line), placeWidth);
+      const std::array<char, ImplCount> marks = RowMarks(results.score.cases[i], results.runs[i]);
+      if (style.colour) {
+        for (std::size_t impl = 1; impl < ImplCount; ++impl) {
+          const char mark = marks[impl];
+          block += "  ";
+          block += mark == '-' ? kRed : mark == '.' ? kDim : kGreen;
+          block += mark;
+          block += kReset;
+        }
+        block += '\n';
+      } else {
+        std::array<char, 3 * (ImplCount - 1) + 1> tail{};
+        for (std::size_t impl = 1; impl < ImplCount; ++impl) {
+          tail[3 * impl - 3] = ' ';
+          tail[3 * impl - 2] = ' ';
+          tail[3 * impl - 1] = marks[impl];
+        }
+        tail.back() = '\n';
+        block.append(tail.data(), tail.size());
+      }
     }
-    line += '\n';
-    out << line;
+  };
+
+  // The rows are made in blocks side by side, a round of blocks at a time,
+  // and written in order: a stream's every insertion costs more than a row's
+  // bytes, and a round holds a few MiB whatever the number of cases.
+  const std::size_t blockCount = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostBlocks);
+  std::vector<std::string> blocks(blockCount);
+  for (std::size_t round = 0; round < cases.size(); round += blockCount * kRowsABlock) {
+    const auto rowsOf = [&](std::size_t k) {
+      const std::size_t begin = std::min(cases.size(), round + k * kRowsABlock);
+      appendRows(blocks[k], begin, std::min(cases.size(), begin + kRowsABlock));
+    };
+    std::vector<std::exception_ptr> failures(blockCount);
+    {
+      std::vector<std::jthread> threads;
+      for (std::size_t k = 1; k < blockCount && round + k * kRowsABlock < cases.size(); ++k) {
+        threads.emplace_back([&, k] {
+          try {
+            rowsOf(k);
+          } catch (...) {
+            failures[k] = std::current_exception();
+          }
+        });
+      }
+      rowsOf(0);
+    }
+    for (const std::exception_ptr& failure : failures) {
+      if (failure) std::rethrow_exception(failure);
+    }
+    for (std::string& block : blocks) {
+      out.write(block.data(), static_cast<std::streamsize>(block.size()));
+      block.clear();
+    }
   }
 }
 

@@ -124,6 +124,60 @@ TEST(ParseCases, WholeFileKeepsLineNumbers) {
   EXPECT_EQ(8, parsed.errors[1].line);
 }
 
+// A file of several MiB is parsed in pieces side by side: every line keeps
+// its number, name and error whichever piece it falls in, and lines of every
+// kind and of many lengths meet the cuts.
+TEST(ParseCases, LongFileReadInPiecesKeepsEveryLine) {
+  struct Kind {
+    std::string line;  // "#" after the first byte stands for the line's number
+    std::string testCase;  // "name|input|expected", "" for a line that is no case
+    std::string error;
+  };
+  const Kind kinds[] = {
+      {"c#: 0 0 10 5 3 2 => INSIDE", "c#|0 0 10 5 3 2|INSIDE", ""},
+      {"0 0 10 5 5 0 => TOP\r", "line-#|0 0 10 5 5 0|TOP", ""},
+      {"# a comment #", "", ""},
+      {" \t ", "", ""},
+      {"bad line #", "", "no '=>' between the input and the expected answer"},
+      {"  \\x30 0 10 5 0 0\\s =>  TOP-LEFT  ", "line-#|0 0 10 5 0 0 |TOP-LEFT", ""},
+      {"w#: 1 => LOWER", "", "'LOWER' is not a position word (OUTSIDE, INSIDE, TOP-LEFT, TOP-RIGHT, "
+                               "BOTTOM-LEFT, BOTTOM-RIGHT, LEFT, RIGHT, TOP, BOTTOM, ERROR) nor empty"},
+      {"", "", ""},
+  };
+  const auto withNumber = [](std::string text, std::size_t number) {
+    const std::size_t at = text.find('#', 1);
+    return at == std::string::npos ? text : text.replace(at, 1, std::to_string(number));
+  };
+  std::string text = "\xEF\xBB\xBF";
+  std::vector<std::string> cases;
+  std::vector<std::string> errors;
+  std::size_t number = 0;
+  while (text.size() < 6 * kMaxLineBytes) {
+    ++number;
+    // Kinds and paddings of blanks out of step, so that the cuts fall on
+    // each kind at one place or another.
+    const Kind& kind = kinds[(number * 7 + number / 5) % std::size(kinds)];
+    text += std::string(number % 13, ' ') + withNumber(kind.line, number) + "\n";
+    if (!kind.testCase.empty()) {
+      cases.push_back(std::to_string(number) + "|" + withNumber(kind.testCase, number));
+    }
+    if (!kind.error.empty()) errors.push_back("big.cases:" + std::to_string(number) + ": " + kind.error);
+  }
+  text += "last: 0 0 10 5 3 2 => INSIDE";  // no line end at the end of the file
+  cases.push_back(std::to_string(number + 1) + "|last|0 0 10 5 3 2|INSIDE");
+
+  const CaseFile parsed = ParseCases(text, "big.cases");
+  std::vector<std::string> parsedCases;
+  for (const TestCase& c : parsed.cases) {
+    EXPECT_EQ("big.cases", c.file);
+    parsedCases.push_back(std::to_string(c.line) + "|" + c.name + "|" + c.input + "|" + c.expected);
+  }
+  std::vector<std::string> parsedErrors;
+  for (const CaseError& error : parsed.errors) parsedErrors.push_back(Describe(error));
+  EXPECT_EQ(cases, parsedCases);
+  EXPECT_EQ(errors, parsedErrors);
+}
+
 TEST(ReadCaseFiles, StandardInputAndUnreadableFiles) {
   std::istringstream in("a: 1 => ERROR\nb: 2 => ERROR\n");
   const std::vector<std::string> paths = {"-", "/nonexistent/cases.txt", "/", "-"};
@@ -156,17 +210,28 @@ TEST(ReadCaseFiles, StopsAtALineOverTheCap) {
        {"<stdin>:2: no '=>' between the input and the expected answer", over}},
       {"zero bytes and no line end", "a: 1 => ERROR\n\n" + std::string(3 * kMaxLineBytes, '\0'), {"a"}, {over}},
   };
+  // Standard input, and a regular file, which is read into room made from
+  // its size.
+  const TempDir dir;
+  const std::string file = dir / "long.cases";
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    std::istringstream in(row.text);
-    const std::vector<std::string> paths = {"-"};
-    const CaseFile read = ReadCaseFiles(paths, in);
-    std::vector<std::string> names;
-    for (const TestCase& c : read.cases) names.push_back(c.name);
-    std::vector<std::string> errors;
-    for (const CaseError& error : read.errors) errors.push_back(Describe(error));
-    EXPECT_EQ(row.cases, names);
-    EXPECT_EQ(row.errors, errors);
+    for (const std::string& path : {std::string("-"), file}) {
+      SCOPED_TRACE(std::string(row.name) + " from " + path);
+      WriteFile(file, row.text);
+      std::istringstream in(row.text);
+      const std::vector<std::string> paths = {path};
+      const CaseFile read = ReadCaseFiles(paths, in);
+      std::vector<std::string> names;
+      for (const TestCase& c : read.cases) names.push_back(c.name);
+      std::vector<std::string> errors;
+      for (const CaseError& error : read.errors) errors.push_back(Describe(error));
+      std::vector<std::string> expected = row.errors;
+      for (std::string& error : expected) {
+        if (path != "-") error.replace(0, std::string("<stdin>").size(), file);
+      }
+      EXPECT_EQ(row.cases, names);
+      EXPECT_EQ(expected, errors);
+    }
   }
 }
 

@@ -283,6 +283,43 @@ TEST(WriteTextReport, RunsNotMadeMakeTheScoreIncomplete) {
 }
 
 // Past ten cases with runs not made, the rest are counted.
+// A long matrix is made in blocks side by side: its rows come out in order,
+// each with its own place and marks, across the blocks and a change of file.
+TEST(WriteTextReport, LongMatrixKeepsEveryRowInOrder) {
+  const std::string longName = "a-name-of-forty-five-characters-to-be-cut-";
+  std::vector<TestCase> cases;
+  std::vector<CaseRuns> runs;
+  std::vector<std::string> rows;
+  for (std::size_t i = 1; i <= 20000; ++i) {
+    const bool second = i > 9000;
+    const std::size_t line = second ? i - 9000 : i;
+    std::string name = i % 997 == 0 ? longName : "n";
+    name += std::to_string(i);
+    cases.push_back({name, second ? "b\tc.cases" : "a.cases", line, "0 0 10 5 5 0", "TOP"});
+    const std::size_t exposed = i % 13 + 1;
+    const bool wrong = i % 1000 == 0;
+    runs.push_back(AllAnswer(wrong ? "LEFT" : "TOP"));
+    if (!wrong) runs.back().Set(exposed, {"LEFT", RunEnd::Exited, 0});
+
+    std::string row = i % 997 == 0 ? longName.substr(0, 39) + "\u2026" : name;
+    row.append(name.size() < 40 && i % 997 != 0 ? 40 - name.size() : 0, ' ');
+    const std::string place = (second ? R"(b\tc.cases:)" : "a.cases:") + std::to_string(line);
+    row += "  " + place + std::string(16 - place.size(), ' ');
+    for (std::size_t impl = 1; impl < ImplCount; ++impl) row += wrong ? "  -" : impl == exposed ? "  x" : "  .";
+    rows.push_back(row);
+  }
+  std::ostringstream out;
+  WriteTextReport(out, Collect(cases, runs), {false});
+  const std::string text = out.str();
+  const std::size_t head = text.find("\ncase ");
+  ASSERT_NE(std::string::npos, head);
+  std::istringstream matrix(text.substr(text.find('\n', head + 1) + 1));
+  std::vector<std::string> written;
+  for (std::string row; std::getline(matrix, row);) written.push_back(row);
+  ASSERT_EQ(rows.size(), written.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(rows[i], written[i]) << "row " << i + 1;
+}
+
 TEST(WriteTextReport, RunsNotMadeListedUpToTenCases) {
   std::vector<TestCase> cases;
   std::vector<CaseRuns> runs;
@@ -342,13 +379,14 @@ TEST(WriteTextReport, NamesAndFilesAreSafeOnATerminal) {
       {"top", "f\x1b[31m.cases", 1, "0 0 10 5 5 0", "TOP"},
       {longName, "caf\xC3\xA9.cases", 2, "0 0 10 5 5 0", "TOP"},
       {"wrong", "tab\there\xFF", 3, " 0\x7f", "TOP"},
+      {"na\xC3\xAFve\tname", "f", 4, "0 0 10 5 5 0", "TOP"},
   };
-  std::vector<CaseRuns> runs = {AllAnswer("TOP"), AllAnswer("TOP"), AllAnswer("LEFT")};
+  std::vector<CaseRuns> runs = {AllAnswer("TOP"), AllAnswer("TOP"), AllAnswer("LEFT"), AllAnswer("TOP")};
   runs[0].Set(4, {"", RunEnd::Exited, 0});
   std::ostringstream out;
   WriteTextReport(out, Collect(cases, runs), {false});
   EXPECT_EQ(
-      "exposed 1 of 13 faulty implementations · 3 cases, 1 wrong\n"
+      "exposed 1 of 13 faulty implementations · 4 cases, 1 wrong\n"
       "\n"
       "wrong cases (the reference does not give the expected answer):\n"
       R"(  wrong at tab\there\xFF:3: input \s0\x7F, expected TOP, the reference said LEFT)" "\n"
@@ -361,7 +399,8 @@ TEST(WriteTextReport, NamesAndFilesAreSafeOnATerminal) {
       "case                                      place              1  2  3  4  5  6  7  8  9 10 11 12 13\n"
       R"(top                                       f\x1B[31m.cases:1  .  .  .  x  .  .  .  .  .  .  .  .  .)" "\n"
       "a-name-of-forty-five-characters-to-be-c\u2026  caf\u00E9.cases:2       .  .  .  .  .  .  .  .  .  .  .  .  .\n"
-      R"(wrong                                     tab\there\xFF:3    -  -  -  -  -  -  -  -  -  -  -  -  -)" "\n",
+      R"(wrong                                     tab\there\xFF:3    -  -  -  -  -  -  -  -  -  -  -  -  -)" "\n"
+      "na\u00EFve\\tname                               f:4                .  .  .  .  .  .  .  .  .  .  .  .  .\n",
       out.str());
 }
 
