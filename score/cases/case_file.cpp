@@ -175,6 +175,12 @@ CaseFile ReadCaseFiles(std::span<const std::string> paths, std::istream& in, Ope
   return all;
 }
 
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '\'');
+  quoted.append(EscapeInput(text)).push_back('\'');
+  return quoted;
+}
+
 std::string EscapeInput(std::string_view bytes) {
   // Most names and inputs are: they come back without a look at each byte.
   if (WrittenAsItIs(bytes)) return std::string(bytes);

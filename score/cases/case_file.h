@@ -69,6 +69,10 @@ enum class Opening { Any, RegularOnly };
 // at either end as \s; any other UTF-8 character as it is.
 [[nodiscard]] std::string EscapeInput(std::string_view bytes);
 
+// `text` escaped and in single quotes, as a message quotes what came from
+// outside: no control byte of it reaches a terminal.
+[[nodiscard]] std::string Quoted(std::string_view text);
+
 // Whether EscapeInput gives `bytes` back as they are: printable ASCII without
 // a backslash and without a blank at either end.
 [[nodiscard]] bool WrittenAsItIs(std::string_view bytes);

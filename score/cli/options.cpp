@@ -17,14 +17,6 @@ namespace locate_score {
 
 namespace {
 
-// What the user typed, quoted in a message: escaped so that no control byte
-// reaches the terminal.
-std::string Quoted(std::string_view typed) {
-  std::string quoted(1, '\'');
-  quoted.append(EscapeInput(typed)).push_back('\'');
-  return quoted;
-}
-
 // getopt_long's value for each option: its short letter where it has one.
 enum OptionId : int {
   kHelp = 'h',

@@ -66,7 +66,6 @@ std::optional<FileIdentity> IdentifyPath(const std::string& path);
 // The identity of open descriptor `fd`, or nothing when it is not open.
 std::optional<FileIdentity> IdentifyDescriptor(int fd);
 FileIdentity IdentityOf(const struct stat& status);
-std::string Quoted(const std::string& path);
 Expected<void, int> WriteWhole(int fd, const std::function<void(std::ostream&)>& write);
 mode_t NewFileMode();
 
@@ -230,13 +229,6 @@ FileIdentity IdentityOf(const struct stat& status) {
   // Linux's memory devices: null is 1:3 and zero 1:5.
   const bool discards = character && (status.st_rdev == makedev(1, 3) || status.st_rdev == makedev(1, 5));
   return {status.st_dev, status.st_ino, {}, character, discards};
-}
-
-// `path` in quotes and escaped, as a message names a file.
-std::string Quoted(const std::string& path) {
-  std::string quoted(1, '\'');
-  quoted.append(EscapeInput(path)).push_back('\'');
-  return quoted;
 }
 
 // Writes what `write` puts on a stream to `fd`; or the errno of what failed.

@@ -50,10 +50,15 @@ def main(path, killed, cases, wrong, tolerated):
     for classname, listed in names.items():
         if len(set(listed)) != len(listed):
             problems.append(f"names repeated in {classname}")
+    return verdict(path, problems, f"implementations {dict(implementations)}, cases {dict(case_counts)}")
+
+
+def verdict(path, problems, summary):
+    """Prints the problems found, or the summary when there are none; the exit status."""
     for problem in problems:
         print(f"{path}: {problem}", file=sys.stderr)
     if not problems:
-        print(f"{path}: implementations {dict(implementations)}, cases {dict(case_counts)}")
+        print(f"{path}: {summary}")
     return 1 if problems else 0
 
 
@@ -68,11 +73,7 @@ def malformed(path, errors):
             problems.append(f"{case.name} is {outcome(case)}, not failed")
         if case.classname != suite.name or case.file != suite.name or not (case.line and case.line > 0):
             problems.append(f"{case.name} has no file and line of {suite.name}")
-    for problem in problems:
-        print(f"{path}: {problem}", file=sys.stderr)
-    if not problems:
-        print(f"{path}: {len(tests)} failing tests")
-    return 1 if problems else 0
+    return verdict(path, problems, f"{len(tests)} failing tests")
 
 
 if __name__ == "__main__":
