@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <istream>
 #include <iterator>
 #include <limits>
@@ -30,6 +29,7 @@
 #include "score/util/descriptor_streams.h"
 #include "score/util/expected.h"
 #include "score/util/hex.h"
+#include "score/util/side_by_side.h"
 #include "score/util/utf8.h"
 
 namespace locate_score {
@@ -119,23 +119,8 @@ CaseFile ParseCases(std::string_view text, const std::string& file) {
     firstLine += LineEnds(piece);
     start = end;
   }
-  std::vector<std::exception_ptr> failures(texts.size());
-  {
-    std::vector<std::jthread> threads;
-    for (std::size_t k = 1; k < texts.size(); ++k) {
-      threads.emplace_back([&, k] {
-        try {
-          ParseLines(texts[k], file, firstLines[k], parts[k]);
-        } catch (...) {
-          failures[k] = std::current_exception();
-        }
-      });
-    }
-    ParseLines(texts[0], file, 1, parts[0]);
-  }
-  for (const std::exception_ptr& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
+  RunSideBySide(texts.size(), texts.size(),
+                [&](std::size_t k) { ParseLines(texts[k], file, firstLines[k], parts[k]); });
   // Each piece's memory is given back as soon as its cases are taken.
   CaseFile& all = parts[0];
   for (std::size_t k = 1; k < texts.size(); ++k) {

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -16,6 +15,7 @@
 
 #include "score/reports/report_formats.h"
 #include "score/reports/wording.h"
+#include "score/util/side_by_side.h"
 
 namespace locate_score {
 
@@ -233,23 +233,8 @@ void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style) {
       const std::size_t begin = std::min(cases.size(), round + k * kRowsABlock);
       appendRows(blocks[k], begin, std::min(cases.size(), begin + kRowsABlock));
     };
-    std::vector<std::exception_ptr> failures(blockCount);
-    {
-      std::vector<std::jthread> threads;
-      for (std::size_t k = 1; k < blockCount && round + k * kRowsABlock < cases.size(); ++k) {
-        threads.emplace_back([&, k] {
-          try {
-            rowsOf(k);
-          } catch (...) {
-            failures[k] = std::current_exception();
-          }
-        });
-      }
-      rowsOf(0);
-    }
-    for (const std::exception_ptr& failure : failures) {
-      if (failure) std::rethrow_exception(failure);
-    }
+    const std::size_t inRound = std::min(blockCount, (cases.size() - round + kRowsABlock - 1) / kRowsABlock);
+    RunSideBySide(inRound, inRound, rowsOf);
     for (std::string& block : blocks) {
       out.write(block.data(), static_cast<std::streamsize>(block.size()));
       block.clear();

@@ -3,16 +3,14 @@
 #include "score/run/in_process_pool.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <istream>
-#include <mutex>
 #include <streambuf>
 #include <string_view>
-#include <system_error>
 #include <thread>
+
+#include "score/util/side_by_side.h"
 
 namespace locate_score {
 
@@ -43,41 +41,12 @@ std::vector<CaseRuns> RunInProcess(RunInputs cases, const Progress& progress,
 
 void RunOnThreads(std::size_t count, unsigned jobs,
                   const std::function<void(std::size_t first, std::size_t last)>& task) {
-  const std::size_t threads = std::min<std::size_t>(
-      jobs != 0 ? jobs : std::max(1U, std::thread::hardware_concurrency()),
-      (count + kCasesATurn - 1) / kCasesATurn);
-  std::atomic<std::size_t> next{0};
-  // What a thread threw (running out of memory, say), kept for this thread to
-  // throw once all are joined; the others then take no more turns.
-  std::mutex failedLock;
-  std::exception_ptr failed;
-  const auto work = [&] {
-    try {
-      for (std::size_t first = next.fetch_add(kCasesATurn); first < count;
-           first = next.fetch_add(kCasesATurn)) {
-        task(first, std::min(count, first + kCasesATurn));
-      }
-    } catch (...) {
-      next.store(count);
-      const std::scoped_lock lock(failedLock);
-      if (!failed) failed = std::current_exception();
-    }
-  };
-  {
-    std::vector<std::jthread> helpers;
-    helpers.reserve(threads);
-    for (std::size_t i = 1; i < threads; ++i) {
-      // Under a process limit there may be fewer threads to have: the ones
-      // started, and this one, do all the cases.
-      try {
-        helpers.emplace_back(work);
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
-    work();
-  }
-  if (failed) std::rethrow_exception(failed);
+  const std::size_t turns = (count + kCasesATurn - 1) / kCasesATurn;
+  const std::size_t threads = jobs != 0 ? jobs : std::max(1U, std::thread::hardware_concurrency());
+  RunSideBySide(turns, threads, [&](std::size_t turn) {
+    const std::size_t first = turn * kCasesATurn;
+    task(first, std::min(count, first + kCasesATurn));
+  });
 }
 
 namespace {

@@ -1,0 +1,44 @@
+#include "score/util/side_by_side.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace locate_score {
+
+void RunSideBySide(std::size_t turns, std::size_t threads, const std::function<void(std::size_t turn)>& turn) {
+  std::atomic<std::size_t> next{0};
+  // What a thread threw (running out of memory, say), kept for this thread to
+  // throw once all are joined; the others then take no more turns.
+  std::mutex failedLock;
+  std::exception_ptr failed;
+  const auto work = [&] {
+    try {
+      for (std::size_t k = next.fetch_add(1); k < turns; k = next.fetch_add(1)) turn(k);
+    } catch (...) {
+      next.store(turns);
+      const std::scoped_lock lock(failedLock);
+      if (!failed) failed = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    const std::size_t wanted = std::min(threads, turns);
+    if (wanted > 1) helpers.reserve(wanted - 1);
+    for (std::size_t i = 1; i < wanted; ++i) {
+      try {
+        helpers.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    work();
+  }
+  if (failed) std::rethrow_exception(failed);
+}
+
+}  // namespace locate_score
