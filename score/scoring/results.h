@@ -10,6 +10,7 @@
 #include "score/cases/case_file.h"
 #include "score/run/run_result.h"
 #include "score/scoring/analysis.h"
+#include "score/scoring/regions.h"
 #include "score/scoring/scoring.h"
 #include "score/scoring/verdicts.h"
 
@@ -23,6 +24,11 @@ struct Results {
   std::vector<CaseRuns> runs;
   Score score;
   Analysis analysis;
+  // Where the cases fall and what each region exposes and would expose.
+  RegionMap regions{};
+  // probeExposes[i]: what Probes()[i] exposes among the implementations
+  // scored; empty when the probes were not run.
+  std::vector<ExposureMask> probeExposes;
   int minExposed = FaultyCount;
   // verdicts[N]: faulty implementation N's; [0], the reference, is not judged.
   std::array<ImplVerdict, ImplCount> verdicts{};

@@ -1,0 +1,162 @@
+// The table of regions, the reference's placing of an input, and the probes.
+#include "score/scoring/regions.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "locator/locator.h"
+
+namespace locate_score {
+
+namespace {
+
+constexpr std::array<Region, RegionCount> kRegions = {
+    Region::TopLeft,          Region::Top,
+    Region::TopRight,         Region::Left,
+    Region::Inside,           Region::Right,
+    Region::BottomLeft,       Region::Bottom,
+    Region::BottomRight,      Region::OutsideAboveLeft,
+    Region::OutsideAbove,     Region::OutsideAboveRight,
+    Region::OutsideLeft,      Region::OutsideRight,
+    Region::OutsideBelowLeft, Region::OutsideBelow,
+    Region::OutsideBelowRight, Region::ReadFailed,
+    Region::WidthNotPositive, Region::HeightNotPositive,
+};
+
+constexpr std::array<std::string_view, RegionCount> kNames = {
+    "top-left",           "top",
+    "top-right",          "left",
+    "inside",             "right",
+    "bottom-left",        "bottom",
+    "bottom-right",       "outside-above-left",
+    "outside-above",      "outside-above-right",
+    "outside-left",       "outside-right",
+    "outside-below-left", "outside-below",
+    "outside-below-right", "read-failed",
+    "width-not-positive", "height-not-positive",
+};
+
+std::int32_t Wrapped(std::int64_t value);
+Region OutsideZone(int column, int row);
+std::vector<Probe> MakeProbes();
+
+}  // namespace
+
+std::span<const Region, RegionCount> AllRegions() { return kRegions; }
+
+std::string_view RegionName(Region region) { return kNames.at(static_cast<std::size_t>(region)); }
+
+Region RegionOf(const locate_point::LocateInput& input) {
+  const auto [left, top, width, height, x, y, readFailed] = input;
+  if (readFailed) return Region::ReadFailed;
+  if (width <= 0) return Region::WidthNotPositive;
+  if (height <= 0) return Region::HeightNotPositive;
+  const std::int32_t right = Wrapped(std::int64_t{left} + width);
+  const std::int32_t bottom = Wrapped(std::int64_t{top} + height);
+  // -1, 0, 1: left of, between (or on) the edges, right of; the same for rows.
+  const int column = x < left ? -1 : x > right ? 1 : 0;
+  const int row = y < top ? -1 : y > bottom ? 1 : 0;
+  if (column != 0 || row != 0) return OutsideZone(column, row);
+  const bool onLeft = x == left;
+  const bool onRight = !onLeft && x == right;
+  const bool onTop = y == top;
+  const bool onBottom = !onTop && y == bottom;
+  if (onLeft) return onTop ? Region::TopLeft : onBottom ? Region::BottomLeft : Region::Left;
+  if (onRight) return onTop ? Region::TopRight : onBottom ? Region::BottomRight : Region::Right;
+  return onTop ? Region::Top : onBottom ? Region::Bottom : Region::Inside;
+}
+
+Region RegionOfInput(std::string_view input) {
+  std::istringstream in{std::string(input)};
+  return RegionOf(locate_point::ReadLocateInput(in));
+}
+
+const std::vector<Probe>& Probes() {
+  static const std::vector<Probe> probes = MakeProbes();
+  return probes;
+}
+
+namespace {
+
+// A sum as the reference's 32-bit machine sum gives it.
+std::int32_t Wrapped(std::int64_t value) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
+}
+
+Region OutsideZone(int column, int row) {
+  static constexpr std::array<std::array<Region, 3>, 3> kZones = {{
+      {Region::OutsideAboveLeft, Region::OutsideAbove, Region::OutsideAboveRight},
+      {Region::OutsideLeft, Region::Inside, Region::OutsideRight},
+      {Region::OutsideBelowLeft, Region::OutsideBelow, Region::OutsideBelowRight},
+  }};
+  return kZones.at(static_cast<std::size_t>(row + 1)).at(static_cast<std::size_t>(column + 1));
+}
+
+struct Rectangle {
+  std::int32_t left, top, width, height;
+};
+
+// Each rectangle's points: on, beside and between its edges, each coordinate
+// wrapped as the reference wraps the edges it adds.
+void AddPointsOf(const Rectangle& r, std::vector<Probe>& probes) {
+  const auto around = [](std::int32_t low, std::int32_t extent) {
+    const std::int64_t high = std::int64_t{low} + extent;
+    return std::array<std::int32_t, 7>{Wrapped(std::int64_t{low} - 1), low, Wrapped(std::int64_t{low} + 1),
+                                       Wrapped(std::int64_t{low} + extent / 2), Wrapped(high - 1),
+                                       Wrapped(high), Wrapped(high + 1)};
+  };
+  for (const std::int32_t y : around(r.top, r.height)) {
+    for (const std::int32_t x : around(r.left, r.width)) {
+      const locate_point::LocateInput input{r.left, r.top, r.width, r.height, x, y, false};
+      probes.push_back({std::to_string(r.left) + ' ' + std::to_string(r.top) + ' ' +
+                            std::to_string(r.width) + ' ' + std::to_string(r.height) + ' ' +
+                            std::to_string(x) + ' ' + std::to_string(y),
+                        RegionOf(input)});
+    }
+  }
+}
+
+std::vector<Probe> MakeProbes() {
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  static constexpr std::array<Rectangle, 7> kRectangles = {{
+      {0, 0, 10, 5},
+      {-20, -10, 7, 3},
+      {5, 5, 1, 1},
+      {kMax - 5, 0, 10, 5},          // the right edge wraps around
+      {0, kMax - 5, 10, 10},         // the bottom edge wraps around
+      {kMin, kMin, kMax, kMax},      // the whole lower range
+      {kMax - 1, kMax - 1, 1, 1},    // edges at the top of the range
+  }};
+  std::vector<Probe> probes;
+  for (const Rectangle& r : kRectangles) AddPointsOf(r, probes);
+  static constexpr std::array<std::string_view, 15> kRefused = {
+      "",
+      "1 2 3",
+      "0 0 10 5 3",
+      "0 0 10 5 3 x",
+      "a 0 10 5 3 2",
+      "0 0 10 5 3 2147483648",
+      "0 0 10 5 99999999999 2",
+      "0 0 0 5 3 2",
+      "0 0 -1 5 0 0",
+      "0 0 -2147483648 5 0 0",
+      "0 0 0 0 0 0",
+      "0 0 10 0 3 2",
+      "0 0 10 -5 0 0",
+      "0 0 10 0 0 0",
+      "5 5 1 -2147483648 5 5",
+  };
+  for (const std::string_view input : kRefused) probes.push_back({std::string(input), RegionOfInput(input)});
+  return probes;
+}
+
+}  // namespace
+
+}  // namespace locate_score

@@ -1,0 +1,90 @@
+// Regions of the input space: where a case's input falls against its own
+// rectangle as the reference reads it, and what inputs of each region expose.
+#ifndef SCORE_SCORING_REGIONS_H
+#define SCORE_SCORING_REGIONS_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "locator/locator.h"
+#include "score/scoring/analysis.h"
+
+namespace locate_score {
+
+// The corners, the edges between them and the inside; the eight zones around
+// the rectangle; and the three reasons the reference refuses an input.
+enum class Region : std::uint8_t {
+  TopLeft,
+  Top,
+  TopRight,
+  Left,
+  Inside,
+  Right,
+  BottomLeft,
+  Bottom,
+  BottomRight,
+  OutsideAboveLeft,
+  OutsideAbove,
+  OutsideAboveRight,
+  OutsideLeft,
+  OutsideRight,
+  OutsideBelowLeft,
+  OutsideBelow,
+  OutsideBelowRight,
+  ReadFailed,
+  WidthNotPositive,
+  HeightNotPositive,
+};
+
+inline constexpr std::size_t RegionCount = 20;
+
+// Every region, in the order of the enumeration: the order of every report.
+[[nodiscard]] std::span<const Region, RegionCount> AllRegions();
+
+// The region's name in every report, e.g. "outside-above-left".
+[[nodiscard]] std::string_view RegionName(Region region);
+
+// Where the reference places `input`: a refused input by the first reason the
+// reference refuses it (unreadable, then the width, then the height); a point
+// left of the rectangle when x < left, right of it when x > right, above when
+// y < top, below when y > bottom, the right and bottom edges wrapping around
+// as the reference adds them.
+[[nodiscard]] Region RegionOf(const locate_point::LocateInput& input);
+
+// The region of a case's standard input, read as locate-point reads it.
+[[nodiscard]] Region RegionOfInput(std::string_view input);
+
+// An input made to fall in a region, for finding what inputs of that region
+// expose.
+struct Probe {
+  std::string input;
+  Region region = Region::Inside;
+};
+
+// Probes of every region over several rectangles: small ones, ones with
+// negative coordinates, and ones at the ends of the 32-bit range whose edges
+// wrap around. Each region has at least one; the order is fixed.
+[[nodiscard]] const std::vector<Probe>& Probes();
+
+// One region's line of the map: how many cases fall there and how many of
+// them are wrong, what its valid cases expose, and what some probe of it
+// exposes.
+struct RegionRow {
+  Region region = Region::Inside;
+  std::size_t cases = 0;
+  std::size_t wrong = 0;
+  ExposureMask exposes = 0;
+  ExposureMask wouldExpose = 0;
+};
+
+// Every region's row, in the order of AllRegions().
+using RegionMap = std::array<RegionRow, RegionCount>;
+
+}  // namespace locate_score
+
+#endif  // SCORE_SCORING_REGIONS_H
