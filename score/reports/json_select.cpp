@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -19,13 +20,14 @@ namespace locate_score {
 
 namespace {
 
-// Reads `fd`, which it does not own, and follows the document's shape byte by
+// Reads `fd`, which it does not own, or some text, and follows the document's shape byte by
 // byte: how deep its brackets are, whether a string is open and how long the
 // current string or number is. It ends the input early, as a file would end,
 // at a token longer than the limit or at a failed read, and says which.
 class WatchedInput : public std::streambuf {
  public:
   WatchedInput(int fd, std::size_t tokenLimit) : fd_(fd), tokenLimit_(tokenLimit) {}
+  WatchedInput(std::string_view text, std::size_t tokenLimit) : text_(text), tokenLimit_(tokenLimit) {}
 
   [[nodiscard]] std::size_t Bytes() const { return bytes_; }
   [[nodiscard]] bool Overlong() const { return overlong_; }
@@ -38,9 +40,16 @@ class WatchedInput : public std::streambuf {
   int_type underflow() override {
     if (stopped_) return traits_type::eof();
     ssize_t got = 0;
-    do {
-      got = read(fd_, buffer_.data(), buffer_.size());
-    } while (got < 0 && errno == EINTR);
+    if (fd_ < 0) {
+      const std::size_t size = std::min(text_.size(), buffer_.size());
+      std::memcpy(buffer_.data(), text_.data(), size);
+      text_.remove_prefix(size);
+      got = static_cast<ssize_t>(size);
+    } else {
+      do {
+        got = read(fd_, buffer_.data(), buffer_.size());
+      } while (got < 0 && errno == EINTR);
+    }
     if (got <= 0) {
       readError_ = got < 0 ? errno : 0;
       stopped_ = true;
@@ -130,7 +139,8 @@ class WatchedInput : public std::streambuf {
     return false;
   }
 
-  int fd_;
+  int fd_ = -1;
+  std::string_view text_;  // what is left to read, without a file
   std::size_t tokenLimit_;
   std::size_t bytes_ = 0;
   std::size_t depth_ = 0;
@@ -296,11 +306,13 @@ std::vector<std::string_view> Split(std::string_view path) {
 
 }  // namespace
 
-Expected<Json, JsonReadError> ReadSelectedJson(int fd, std::span<const std::string_view> paths, const JsonLimits& limits) {
+namespace {
+
+Expected<Json, JsonReadError> ReadSelected(WatchedInput& buffer, std::span<const std::string_view> paths,
+                                           const JsonLimits& limits) {
   std::vector<std::vector<std::string_view>> split;
   split.reserve(paths.size());
   for (const std::string_view path : paths) split.push_back(Split(path));
-  WatchedInput buffer(fd, limits.token);
   std::istream in(&buffer);
   Selector selector(split, limits.depth);
   if (Json::sax_parse(in, &selector, Json::input_format_t::json, true)) return selector.TakeRoot();
@@ -315,6 +327,19 @@ Expected<Json, JsonReadError> ReadSelectedJson(int fd, std::span<const std::stri
   if (!buffer.Started()) return refuse("is empty", true);
   if (buffer.EndedInside()) return refuse("is cut short at byte " + std::to_string(buffer.Bytes()));
   return refuse("is not JSON (a syntax error at byte " + std::to_string(selector.SyntaxAt().value_or(0)) + ")", true);
+}
+
+}  // namespace
+
+Expected<Json, JsonReadError> ReadSelectedJson(int fd, std::span<const std::string_view> paths, const JsonLimits& limits) {
+  WatchedInput buffer(fd, limits.token);
+  return ReadSelected(buffer, paths, limits);
+}
+
+Expected<Json, JsonReadError> ReadSelectedJson(std::string_view text, std::span<const std::string_view> paths,
+                                               const JsonLimits& limits) {
+  WatchedInput buffer(text, limits.token);
+  return ReadSelected(buffer, paths, limits);
 }
 
 }  // namespace locate_score

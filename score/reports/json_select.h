@@ -37,6 +37,11 @@ struct JsonReadError {
 [[nodiscard]] Expected<Json, JsonReadError> ReadSelectedJson(int fd, std::span<const std::string_view> paths,
                                               const JsonLimits& limits = {});
 
+// The same of the document `text`.
+[[nodiscard]] Expected<Json, JsonReadError> ReadSelectedJson(std::string_view text,
+                                                             std::span<const std::string_view> paths,
+                                                             const JsonLimits& limits = {});
+
 }  // namespace locate_score
 
 #endif  // SCORE_REPORTS_JSON_SELECT_H

@@ -1,26 +1,33 @@
-// Parts of a run: what a part was cut from, written beside its results, and
-// the parts' results put back together.
+// Parts of a run: a line of what a part was cut from, a line a case or file,
+// and the parts' results put back together.
 #include "score/reports/part.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <string_view>
+#include <thread>
+#include <tuple>
 #include <utility>
 
-#include "score/reports/json_report.h"
 #include "score/reports/json_select.h"
 #include "score/reports/json_text.h"
 #include "score/reports/part_checks.h"
 #include "score/reports/wording.h"
 #include "score/util/descriptor.h"
 #include "score/util/hex.h"
+#include "score/util/side_by_side.h"
 #include "score/util/utf8.h"
 
 namespace locate_score {
@@ -48,33 +55,129 @@ struct FingerprintItem {
   std::string error;
 };
 
-// The members of a part that merge reads; the rest is skipped unread.
-constexpr std::string_view kPartPaths[] = {
-    "schemaVersion", "program/name", "program/version",
-    "shard/part", "shard/parts", "shard/items", "shard/fingerprint", "shard/files/*", "shard/each",
-    "shard/program", "shard/timeoutMs", "shard/seconds", "shard/raw/*/pointer", "shard/raw/*/hex",
-    "cases/*/name", "cases/*/file", "cases/*/line", "cases/*/input", "cases/*/expected",
-    "cases/*/runs/*/implementation", "cases/*/runs/*/output", "cases/*/runs/*/outputBytes",
-    "cases/*/runs/*/end", "cases/*/runs/*/code",
-    "files/*/file", "files/*/error", "files/*/status",
-    "reports/*/cases/*/name", "reports/*/cases/*/file", "reports/*/cases/*/line", "reports/*/cases/*/input",
-    "reports/*/cases/*/expected", "reports/*/cases/*/runs/*/implementation", "reports/*/cases/*/runs/*/output",
-    "reports/*/cases/*/runs/*/outputBytes", "reports/*/cases/*/runs/*/end", "reports/*/cases/*/runs/*/code",
+// The longest line of a part: a case's line is at most a case file's line
+// escaped, and 14 runs of kKeptOutput bytes escaped.
+constexpr std::size_t kMaxPartLine = std::size_t{16} << 20U;
+// The longest string or number of the header, which holds file names of a
+// command line.
+constexpr std::size_t kMaxHeaderToken = std::size_t{1} << 20U;
+// How much of a part is written or read at a time.
+constexpr std::size_t kPartChunk = std::size_t{1} << 20U;
+
+// The members of a part's header that merge reads; the rest is skipped unread.
+constexpr std::string_view kHeaderPaths[] = {
+    "partVersion", "program/name", "program/version", "part", "parts", "items", "fingerprint", "files/*",
+    "options/each", "options/program", "options/timeoutMs", "seconds", "probeExposes/*",
 };
 
+// The fields of a case's line before its runs spelled out: "c", the name, the
+// file, the line, the input, the expected answer and the marks of its runs.
+constexpr std::size_t kCaseFields = 7;
+constexpr std::size_t kMostFields = kCaseFields + ImplCount;
+
 std::string FingerprintOf(std::span<const std::string> paths, std::span<const FingerprintItem> items);
-Json PartReport(Json report, const PartOrigin& origin, double seconds, Json raw);
-void AddRawStrings(Json& raw, const Results& results, const std::string& at);
-void AddRaw(Json& raw, const std::string& pointer, const std::string& text);
-bool IsUtf8(std::string_view text);
+Json HeaderOf(const PartOrigin& origin, double seconds, std::span<const ExposureMask> probeExposes);
+void AddCase(std::string& out, const TestCase& c, const CaseRuns& runs, const std::string*& lastFile);
+void AddField(std::string& out, std::string_view bytes);
+std::string Escaped(std::string_view bytes);
+Expected<std::string> Unescaped(std::string_view field, const PartPlace& where);
+std::optional<PartNumber> NumberOf(std::string_view text);
 Expected<Part> ReadPart(const std::string& path);
-Expected<void> PutRawBack(Json& document, const std::string& shown);
-Expected<PartHeader> ReadHeader(const Json& document, const std::string& shown);
-Expected<PartContent> ReadContent(const Json& document, const PartHeader& header);
-Expected<void> ReadCases(const Json& cases, const PartPlace& at, PartContent& into);
+std::string NotPartWords(int fd, const std::string& shown, std::string_view firstLine);
+Expected<PartHeader> ReadHeader(const Json& header, const std::string& shown);
 MergedRun Assemble(std::span<Part> parts, int minExposed);
 std::string MergedFingerprint(const MergedRun& merged, const PartHeader& first);
-std::optional<std::string> Unhex(const std::string& hex);
+
+// Lines of a part, handed out one at a time: a buffer of the longest line
+// allowed at most, whatever the part's size.
+class PartLines {
+ public:
+  enum class Got { Line, End, CutShort, TooLong, ReadError };
+
+  explicit PartLines(int fd) : fd_(fd) { buffer_.resize(kPartChunk); }
+
+  // The next line without its line end, in `line` until the next call.
+  Got Next(std::string_view& line) {
+    for (;;) {
+      const char* from = buffer_.data() + begin_;
+      if (const void* end = std::memchr(from + scanned_, '\n', end_ - begin_ - scanned_)) {
+        const auto length = static_cast<std::size_t>(static_cast<const char*>(end) - from);
+        if (length > kMaxPartLine) return Got::TooLong;
+        line = std::string_view(from, length);
+        begin_ += length + 1;
+        scanned_ = 0;
+        ++number_;
+        return Got::Line;
+      }
+      scanned_ = end_ - begin_;
+      if (scanned_ > kMaxPartLine) return Got::TooLong;
+      if (ended_) return begin_ == end_ ? Got::End : Got::CutShort;
+      if (!Fill()) return Got::ReadError;
+    }
+  }
+  // The number of the line Next gave last, counting from 1.
+  [[nodiscard]] std::size_t Number() const { return number_; }
+  [[nodiscard]] std::size_t BytesRead() const { return read_; }
+  [[nodiscard]] int Errno() const { return errno_; }
+
+ private:
+  bool Fill() {
+    if (begin_ > 0) {
+      std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+      end_ -= begin_;
+      begin_ = 0;
+    }
+    if (buffer_.size() - end_ < kPartChunk / 2) buffer_.resize(std::min(buffer_.size() * 2, kMaxPartLine + kPartChunk));
+    ssize_t got = 0;
+    do {
+      got = read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      errno_ = errno;
+      return false;
+    }
+    if (got == 0) ended_ = true;
+    end_ += static_cast<std::size_t>(got);
+    read_ += static_cast<std::size_t>(got);
+    return true;
+  }
+
+  int fd_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;    // of the line not yet given
+  std::size_t end_ = 0;      // of what was read
+  std::size_t scanned_ = 0;  // bytes after begin_ known to hold no line end
+  std::size_t number_ = 0;
+  std::size_t read_ = 0;
+  bool ended_ = false;
+  int errno_ = 0;
+};
+
+// The text of a part, written a chunk at a time.
+class PartText {
+ public:
+  explicit PartText(std::ostream& out) : out_(out) { text_.reserve(kPartChunk + kPartChunk / 4); }
+  PartText(const PartText&) = delete;
+  PartText& operator=(const PartText&) = delete;
+  PartText(PartText&&) = delete;
+  PartText& operator=(PartText&&) = delete;
+  ~PartText() { Flush(); }
+
+  std::string& Text() { return text_; }
+  // Writes out what is held once it passes a chunk.
+  void Pass() {
+    if (text_.size() >= kPartChunk) Flush();
+  }
+
+ private:
+  void Flush() {
+    out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    text_.clear();
+  }
+
+  std::ostream& out_;
+  std::string text_;
+};
 
 }  // namespace
 
@@ -92,33 +195,52 @@ std::string Fingerprint(std::span<const std::string> paths, std::span<const Case
 }
 
 void WritePart(std::ostream& out, const Results& results, const PartOrigin& origin) {
-  Json raw = Json::array();
-  AddRawStrings(raw, results, "");
-  WriteJsonDocument(out, PartReport(JsonReport(results), origin, results.elapsed.count(), std::move(raw)));
+  PartText text(out);
+  text.Text() += HeaderOf(origin, results.elapsed.count(), results.probeExposes).dump(-1, ' ', false, Json::error_handler_t::replace);
+  text.Text() += '\n';
+  const std::string* lastFile = nullptr;
+  for (std::size_t i = 0; i < results.cases.size(); ++i) {
+    AddCase(text.Text(), results.cases[i], results.runs[i], lastFile);
+    text.Pass();
+  }
 }
 
 void WriteEachPart(std::ostream& out, std::span<const FileResults> files, const PartOrigin& origin) {
-  Json raw = Json::array();
   double seconds = 0;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    seconds += files[i].results.elapsed.count();
-    const std::string at = "/files/" + std::to_string(i);
-    AddRaw(raw, at + "/file", files[i].file);
-    if (!files[i].error.empty()) {
-      AddRaw(raw, at + "/error", files[i].error);
-    } else {
-      AddRawStrings(raw, files[i].results, "/reports/" + std::to_string(i));
+  for (const FileResults& file : files) seconds += file.results.elapsed.count();
+  PartText text(out);
+  text.Text() += HeaderOf(origin, seconds, {}).dump(-1, ' ', false, Json::error_handler_t::replace);
+  text.Text() += '\n';
+  const std::string* lastFile = nullptr;
+  for (const FileResults& file : files) {
+    std::string& line = text.Text();
+    line += 'f';
+    AddField(line, file.file);
+    if (!file.error.empty()) {
+      line += '\t';
+      line += std::to_string(ExitCode(file.status));
+      AddField(line, file.error);
     }
+    line += '\n';
+    for (std::size_t i = 0; i < file.results.cases.size(); ++i) {
+      AddCase(text.Text(), file.results.cases[i], file.results.runs[i], lastFile);
+      text.Pass();
+    }
+    text.Pass();
   }
-  WriteJsonDocument(out, PartReport(JsonRows(files), origin, seconds, std::move(raw)));
 }
 
 Expected<MergedRun> MergeParts(std::span<const std::string> paths, int minExposed) {
+  std::vector<std::optional<Expected<Part>>> read(paths.size());
+  const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(paths.size(), std::thread::hardware_concurrency()));
+  RunSideBySide(paths.size(), threads, [&](std::size_t i) { read[i].emplace(ReadPart(paths[i])); });
   std::vector<Part> parts;
-  for (const std::string& path : paths) {
-    Expected<Part> part = ReadPart(path);
-    if (!part) return Error(part.error());
-    parts.push_back(std::move(*part));
+  parts.reserve(paths.size());
+  for (std::optional<Expected<Part>>& part : read) {
+    Expected<Part>& got = *part;
+    if (!got) return Error(got.error());
+    parts.push_back(std::move(*got));
+    part.reset();
   }
   for (const Part& part : parts) {
     const Part& first = parts.front();
@@ -167,85 +289,148 @@ std::string FingerprintOf(std::span<const std::string> paths, std::span<const Fi
   return Hex(bytes, HexLetters::Lower);
 }
 
-// `report` with the member "shard" added: `seconds` the runs took, and in
-// `raw` the exact bytes of its strings that are not UTF-8.
-Json PartReport(Json report, const PartOrigin& origin, double seconds, Json raw) {
-  for (std::size_t i = 0; i < origin.files.size(); ++i) {
-    AddRaw(raw, "/shard/files/" + std::to_string(i), origin.files[i]);
-  }
-  report["shard"] = {
+// The header line of a part: what it was cut from, `seconds` its runs took
+// and what each probe exposed.
+Json HeaderOf(const PartOrigin& origin, double seconds, std::span<const ExposureMask> probeExposes) {
+  Json files = Json::array();
+  for (const std::string& file : origin.files) files.push_back(Escaped(file));
+  return {
+      {"partVersion", kPartVersion},
+      {"program", {{"name", "locate-score"}, {"version", LOCATE_SCORE_VERSION}}},
       {"part", origin.part},
       {"parts", origin.parts},
       {"items", origin.items},
       {"fingerprint", origin.fingerprint},
-      {"files", origin.files},
-      {"each", origin.each},
-      {"program", origin.program ? Json(*origin.program) : Json(nullptr)},
-      {"timeoutMs", origin.program ? Json(origin.timeout.count()) : Json(nullptr)},
+      {"files", std::move(files)},
+      {"options",
+       {{"each", origin.each},
+        {"program", origin.program ? Json(Escaped(*origin.program)) : Json(nullptr)},
+        {"timeoutMs", origin.program ? Json(origin.timeout.count()) : Json(nullptr)}}},
       {"seconds", seconds},
-      {"raw", std::move(raw)},
+      {"probeExposes", Json(std::vector<ExposureMask>(probeExposes.begin(), probeExposes.end()))},
   };
-  return report;
 }
 
-// The strings of `results`, whose JSON report lies at `at`, that JSON would
-// not carry back whole.
-void AddRawStrings(Json& raw, const Results& results, const std::string& at) {
-  for (std::size_t i = 0; i < results.cases.size(); ++i) {
-    const TestCase& c = results.cases[i];
-    const std::string place = at + "/cases/" + std::to_string(i);
-    AddRaw(raw, place + "/name", c.name);
-    AddRaw(raw, place + "/file", c.file);
-    AddRaw(raw, place + "/input", c.input);
-    for (std::size_t impl = 0; impl < ImplCount; ++impl) {
-      AddRaw(raw, place + "/runs/" + std::to_string(impl) + "/output", results.runs[i][impl].output);
+// Adds the line of case `c`: its fields, the file left empty when it is the
+// case before's, a mark a run, then the runs the marks leave out spelled out.
+void AddCase(std::string& out, const TestCase& c, const CaseRuns& runs, const std::string*& lastFile) {
+  out += 'c';
+  AddField(out, c.name);
+  AddField(out, lastFile != nullptr && *lastFile == c.file ? std::string_view() : std::string_view(c.file));
+  lastFile = &c.file;
+  out += '\t';
+  std::array<char, 24> number{};
+  out.append(number.data(), std::to_chars(number.begin(), number.end(), c.line).ptr);
+  AddField(out, c.input);
+  AddField(out, c.expected);
+  out += '\t';
+  std::array<RunResult, ImplCount> spelled;
+  std::size_t count = 0;
+  for (std::size_t impl = 0; impl < ImplCount; ++impl) {
+    RunResult run = runs[impl];
+    const char mark = RunMark(run);
+    out += mark;
+    if (mark == kSpelledOut) spelled[count++] = std::move(run);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const RunResult& run = spelled[i];
+    out += '\t';
+    out += WordingOf(run.end).jsonName;
+    out += ' ';
+    out.append(number.data(), std::to_chars(number.begin(), number.end(), run.code).ptr);
+    out += ' ';
+    out.append(number.data(), std::to_chars(number.begin(), number.end(), run.OutputLength()).ptr);
+    out += ' ';
+    out += Escaped(run.output);
+  }
+  out += '\n';
+}
+
+// Adds a tab and `bytes` escaped.
+void AddField(std::string& out, std::string_view bytes) {
+  out += '\t';
+  const bool plain =
+      std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= ' ' && c < '\x7f' && c != '\\'; });
+  if (plain) {
+    out += bytes;
+  } else {
+    out += Escaped(bytes);
+  }
+}
+
+// `bytes` as a field of a part holds them, UTF-8 text without a tab or line
+// end: a backslash doubled, control bytes and bytes that are not UTF-8 as
+// \xhh.
+std::string Escaped(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  while (!bytes.empty()) {
+    const auto byte = static_cast<unsigned char>(bytes.front());
+    const std::size_t length = byte < 0x80 ? 1 : FirstUtf8Character(bytes).length;
+    if (byte == '\\') {
+      text += "\\\\";
+    } else if (length == 0 || byte < 0x20 || byte == 0x7f) {
+      text += "\\x";
+      text += Hex(std::string(1, static_cast<char>(byte)), HexLetters::Lower);
+    } else {
+      text += bytes.substr(0, length);
+      bytes.remove_prefix(length - 1);
+    }
+    bytes.remove_prefix(1);
+  }
+  return text;
+}
+
+// The bytes of a field, its escapes undone; or why not, `where` naming it.
+Expected<std::string> Unescaped(std::string_view field, const PartPlace& where) {
+  if (field.find('\\') == std::string_view::npos) return std::string(field);
+  std::string bytes;
+  bytes.reserve(field.size());
+  const auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] != '\\') {
+      bytes += field[i];
+    } else if (i + 1 < field.size() && field[i + 1] == '\\') {
+      bytes += '\\';
+      ++i;
+    } else if (i + 3 < field.size() && field[i + 1] == 'x' && digit(field[i + 2]) >= 0 && digit(field[i + 3]) >= 0) {
+      bytes += static_cast<char>(digit(field[i + 2]) * 16 + digit(field[i + 3]));
+      i += 3;
+    } else {
+      return Error(where.Shown() + " holds an escape other than \\\\ and \\xhh");
     }
   }
+  return bytes;
 }
 
-// Adds the entry of `text` at `pointer` when it is not UTF-8.
-void AddRaw(Json& raw, const std::string& pointer, const std::string& text) {
-  if (IsUtf8(text)) return;
-  raw.push_back({{"pointer", pointer}, {"hex", Hex(text, HexLetters::Lower)}});
-}
-
-bool IsUtf8(std::string_view text) {
-  while (!text.empty()) {
-    const std::size_t length = FirstUtf8Character(text).length;
-    if (length == 0) return false;
-    text.remove_prefix(length);
+// A number as a field writes it: whole, signed or not, or in any form
+// std::from_chars reads; nothing for other text.
+std::optional<PartNumber> NumberOf(std::string_view text) {
+  const char* end = text.data() + text.size();
+  if (!text.empty() && text.front() != '-') {
+    std::uint64_t whole = 0;
+    if (const auto read = std::from_chars(text.data(), end, whole); read.ptr == end && read.ec == std::errc()) {
+      return PartNumber(whole);
+    }
+  } else {
+    std::int64_t whole = 0;
+    if (const auto read = std::from_chars(text.data(), end, whole); read.ptr == end && read.ec == std::errc()) {
+      return PartNumber(whole);
+    }
   }
-  return true;
-}
-
-// The part at `path`, read and checked; or why not, the path escaped.
-Expected<Part> ReadPart(const std::string& path) {
-  const std::string shown = EscapeInput(path);
-  const Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.IsOpen()) return Error("cannot read " + shown + ": " + std::strerror(errno));
-  const std::string notPart = ", not a part of a run: write parts with --shard K/N";
-  struct stat status {};
-  if (fstat(fd.Get(), &status) == 0 && S_ISDIR(status.st_mode)) {
-    return Error(shown + " is a folder" + notPart);
+  double value = 0;
+  if (const auto read = std::from_chars(text.data(), end, value); read.ptr == end && read.ec == std::errc()) {
+    return PartNumber(value);
   }
-  Expected<Json, JsonReadError> read = ReadSelectedJson(fd.Get(), kPartPaths);
-  if (!read) return Error(shown + " " + read.error().what + (read.error().notJson ? notPart : ""));
-  Json& document = *read;
-  if (!document.is_object() || !document.contains("shard") || !document["shard"].is_object()) {
-    return Error(shown + " is not a part of a run: write parts with --shard K/N");
-  }
-  if (const Expected<void> put = PutRawBack(document, shown); !put) return Error(put.error());
-  Expected<PartHeader> header = ReadHeader(document, shown);
-  if (!header) return Error(header.error());
-  const Expected<PartOriginRead> origin = CheckHeader(*header);
-  if (!origin) return Error(origin.error());
-  Expected<PartContent> content = ReadContent(document, *header);
-  if (!content) return Error(content.error());
-  return Part{std::move(*header), *origin, std::move(*content)};
+  return std::nullopt;
 }
 
 // Reads the members of JSON values, each missing member or wrong type said
-// with where it is: "PATH: /shard/part is not a number".
+// with where it is: "PATH:1: part is not a number".
 class Members {
  public:
   Members(const Json& object, const PartPlace& at) : object_(object), at_(at) {}
@@ -264,16 +449,15 @@ class Members {
     if (!value) return Error(value.error());
     return (*value)->get<std::string>();
   }
-  [[nodiscard]] Expected<std::optional<std::string>> StringOrNull(const char* key) const {
-    if (object_.is_object() && object_.contains(key) && object_[key].is_null()) return std::optional<std::string>();
-    const Expected<std::string> value = String(key);
-    if (!value) return Error(value.error() + " nor null");
-    return std::optional<std::string>(*value);
+  [[nodiscard]] bool IsNull(const char* key) const {
+    return object_.is_object() && object_.contains(key) && object_[key].is_null();
   }
   [[nodiscard]] Expected<PartNumber> Number(const char* key) const {
     const auto value = Get(key, &Json::is_number, "a number");
     if (!value) return Error(value.error());
-    const Json& number = **value;
+    return NumberIn(**value);
+  }
+  static PartNumber NumberIn(const Json& number) {
     if (number.is_number_unsigned()) return PartNumber(number.get<std::uint64_t>());
     if (number.is_number_integer()) return PartNumber(number.get<std::int64_t>());
     return PartNumber(number.get<double>());
@@ -284,200 +468,256 @@ class Members {
   PartPlace at_;  // where the object lies; the places it is in outlive this
 };
 
-// Puts back the exact bytes of each string "raw" lists, once each entry is
-// checked to name a string read whose JSON form its bytes give.
-Expected<void> PutRawBack(Json& document, const std::string& shown) {
-  const Json raw = document["shard"].value("raw", Json::array());
-  if (!raw.is_array()) return Error(shown + ": /shard/raw is not an array");
-  const std::string rawAt = shown + ": /shard/raw";
-  const PartPlace rawPlace(rawAt);
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    const PartPlace entryPlace(rawPlace, i);
-    const Members entry(raw[i], entryPlace);
-    const Expected<std::string> pointer = entry.String("pointer");
-    if (!pointer) return Error(pointer.error());
-    const Expected<std::string> hex = entry.String("hex");
-    if (!hex) return Error(hex.error());
-    const std::optional<std::string> bytes = Unhex(*hex);
-    if (!bytes) return Error(entry.At("hex") + " is not bytes in hexadecimal");
-    const std::string wrong = entry.At("pointer") + " names no string of the part that merge reads";
-    if (!pointer->starts_with('/') || pointer->starts_with("/shard/raw")) return Error(wrong);
-    try {
-      const Json::json_pointer at(*pointer);
-      if (!document.contains(at) || !document[at].is_string()) return Error(wrong);
-      auto& text = document[at].get_ref<std::string&>();
-      if (JsonString(*bytes) != JsonString(text)) {
-        return Error(entry.At("hex") + " holds bytes that " + EscapeInput(*pointer) + " does not show");
-      }
-      text = *bytes;
-    } catch (const Json::exception&) {
-      return Error(wrong);
-    }
+// The case of a line's `fields`, checked, at `where`.
+Expected<std::pair<TestCase, CaseRuns>> ReadCase(std::span<const std::string_view> fields, const PartPlace& where,
+                                                 const std::string*& lastFile) {
+  PartCase read;
+  for (auto [index, key, into] : {std::tuple{std::size_t{1}, "name", &read.name}, {2, "file", &read.file},
+                                  {4, "input", &read.input}, {5, "expected", &read.expected}}) {
+    Expected<std::string> text = Unescaped(fields[index], PartPlace(where, key));
+    if (!text) return Error(text.error());
+    *into = std::move(*text);
   }
-  return {};
+  if (read.file.empty()) {
+    if (lastFile == nullptr) return Error(PartPlace(where, "file").Shown() + " is empty with no case before it");
+    read.file = *lastFile;
+  }
+  const std::optional<PartNumber> line = NumberOf(fields[3]);
+  if (!line) return Error(PartPlace(where, "line").Shown() + " is not a number");
+  read.line = *line;
+  read.marks = fields[6];
+  const PartPlace runs(where, "runs");
+  std::size_t mark = 0;
+  for (const std::string_view field : fields.subspan(kCaseFields)) {
+    while (mark < read.marks.size() && read.marks[mark] != kSpelledOut) ++mark;
+    const PartPlace at(runs, mark++);
+    const std::size_t first = field.find(' ');
+    const std::size_t second = first == std::string_view::npos ? first : field.find(' ', first + 1);
+    const std::size_t third = second == std::string_view::npos ? second : field.find(' ', second + 1);
+    if (third == std::string_view::npos) return Error(at.Shown() + " is not END CODE BYTES OUTPUT");
+    PartRun& run = read.spelled.emplace_back();
+    run.end = field.substr(0, first);
+    for (auto [from, to, key, into] : {std::tuple{first + 1, second, "code", &run.code},
+                                       {second + 1, third, "outputBytes", &run.outputBytes}}) {
+      const std::optional<PartNumber> number = NumberOf(field.substr(from, to - from));
+      if (!number) return Error(PartPlace(at, key).Shown() + " is not a number");
+      *into = *number;
+    }
+    Expected<std::string> output = Unescaped(field.substr(third + 1), PartPlace(at, "output"));
+    if (!output) return Error(output.error());
+    run.output = std::move(*output);
+  }
+  Expected<std::pair<TestCase, CaseRuns>> checked = CheckCase(std::move(read), where);
+  if (checked) lastFile = &checked->first.file;
+  return checked;
 }
 
-Expected<PartHeader> ReadHeader(const Json& document, const std::string& shown) {
-  const std::string root = shown + ": ";
+// The part at `path`, read and checked a line at a time; or why not, the
+// path escaped.
+Expected<Part> ReadPart(const std::string& path) {
+  const std::string shown = EscapeInput(path);
+  const Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.IsOpen()) return Error("cannot read " + shown + ": " + std::strerror(errno));
+  const std::string notPart = " is not a part of a run: write parts with --shard K/N";
+  struct stat status {};
+  if (fstat(fd.Get(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    return Error(shown + " is a folder, not a part of a run: write parts with --shard K/N");
+  }
+  PartLines lines(fd.Get());
+  std::string_view line;
+  const auto lineError = [&](PartLines::Got got) -> std::string {
+    switch (got) {
+      case PartLines::Got::CutShort:
+        return shown + " is cut short at byte " + std::to_string(lines.BytesRead());
+      case PartLines::Got::TooLong:
+        return shown + ":" + std::to_string(lines.Number() + 1) + ": the line is longer than " +
+               std::to_string(kMaxPartLine >> 20U) + " MiB";
+      case PartLines::Got::ReadError:
+        return "cannot read " + shown + ": " + std::strerror(lines.Errno());
+      default:
+        return shown + " is empty, not a part of a run: write parts with --shard K/N";
+    }
+  };
+  if (const PartLines::Got first = lines.Next(line); first != PartLines::Got::Line) return Error(lineError(first));
+  if (!line.starts_with("{\"")) return Error(NotPartWords(fd.Get(), shown, line));
+  Expected<Json, JsonReadError> json = ReadSelectedJson(line, kHeaderPaths, {.depth = 64, .token = kMaxHeaderToken});
+  if (!json) {
+    if (json.error().notJson) return Error(shown + notPart);
+    return Error(shown + "'s header " + json.error().what);
+  }
+  if (!json->is_object() || !json->contains("partVersion")) return Error(NotPartWords(fd.Get(), shown, line));
+  Expected<PartHeader> header = ReadHeader(*json, shown);
+  if (!header) return Error(header.error());
+  const Expected<PartOriginRead> origin = CheckHeader(*header);
+  if (!origin) return Error(origin.error());
+  Part part{std::move(*header), *origin, {}};
+  PartContent& content = part.content;
+  std::string root = shown + ":";
+  const std::size_t rootLength = root.size();
+  std::array<std::string_view, kMostFields> fields{};
+  const std::string* lastFile = nullptr;
+  FileResults* file = nullptr;  // the file whose cases follow, with --each
+  for (;;) {
+    const PartLines::Got got = lines.Next(line);
+    if (got == PartLines::Got::End) break;
+    if (got != PartLines::Got::Line) return Error(lineError(got));
+    root.resize(rootLength);
+    root += std::to_string(lines.Number());
+    root += ": ";
+    const PartPlace where(root);
+    std::size_t count = 0;
+    for (std::size_t at = 0;;) {
+      const std::size_t tab = line.find('\t', at);
+      if (count == fields.size()) return Error(root + "holds more than " + std::to_string(kMostFields) + " fields");
+      fields[count++] = line.substr(at, tab - at);
+      if (tab == std::string_view::npos) break;
+      at = tab + 1;
+    }
+    if (fields[0] == "c") {
+      if (count < kCaseFields) {
+        return Error(root + "holds " + std::to_string(count) + " fields, not the " + std::to_string(kCaseFields) +
+                     " of a case and a field for each run spelled out");
+      }
+      if (part.header.each && file == nullptr) return Error(root + "holds a case of no file scored");
+      Expected<std::pair<TestCase, CaseRuns>> read = ReadCase(std::span(fields).first(count), where, lastFile);
+      if (!read) return Error(read.error());
+      std::vector<TestCase>& cases = file != nullptr ? file->results.cases : content.cases;
+      std::vector<CaseRuns>& runs = file != nullptr ? file->results.runs : content.runs;
+      cases.push_back(std::move(read->first));
+      runs.push_back(std::move(read->second));
+      lastFile = &cases.back().file;
+      continue;
+    }
+    if (fields[0] != "f" || !part.header.each) {
+      return Error(root + "is not a line of a part of " + (part.header.each ? "files" : "one run") +
+                   (part.header.each ? ": 'f' or 'c' and its fields" : ": 'c' and the fields of a case"));
+    }
+    if (count != 2 && count != 4) {
+      return Error(root + "holds " + std::to_string(count) +
+                   " fields, not the 2 of a file scored nor the 4 of one not scored");
+    }
+    Expected<std::string> name = Unescaped(fields[1], PartPlace(where, "file"));
+    if (!name) return Error(name.error());
+    FileResults& row = content.files.emplace_back(FileResults{std::move(*name), "", {}, ExitStatus::Error});
+    file = &row;
+    lastFile = nullptr;
+    if (count == 2) continue;
+    file = nullptr;
+    const PartPlace statusPlace(where, "status");
+    const std::optional<PartNumber> number = NumberOf(fields[2]);
+    if (!number) return Error(statusPlace.Shown() + " is not a number");
+    const auto notScored = static_cast<std::uint64_t>(ExitCode(ExitStatus::NotScored));
+    const Expected<std::uint64_t> code = WholeIn(*number, 1, notScored, statusPlace);
+    if (!code) return Error(code.error());
+    if (*code == notScored) {
+      row.status = ExitStatus::NotScored;
+    } else if (*code != static_cast<std::uint64_t>(ExitCode(ExitStatus::Error))) {
+      return Error(statusPlace.Shown() + " is " + std::to_string(*code) + ", not the 1 or 5 of a file not scored");
+    }
+    Expected<std::string> error = Unescaped(fields[3], PartPlace(where, "error"));
+    if (!error) return Error(error.error());
+    if (error->empty()) return Error(PartPlace(where, "error").Shown() + " is empty for a file not scored");
+    row.error = std::move(*error);
+  }
+  return part;
+}
+
+// Why the file on `fd`, whose first line is `firstLine`, is not a part: a
+// JSON report, a part of the JSON form of earlier versions, or anything else.
+std::string NotPartWords(int fd, const std::string& shown, std::string_view firstLine) {
+  const std::string notPart = " is not a part of a run: write parts with --shard K/N";
+  if (firstLine != "{" || lseek(fd, 0, SEEK_SET) != 0) return shown + notPart;
+  constexpr std::string_view kShard[] = {"shard/part"};
+  const Expected<Json, JsonReadError> report = ReadSelectedJson(fd, kShard);
+  if (!report || !report->is_object()) return shown + notPart;
+  if (report->contains("shard")) {
+    return shown + " is a part in the JSON form of an earlier locate-score: write the parts again with this one";
+  }
+  return shown + " is a JSON report, not a part of a run: write parts with --shard K/N";
+}
+
+Expected<PartHeader> ReadHeader(const Json& json, const std::string& shown) {
+  const std::string root = shown + ":1: ";
   const PartPlace rootPlace(root);
-  const Members top(document, rootPlace);
+  const Members top(json, rootPlace);
   PartHeader header;
   header.path = shown;
-  const Json programValue = document.value("program", Json());
+  const Json programValue = json.value("program", Json());
   const PartPlace programPlace(rootPlace, "program");
   const Members program(programValue, programPlace);
   const Expected<std::string> name = program.String("name");
   const Expected<std::string> version = program.String("version");
   header.program = name && version ? *name + " " + *version : "another program";
-  const PartPlace shardPlace(rootPlace, "shard");
-  const Members shard(document["shard"], shardPlace);
-  Expected<PartNumber> number = top.Number("schemaVersion");
+  Expected<PartNumber> number = top.Number("partVersion");
   if (!number) return Error(number.error());
-  header.schemaVersion = *number;
+  header.partVersion = *number;
+  if (!CheckWriter(header)) return header;
   for (auto [key, into] : {std::pair{"part", &header.part}, {"parts", &header.parts}, {"items", &header.items},
                            {"seconds", &header.seconds}}) {
-    number = shard.Number(key);
+    number = top.Number(key);
     if (!number) return Error(number.error());
     *into = *number;
   }
-  const Expected<std::string> fingerprint = shard.String("fingerprint");
+  const Expected<std::string> fingerprint = top.String("fingerprint");
   if (!fingerprint) return Error(fingerprint.error());
   header.fingerprint = *fingerprint;
-  const auto each = shard.Get("each", &Json::is_boolean, "true or false");
+  const auto files = top.Get("files", &Json::is_array, "an array");
+  if (!files) return Error(files.error());
+  const PartPlace filesPlace(rootPlace, "files");
+  for (std::size_t i = 0; i < (*files)->size(); ++i) {
+    const PartPlace at(filesPlace, i);
+    const Json& value = (**files)[i];
+    if (!value.is_string()) return Error(at.Shown() + " is not a string");
+    Expected<std::string> file = Unescaped(value.get_ref<const std::string&>(), at);
+    if (!file) return Error(file.error());
+    header.files.push_back(std::move(*file));
+  }
+  const auto probes = top.Get("probeExposes", &Json::is_array, "an array");
+  if (!probes) return Error(probes.error());
+  const PartPlace probesPlace(rootPlace, "probeExposes");
+  for (std::size_t i = 0; i < (*probes)->size() && i <= kMaxProbes; ++i) {
+    const Json& value = (**probes)[i];
+    if (!value.is_number()) return Error(PartPlace(probesPlace, i).Shown() + " is not a number");
+    header.probeExposes.push_back(Members::NumberIn(value));
+  }
+  const Json optionsValue = json.value("options", Json());
+  const PartPlace optionsPlace(rootPlace, "options");
+  const Members options(optionsValue, optionsPlace);
+  const auto each = options.Get("each", &Json::is_boolean, "true or false");
   if (!each) return Error(each.error());
   header.each = (*each)->get<bool>();
-  const auto files = shard.Get("files", &Json::is_array, "an array");
-  if (!files) return Error(files.error());
-  for (std::size_t i = 0; i < (*files)->size(); ++i) {
-    if (!(**files)[i].is_string()) return Error(shard.At("files") + "/" + std::to_string(i) + " is not a string");
-    header.files.push_back((**files)[i].get<std::string>());
+  if (!options.IsNull("program")) {
+    const Expected<std::string> runProgram = options.String("program");
+    if (!runProgram) return Error(runProgram.error() + " nor null");
+    Expected<std::string> bytes = Unescaped(*runProgram, PartPlace(optionsPlace, "program"));
+    if (!bytes) return Error(bytes.error());
+    header.runProgram = std::move(*bytes);
   }
-  const Expected<std::optional<std::string>> runProgram = shard.StringOrNull("program");
-  if (!runProgram) return Error(runProgram.error());
-  header.runProgram = *runProgram;
-  if (document["shard"].contains("timeoutMs") && document["shard"]["timeoutMs"].is_null()) return header;
-  number = shard.Number("timeoutMs");
+  if (options.IsNull("timeoutMs")) return header;
+  number = options.Number("timeoutMs");
   if (!number) return Error(number.error() + " nor null");
   header.timeoutMs = *number;
   return header;
-}
-
-// The cases and runs of the part, or with --each its files.
-Expected<PartContent> ReadContent(const Json& document, const PartHeader& header) {
-  PartContent content;
-  const std::string root = header.path + ": ";
-  const PartPlace rootPlace(root);
-  const Members top(document, rootPlace);
-  if (!header.each) {
-    const auto cases = top.Get("cases", &Json::is_array, "an array");
-    if (!cases) return Error(cases.error());
-    if (const Expected<void> read = ReadCases(**cases, PartPlace(rootPlace, "cases"), content); !read) {
-      return Error(read.error());
-    }
-    return content;
-  }
-  const auto rows = top.Get("files", &Json::is_array, "an array");
-  if (!rows) return Error(rows.error());
-  const auto reports = top.Get("reports", &Json::is_array, "an array");
-  if (!reports) return Error(reports.error());
-  if ((*rows)->size() != (*reports)->size()) {
-    return Error(header.path + ": /files and /reports are of different lengths");
-  }
-  const PartPlace rowsPlace(rootPlace, "files");
-  const PartPlace reportsPlace(rootPlace, "reports");
-  for (std::size_t i = 0; i < (*rows)->size(); ++i) {
-    const PartPlace at(rowsPlace, i);
-    const Members row((**rows)[i], at);
-    const Expected<std::string> file = row.String("file");
-    if (!file) return Error(file.error());
-    const Expected<std::optional<std::string>> error = row.StringOrNull("error");
-    if (!error) return Error(error.error());
-    FileResults& into = content.files.emplace_back(FileResults{*file, error->value_or(""), {}, ExitStatus::Error});
-    const Json& report = (**reports)[i];
-    const PartPlace reportAt(reportsPlace, i);
-    if (error->has_value() != report.is_null() || (error->has_value() && into.error.empty())) {
-      return Error(reportAt.Shown() + " is not null as a file not scored has it, nor a report of a file scored");
-    }
-    if (report.is_null()) {
-      // A row not scored is a malformed file's (its own status) or one not read.
-      const Expected<PartNumber> status = row.Number("status");
-      if (!status) return Error(status.error());
-      const auto notScored = static_cast<std::uint64_t>(ExitCode(ExitStatus::NotScored));
-      const Expected<std::uint64_t> code = WholeIn(*status, 1, notScored, PartPlace(at, "status"));
-      if (!code) return Error(code.error());
-      if (*code == notScored) {
-        into.status = ExitStatus::NotScored;
-      } else if (*code != static_cast<std::uint64_t>(ExitCode(ExitStatus::Error))) {
-        return Error(row.At("status") + " is " + std::to_string(*code) + ", not the 1 or 5 of a file not scored");
-      }
-      continue;
-    }
-    const auto cases = Members(report, reportAt).Get("cases", &Json::is_array, "an array");
-    if (!cases) return Error(cases.error());
-    PartContent one;
-    if (const Expected<void> read = ReadCases(**cases, PartPlace(reportAt, "cases"), one); !read) {
-      return Error(read.error());
-    }
-    into.results.cases = std::move(one.cases);
-    into.results.runs = std::move(one.runs);
-  }
-  return content;
-}
-
-// Appends the cases of the array `cases`, at `at`, and their runs.
-Expected<void> ReadCases(const Json& cases, const PartPlace& at, PartContent& into) {
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    const PartPlace where(at, i);
-    const Members entry(cases[i], where);
-    PartCase read;
-    for (auto [key, field] : {std::pair{"name", &read.name}, {"file", &read.file}, {"input", &read.input},
-                              {"expected", &read.expected}}) {
-      Expected<std::string> text = entry.String(key);
-      if (!text) return Error(text.error());
-      *field = std::move(*text);
-    }
-    const Expected<PartNumber> line = entry.Number("line");
-    if (!line) return Error(line.error());
-    read.line = *line;
-    const auto runs = entry.Get("runs", &Json::is_array, "an array");
-    if (!runs) return Error(runs.error());
-    const PartPlace runsPlace(where, "runs");
-    for (std::size_t impl = 0; impl < (*runs)->size(); ++impl) {
-      const PartPlace runPlace(runsPlace, impl);
-      const Members run((**runs)[impl], runPlace);
-      PartRun& readRun = read.runs.emplace_back();
-      for (auto [key, field] : {std::pair{"implementation", &readRun.implementation},
-                                {"outputBytes", &readRun.outputBytes}, {"code", &readRun.code}}) {
-        const Expected<PartNumber> number = run.Number(key);
-        if (!number) return Error(number.error());
-        *field = *number;
-      }
-      for (auto [key, field] : {std::pair{"output", &readRun.output}, {"end", &readRun.end}}) {
-        Expected<std::string> text = run.String(key);
-        if (!text) return Error(text.error());
-        *field = std::move(*text);
-      }
-    }
-    Expected<std::pair<TestCase, CaseRuns>> checked = CheckCase(std::move(read), where);
-    if (!checked) return Error(checked.error());
-    into.cases.push_back(std::move(checked->first));
-    into.runs.push_back(std::move(checked->second));
-  }
-  return {};
 }
 
 // The parts' cases and runs, or files, one after the other.
 MergedRun Assemble(std::span<Part> parts, int minExposed) {
   MergedRun merged;
   merged.each = parts.front().header.each;
+  std::size_t total = 0;
+  for (const Part& part : parts) total += part.content.cases.size();
   std::vector<TestCase> cases;
   std::vector<CaseRuns> runs;
+  cases.reserve(total);
+  runs.reserve(total);
   double seconds = 0;
   for (Part& part : parts) {
     seconds += part.origin.seconds;
     PartContent& content = part.content;
     std::move(content.cases.begin(), content.cases.end(), std::back_inserter(cases));
     std::move(content.runs.begin(), content.runs.end(), std::back_inserter(runs));
+    content.cases = {};
+    content.runs = {};
     for (FileResults& file : content.files) {
       if (file.error.empty()) {
         file.results = Collect(std::move(file.results.cases), std::move(file.results.runs), minExposed);
@@ -488,6 +728,7 @@ MergedRun Assemble(std::span<Part> parts, int minExposed) {
   }
   merged.results = Collect(std::move(cases), std::move(runs), minExposed);
   merged.results.elapsed = std::chrono::duration<double>(seconds);
+  if (!merged.each) merged.results.probeExposes = parts.front().origin.probeExposes;
   return merged;
 }
 
@@ -505,25 +746,6 @@ std::string MergedFingerprint(const MergedRun& merged, const PartHeader& first) 
     items.push_back(file.error.empty() ? FingerprintItem{file.results.cases, ""} : FingerprintItem{{}, file.error});
   }
   return FingerprintOf(paths, items);
-}
-
-// The bytes of lower-case hexadecimal digits, two a byte; nothing for other text.
-std::optional<std::string> Unhex(const std::string& hex) {
-  if (hex.size() % 2 != 0) return std::nullopt;
-  const auto digit = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
-  std::string bytes;
-  bytes.reserve(hex.size() / 2);
-  for (std::size_t i = 0; i < hex.size(); i += 2) {
-    const int high = digit(hex[i]);
-    const int low = digit(hex[i + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    bytes += static_cast<char>(high * 16 + low);
-  }
-  return bytes;
 }
 
 }  // namespace

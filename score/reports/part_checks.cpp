@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "locator/locator.h"
-#include "score/reports/json_report.h"
 #include "score/reports/wording.h"
 
 namespace locate_score {
@@ -53,7 +52,9 @@ ItemRange PartItems(std::size_t items, unsigned part, unsigned parts) {
 
 std::string PartPlace::Shown() const {
   if (in_ == nullptr) return std::string(text_);
-  return in_->Shown() + "/" + (isElement_ ? std::to_string(element_) : std::string(text_));
+  std::string shown = in_->Shown();
+  if (!shown.ends_with(' ')) shown += '/';
+  return shown + (isElement_ ? std::to_string(element_) : std::string(text_));
 }
 
 Expected<std::uint64_t> WholeIn(const PartNumber& number, std::uint64_t low, std::uint64_t high,
@@ -68,26 +69,31 @@ Expected<std::uint64_t> WholeIn(const PartNumber& number, std::uint64_t low, std
                std::to_string(high));
 }
 
-Expected<PartOriginRead> CheckHeader(const PartHeader& header) {
+Expected<void> CheckWriter(const PartHeader& header) {
   const std::string ours = "locate-score " LOCATE_SCORE_VERSION;
   if (header.program != ours) {
     return Error(header.path + " was written by " + Printable(header.program) + ", not by this " + ours +
                  ": write the parts again with it");
   }
-  const std::string at = header.path + ": /";
-  const PartPlace nowhere("");
-  if (!WholeIn(header.schemaVersion, kJsonSchemaVersion, kJsonSchemaVersion, nowhere)) {
-    return Error(header.path + " holds schema version " + Shown(header.schemaVersion) + ", not this build's " +
-                 std::to_string(kJsonSchemaVersion));
+  if (!WholeIn(header.partVersion, kPartVersion, kPartVersion, PartPlace(""))) {
+    return Error(header.path + " is a part of version " + Shown(header.partVersion) + ", not this build's " +
+                 std::to_string(kPartVersion) + ": write the parts again with it");
   }
-  const auto parts = WholeIn(header.parts, 1, kMaxParts, PartPlace(at + "shard/parts"));
+  return {};
+}
+
+Expected<PartOriginRead> CheckHeader(const PartHeader& header) {
+  if (const Expected<void> writer = CheckWriter(header); !writer) return Error(writer.error());
+  const std::string at = header.path + ":1: ";
+  const PartPlace nowhere("");
+  const auto parts = WholeIn(header.parts, 1, kMaxParts, PartPlace(at + "parts"));
   if (!parts) return Error(parts.error());
-  const auto part = WholeIn(header.part, 1, *parts, PartPlace(at + "shard/part"));
+  const auto part = WholeIn(header.part, 1, *parts, PartPlace(at + "part"));
   if (!part) return Error(part.error());
-  const auto items = WholeIn(header.items, 0, kMaxItems, PartPlace(at + "shard/items"));
+  const auto items = WholeIn(header.items, 0, kMaxItems, PartPlace(at + "items"));
   if (!items) return Error(items.error());
   PartOriginRead origin{static_cast<unsigned>(*part), static_cast<unsigned>(*parts), static_cast<std::size_t>(*items),
-                        0, std::nullopt};
+                        0, std::nullopt, {}};
   const double* seconds = std::get_if<double>(&header.seconds);
   const auto wholeSeconds = WholeIn(header.seconds, 0, static_cast<std::uint64_t>(kMaxPartSeconds), nowhere);
   if (seconds != nullptr && std::isfinite(*seconds) && *seconds >= 0 && *seconds <= kMaxPartSeconds) {
@@ -95,39 +101,72 @@ Expected<PartOriginRead> CheckHeader(const PartHeader& header) {
   } else if (wholeSeconds) {
     origin.seconds = static_cast<double>(*wholeSeconds);
   } else {
-    return Error(at + "shard/seconds is " + Shown(header.seconds) + ", not a number of seconds from 0 to " +
+    return Error(at + "seconds is " + Shown(header.seconds) + ", not a number of seconds from 0 to " +
                  Shown(kMaxPartSeconds));
   }
   if (header.runProgram.has_value() != header.timeoutMs.has_value()) {
-    return Error(at + "shard/timeoutMs is " + (header.runProgram ? "missing from a --program run" : "given without a --program") +
+    return Error(at + "options/timeoutMs is " + (header.runProgram ? "missing from a --program run" : "given without a --program") +
                  ": write the parts again");
   }
   if (header.timeoutMs) {
-    const auto timeout = WholeIn(*header.timeoutMs, 1, kMaxTimeoutMs, PartPlace(at + "shard/timeoutMs"));
+    const auto timeout = WholeIn(*header.timeoutMs, 1, kMaxTimeoutMs, PartPlace(at + "options/timeoutMs"));
     if (!timeout) return Error(timeout.error());
     origin.timeoutMs = static_cast<std::int64_t>(*timeout);
   }
+  if (header.probeExposes.size() > kMaxProbes) {
+    return Error(at + "probeExposes holds more than " + std::to_string(kMaxProbes) + " probes");
+  }
+  const PartPlace probes(at + "probeExposes");
+  origin.probeExposes.reserve(header.probeExposes.size());
+  for (std::size_t i = 0; i < header.probeExposes.size(); ++i) {
+    const auto mask = WholeIn(header.probeExposes[i], 0, kEveryFaulty, PartPlace(probes, i));
+    if (!mask) return Error(mask.error());
+    origin.probeExposes.push_back(static_cast<ExposureMask>(*mask));
+  }
   return origin;
+}
+
+char RunMark(const RunResult& run) {
+  if (run.end != RunEnd::Exited || run.code != 0 || run.droppedBytes != 0) return kSpelledOut;
+  if (run.output.empty()) return kNoOutputMark;
+  for (int position = 0; position <= static_cast<int>(Position::Error); ++position) {
+    if (locate_point::PositionWord(static_cast<Position>(position)) == run.output) {
+      return static_cast<char>('a' + position);
+    }
+  }
+  return kSpelledOut;
 }
 
 Expected<std::pair<TestCase, CaseRuns>> CheckCase(PartCase read, const PartPlace& where) {
   const auto line = WholeIn(read.line, 1, kMaxExact, PartPlace(where, "line"));
   if (!line) return Error(line.error());
-  if (!IsExpectedAnswer(read.expected)) return Error(where.Shown() + "/expected is not a position word nor empty");
-  const PartPlace nowhere("");
-  bool inOrder = read.runs.size() == ImplCount;
-  for (std::size_t impl = 0; inOrder && impl < ImplCount; ++impl) {
-    inOrder = WholeIn(read.runs[impl].implementation, impl, impl, nowhere).has_value();
-  }
-  if (!inOrder) {
-    return Error(where.Shown() + "/runs holds " + Plural(read.runs.size(), "run", "runs") +
-                 ", not one for each implementation 0 to " + std::to_string(ImplCount - 1) + " in order");
-  }
+  if (!IsExpectedAnswer(read.expected)) return Error(PartPlace(where, "expected").Shown() + " is not a position word nor empty");
   const PartPlace runsPlace(where, "runs");
+  if (read.marks.size() != ImplCount) {
+    return Error(runsPlace.Shown() + " holds " + Plural(read.marks.size(), "run", "runs") +
+                 ", not one for each implementation 0 to " + std::to_string(ImplCount - 1));
+  }
+  const auto spelledOut = static_cast<std::size_t>(std::count(read.marks.begin(), read.marks.end(), kSpelledOut));
+  if (spelledOut != read.spelled.size()) {
+    return Error(runsPlace.Shown() + " marks " + Plural(spelledOut, "run", "runs") + " spelled out but " +
+                 std::to_string(read.spelled.size()) + " follow");
+  }
+  constexpr char kLastLetter = static_cast<char>('a' + static_cast<int>(Position::Error));
   CaseRuns runs;
+  std::size_t next = 0;
   for (std::size_t impl = 0; impl < ImplCount; ++impl) {
-    PartRun& run = read.runs[impl];
+    const char mark = read.marks[impl];
     const PartPlace at(runsPlace, impl);
+    if (mark >= 'a' && mark <= kLastLetter) {
+      runs.SetPosition(impl, static_cast<Position>(mark - 'a'));
+      continue;
+    }
+    if (mark == kNoOutputMark) {
+      runs.SetPosition(impl, std::nullopt);
+      continue;
+    }
+    if (mark != kSpelledOut) return Error(at.Shown() + " is not a mark of a run");
+    PartRun& run = read.spelled[next++];
     if (run.output.size() > kKeptOutput) {
       return Error(at.Shown() + "/output holds " + std::to_string(run.output.size()) + " bytes, more than the " +
                    std::to_string(kKeptOutput) + " a run keeps");
@@ -153,7 +192,8 @@ Expected<void> CheckSameRun(const PartHeader& part, const PartOriginRead& mine, 
   if (part.each != first.each || part.runProgram != first.runProgram || mine.timeoutMs != theirs.timeoutMs) {
     return Error(versus + " are parts of runs with different options (--each, --program, --timeout-ms)");
   }
-  if (part.fingerprint != first.fingerprint || part.files != first.files || mine.items != theirs.items) {
+  if (part.fingerprint != first.fingerprint || part.files != first.files || mine.items != theirs.items ||
+      mine.probeExposes != theirs.probeExposes) {
     return Error(versus + " are parts of runs over different case files");
   }
   if (mine.parts != theirs.parts) {

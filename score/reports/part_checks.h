@@ -16,6 +16,7 @@
 
 #include "score/cases/case_file.h"
 #include "score/run/run_result.h"
+#include "score/scoring/analysis.h"
 #include "score/util/expected.h"
 
 namespace locate_score {
@@ -24,6 +25,11 @@ inline constexpr unsigned kMaxParts = 4096;
 inline constexpr std::int64_t kMaxTimeoutMs = 86'400'000;
 inline constexpr std::uint64_t kMaxItems = std::uint64_t{1} << 40U;  // PartItems cannot overflow below it
 inline constexpr double kMaxPartSeconds = 1e9;
+// The version of the form parts are written in, which merge reads only as its own.
+inline constexpr std::uint64_t kPartVersion = 1;
+// The most probes a part may list, each probe's mask of the faulty implementations.
+inline constexpr std::size_t kMaxProbes = std::size_t{1} << 20U;
+inline constexpr std::uint64_t kEveryFaulty = (std::uint64_t{1} << (ImplCount - 1)) - 1;
 
 // The items part `part` of `parts` holds of `items`: the parts in order, of
 // sizes that differ by one at most.
@@ -37,10 +43,11 @@ struct ItemRange {
 // exponent.
 using PartNumber = std::variant<std::int64_t, std::uint64_t, double>;
 
-// Where a value lies in a part, as a message names it ("PATH: /cases/3/line"):
-// a root and the members and elements below it, written out only when a
-// message needs it, so that reading a value builds no string. A place lives
-// no longer than the place it is in and the text of its root.
+// Where a value lies in a part, as a message names it ("PATH:3: runs/2/code"):
+// a root and the members and elements below it, joined by '/' but after a
+// root that ends in a blank, written out only when a message needs it, so
+// that reading a value builds no string. A place lives no longer than the
+// place it is in and the text of its root.
 class PartPlace {
  public:
   explicit PartPlace(std::string_view root) : text_(root) {}
@@ -65,7 +72,7 @@ class PartPlace {
 struct PartHeader {
   std::string path;  // as messages name it, escaped
   std::string program;  // the program's name and version: "locate-score 1.2.0"
-  PartNumber schemaVersion;
+  PartNumber partVersion;
   PartNumber part;
   PartNumber parts;
   PartNumber items;
@@ -75,6 +82,7 @@ struct PartHeader {
   std::optional<std::string> runProgram;  // --program
   std::optional<PartNumber> timeoutMs;
   PartNumber seconds;
+  std::vector<PartNumber> probeExposes;
 };
 
 // The header once checked, its numbers in their types.
@@ -84,33 +92,50 @@ struct PartOriginRead {
   std::size_t items = 0;
   double seconds = 0;
   std::optional<std::int64_t> timeoutMs;
+  std::vector<ExposureMask> probeExposes;
 };
 
-// The header's numbers in range and its program and schema this build's; or
+// Nothing when the header's program and part version are this build's; else
 // why not.
+[[nodiscard]] Expected<void> CheckWriter(const PartHeader& header);
+
+// The header's numbers in range and its program and part version this
+// build's; or why not.
 [[nodiscard]] Expected<PartOriginRead> CheckHeader(const PartHeader& header);
 
-// One run of a case, as read.
+// One run of a case spelled out, as read.
 struct PartRun {
-  PartNumber implementation;
   std::string output;
   PartNumber outputBytes;
   std::string end;  // as the JSON report names it
   PartNumber code;
 };
 
-// The case at `where` and its runs, as read.
+// The mark of a run that exited with status 0 having written nothing; 'a' and
+// the letters after it stand for the position words in order, and kSpelledOut
+// for any other run, given whole among the spelled-out runs.
+inline constexpr char kNoOutputMark = '-';
+inline constexpr char kSpelledOut = '*';
+
+// The case at `where` and its runs, as read: a mark for each implementation
+// in order, and the runs marked kSpelledOut, in order.
 struct PartCase {
   std::string name;
   std::string file;
   PartNumber line;  // from 1 to 2^53, which every reader of JSON keeps exactly
   std::string input;
   std::string expected;
-  std::vector<PartRun> runs;
+  std::string_view marks;
+  std::vector<PartRun> spelled;
 };
 
-// A case and its runs: one for each implementation 0 to 13 in order, each
-// number in range, the expected answer a position word or none; or why not.
+// The mark of `run`: a letter for a run that exited with status 0 having
+// written a position word or nothing, else kSpelledOut.
+[[nodiscard]] char RunMark(const RunResult& run);
+
+// A case and its runs: a mark for each implementation 0 to 13, a run spelled
+// out for each kSpelledOut, each number in range, the expected answer a
+// position word or none; or why not.
 [[nodiscard]] Expected<std::pair<TestCase, CaseRuns>> CheckCase(PartCase read, const PartPlace& where);
 
 // Nothing when `part`, read from the same build, is of the run of `first`;
