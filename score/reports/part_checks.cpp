@@ -116,7 +116,8 @@ Expected<PartOriginRead> CheckHeader(const PartHeader& header) {
   if (header.probeExposes.size() > kMaxProbes) {
     return Error(at + "probeExposes holds more than " + std::to_string(kMaxProbes) + " probes");
   }
-  const PartPlace probes(at + "probeExposes");
+  const std::string probesAt = at + "probeExposes";
+  const PartPlace probes(probesAt);
   origin.probeExposes.reserve(header.probeExposes.size());
   for (std::size_t i = 0; i < header.probeExposes.size(); ++i) {
     const auto mask = WholeIn(header.probeExposes[i], 0, kEveryFaulty, PartPlace(probes, i));
@@ -192,9 +193,11 @@ Expected<void> CheckSameRun(const PartHeader& part, const PartOriginRead& mine, 
   if (part.each != first.each || part.runProgram != first.runProgram || mine.timeoutMs != theirs.timeoutMs) {
     return Error(versus + " are parts of runs with different options (--each, --program, --timeout-ms)");
   }
-  if (part.fingerprint != first.fingerprint || part.files != first.files || mine.items != theirs.items ||
-      mine.probeExposes != theirs.probeExposes) {
+  if (part.fingerprint != first.fingerprint || part.files != first.files || mine.items != theirs.items) {
     return Error(versus + " are parts of runs over different case files");
+  }
+  if (mine.probeExposes != theirs.probeExposes) {
+    return Error(versus + " are parts of runs whose probes exposed different implementations");
   }
   if (mine.parts != theirs.parts) {
     return Error(versus + " are parts of runs cut into different numbers of parts (" + std::to_string(mine.parts) +

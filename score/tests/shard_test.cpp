@@ -1,5 +1,5 @@
-// Tests of a study in parts: --shard K/N writes the JSON report of part K,
-// and merge gives from the N parts every report byte for byte as the single
+// Tests of a study in parts: --shard K/N writes part K, a header line and a
+// line a case or file, and merge gives from the N parts every report byte for byte as the single
 // run gives it, timings aside; parts of different runs are refused.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <functional>
 #include <future>
 #include <regex>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -199,7 +200,7 @@ TEST(LocateScoreMerge, RefusesPartsThatDoNotMakeOneRun) {
         {"--shard", "2/2", "--program", LOCATE_POINT_PATH, "--timeout-ms", "2000", a}},
        "P2 and P1 are parts of runs with different options (--each, --program, --timeout-ms)"},
       {"a text report", {{"--shard", "1/1", a}, {"--format", "json", a}},
-       "P2 is not JSON (a syntax error at byte 1), not a part of a run: write parts with --shard K/N"},
+       "P2 is not a part of a run: write parts with --shard K/N"},
   };
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -220,32 +221,56 @@ TEST(LocateScoreMerge, RefusesPartsThatDoNotMakeOneRun) {
   }
 }
 
-// A part of another version of locate-score is refused.
-TEST(LocateScoreMerge, RefusesPartsOfAnotherVersion) {
-  const TempDir dir;
-  ASSERT_EQ(0, RunScore({"--shard", "1/2", "-o", dir / "P1", kCareless}).status);
-  ASSERT_EQ(0, RunScore({"--shard", "2/2", "-o", dir / "P2", kCareless}).status);
-  nlohmann::ordered_json part = nlohmann::ordered_json::parse(ReadFile(dir / "P2"));
-  part["program"]["version"] = "0.9.0";
-  WriteFile(dir / "P2", part.dump());
-  const Outcome outcome = RunScore({"merge", dir / "P1", dir / "P2"});
-  EXPECT_EQ("locate-score: merge: " + (dir / "P2") +
-                " was written by locate-score 0.9.0, not by this locate-score " LOCATE_SCORE_VERSION
-                ": write the parts again with it\n",
-            outcome.err);
-  EXPECT_EQ(1, outcome.status);
-}
-
-// A part as its text, edited in place by a row of the table below.
+// A part as its text, edited in place by a row of the tables below.
 using PartEdit = std::function<void(std::string&)>;
 
-// An edit of the part's JSON document.
-PartEdit EditJson(std::function<void(nlohmann::ordered_json&)> edit) {
+// The lines of a part, without their line ends.
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// An edit of the part's header, its first line.
+PartEdit EditHeader(std::function<void(nlohmann::ordered_json&)> edit) {
   return [edit = std::move(edit)](std::string& text) {
-    nlohmann::ordered_json part = nlohmann::ordered_json::parse(text);
-    edit(part);
-    text = part.dump(2);
+    std::vector<std::string> lines = LinesOf(text);
+    nlohmann::ordered_json header = nlohmann::ordered_json::parse(lines.at(0));
+    edit(header);
+    lines[0] = header.dump();
+    text = Joined(lines);
   };
+}
+
+// An edit of the fields of line `number`, counted from 1.
+PartEdit EditFields(std::size_t number, std::function<void(std::vector<std::string>&)> edit) {
+  return [number, edit = std::move(edit)](std::string& text) {
+    std::vector<std::string> lines = LinesOf(text);
+    std::vector<std::string> fields;
+    std::istringstream in(lines.at(number - 1));
+    for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+    edit(fields);
+    std::string line;
+    for (const std::string& field : fields) line += (line.empty() ? "" : "\t") + field;
+    lines[number - 1] = line;
+    text = Joined(lines);
+  };
+}
+
+// The first case's first run, which exited with status 0 having written
+// INSIDE, spelled out as `run` instead.
+PartEdit SpellOutFirstRun(std::string run) {
+  return EditFields(2, [run = std::move(run)](std::vector<std::string>& fields) {
+    fields.at(6).at(0) = '*';
+    fields.push_back(run);
+  });
 }
 
 // Replaces the first `from` of the text by `to`.
@@ -259,113 +284,20 @@ PartEdit Replace(std::string from, std::string to) {
 
 struct ForgedCase {
   const char* name;
-  PartEdit edit;    // of P1, part 1 of 2 of careless.cases, 4 cases of 8
+  PartEdit edit;    // of P1
   std::string err;  // "P1", "P2" stand for the parts' paths
 };
 
-// Parts edited by hand, cut short or made to exhaust the reader are refused,
-// each with what is wrong, status 1 and no report written.
-TEST(LocateScoreMerge, RefusesForgedParts) {
-  using Part = nlohmann::ordered_json;
-  const auto eachRun = [](const std::function<void(Part&)>& edit) {
-    return EditJson([edit](Part& part) {
-      for (Part& c : part["cases"]) {
-        for (Part& run : c["runs"]) edit(run);
-      }
-    });
-  };
-  const std::string nested(100'000, '[');
-  const ForgedCase cases[] = {
-      {"one run left of each case", EditJson([](Part& part) {
-         for (Part& c : part["cases"]) c["runs"] = Part::array({c["runs"][0]});
-       }),
-       "P1: /cases/0/runs holds 1 run, not one for each implementation 0 to 13 in order"},
-      {"a run given for another", EditJson([](Part& part) { part["cases"][2]["runs"][5] = part["cases"][2]["runs"][4]; }),
-       "P1: /cases/2/runs holds 14 runs, not one for each implementation 0 to 13 in order"},
-      {"a run too many", EditJson([](Part& part) { part["cases"][3]["runs"].push_back(part["cases"][3]["runs"][0]); }),
-       "P1: /cases/3/runs holds 15 runs, not one for each implementation 0 to 13 in order"},
-      {"no runs", EditJson([](Part& part) { part["cases"][0].erase("runs"); }), "P1: /cases/0/runs is missing"},
-      {"relabelled as the other part", EditJson([](Part& part) { part["shard"]["part"] = 2; }),
-       "part 2 of 2 given twice: P1 and P2"},
-      {"a part number past 32 bits", EditJson([](Part& part) { part["shard"]["part"] = 4294967297ULL; }),
-       "P1: /shard/part is 4294967297, not a whole number from 1 to 2"},
-      {"a count of parts past the most", EditJson([](Part& part) { part["shard"]["parts"] = 5000; }),
-       "P1: /shard/parts is 5000, not a whole number from 1 to 4096"},
-      {"a code past a byte", eachRun([](Part& run) { run["code"] = 256; }),
-       "P1: /cases/0/runs/0/code is 256, not a whole number from 0 to 255"},
-      {"a code of 2^40", eachRun([](Part& run) { run["code"] = 1ULL << 40U; }),
-       "P1: /cases/0/runs/0/code is 1099511627776, not a whole number from 0 to 255"},
-      {"a negative code", eachRun([](Part& run) { run["code"] = -1; }),
-       "P1: /cases/0/runs/0/code is -1, not a whole number from 0 to 255"},
-      {"a line of 1e30", EditJson([](Part& part) { part["cases"][1]["line"] = 1e30; }),
-       "P1: /cases/1/line is 1e+30, not a whole number from 1 to 9007199254740992"},
-      {"a line of 0", EditJson([](Part& part) { part["cases"][1]["line"] = 0; }),
-       "P1: /cases/1/line is 0, not a whole number from 1 to 9007199254740992"},
-      {"a line past what JSON keeps exactly", EditJson([](Part& part) { part["cases"][1]["line"] = (1ULL << 53U) + 1; }),
-       "P1: /cases/1/line is 9007199254740993, not a whole number from 1 to 9007199254740992"},
-      {"seconds of 1e308", EditJson([](Part& part) { part["shard"]["seconds"] = 1e308; }),
-       "P1: /shard/seconds is 1e+308, not a number of seconds from 0 to 1e+09"},
-      {"negative seconds", EditJson([](Part& part) { part["shard"]["seconds"] = -0.5; }),
-       "P1: /shard/seconds is -0.5, not a number of seconds from 0 to 1e+09"},
-      {"fewer bytes than the output", eachRun([](Part& run) { run["outputBytes"] = 1; }),
-       "P1: /cases/0/runs/0/outputBytes is 1, not a whole number from 6 to 9007199254740992"},
-      {"an output longer than a run keeps", eachRun([](Part& run) { run["output"] = std::string(300, 'x'); }),
-       "P1: /cases/0/runs/0/output holds 300 bytes, more than the 256 a run keeps"},
-      {"an end no run has", eachRun([](Part& run) { run["end"] = "melted"; }),
-       "P1: /cases/0/runs/0/end is not a way a run ends"},
-      {"an expected answer not a word", EditJson([](Part& part) { part["cases"][0]["expected"] = "MIDDLE"; }),
-       "P1: /cases/0/expected is not a position word nor empty"},
-      {"a string for a number", EditJson([](Part& part) { part["shard"]["items"] = "8"; }),
-       "P1: /shard/items is not a number"},
-      {"another version on every part", EditJson([](Part& part) { part["program"]["version"] = "0.1.0"; }),
-       "P1 was written by locate-score 0.1.0, not by this locate-score " LOCATE_SCORE_VERSION
-       ": write the parts again with it"},
-      {"another schema", EditJson([](Part& part) { part["schemaVersion"] = 7; }),
-       "P1 holds schema version 7, not this build's 1"},
-      {"a time limit without a program", EditJson([](Part& part) { part["shard"]["timeoutMs"] = 1000; }),
-       "P1: /shard/timeoutMs is given without a --program: write the parts again"},
-      {"an input edited", EditJson([](Part& part) { part["cases"][0]["input"] = "0 0 10 5 0 0"; }),
-       "the parts hold cases other than those of the run they were cut from: write the parts again"},
-      {"a case dropped", EditJson([](Part& part) { part["cases"].erase(std::size_t{3}); }),
-       "P1 holds 3 cases, but part 1 of 2 of a run of 8 holds 4"},
-      {"a member given twice", Replace(R"("parts": 2,)", R"("parts": 2, "parts": 2,)"),
-       "P1 gives /shard/parts twice"},
-      {"raw bytes for a string not read", EditJson([](Part& part) {
-         part["shard"]["raw"].push_back({{"pointer", "/summary/line"}, {"hex", "ff"}});
-       }),
-       "P1: /shard/raw/0/pointer names no string of the part that merge reads"},
-      {"raw bytes the string does not show", EditJson([](Part& part) {
-         part["shard"]["raw"].push_back({{"pointer", "/cases/0/name"}, {"hex", "ff"}});
-       }),
-       "P1: /shard/raw/0/hex holds bytes that /cases/0/name does not show"},
-      {"raw bytes not in hexadecimal", EditJson([](Part& part) {
-         part["shard"]["raw"].push_back({{"pointer", "/cases/0/name"}, {"hex", "fg"}});
-       }),
-       "P1: /shard/raw/0/hex is not bytes in hexadecimal"},
-      {"cut short", [](std::string& text) { text.resize(text.size() / 2); }, "P1 is cut short at byte "},
-      {"empty", [](std::string& text) { text.clear(); },
-       "P1 is empty, not a part of a run: write parts with --shard K/N"},
-      {"100000 brackets deep", [&](std::string& text) { text = nested; }, "P1 nests deeper than 64 levels"},
-      {"deep nesting in a member not read", Replace(R"("summary": {)", R"("summary": {"x": )" + nested),
-       "P1 nests deeper than 64 levels"},
-      {"a string of 17 MiB in a member not read", Replace(R"("summary": {)", R"("summary": {"x": ")" + std::string(17U << 20U, 'x') + R"(",)"),
-       "P1 holds a string or number longer than 16 MiB"},
-      {"a number of 17 MiB", Replace("\"line\": 3", "\"line\": " + std::string(17U << 20U, '9')),
-       "P1 holds a string or number longer than 16 MiB"},
-      {"a JSON report, not a part", EditJson([](Part& part) { part.erase("shard"); }),
-       "P1 is not a part of a run: write parts with --shard K/N"},
-  };
-  const TempDir parts;
-  ASSERT_EQ(0, RunScore({"--shard", "1/2", "-o", parts / "P1", kCareless}).status);
-  ASSERT_EQ(0, RunScore({"--shard", "2/2", "-o", parts / "P2", kCareless}).status);
-  const std::string first = ReadFile(parts / "P1");
+// Merges P1 edited by each row with P2 as written: each refused with what
+// is wrong, status 1 and no report written.
+void ExpectRefused(std::span<const ForgedCase> cases, const std::string& first, const std::string& second) {
   for (const ForgedCase& c : cases) {
     SCOPED_TRACE(c.name);
     const TempDir dir;
     std::string forged = first;
     c.edit(forged);
     WriteFile(dir / "P1", forged);
-    WriteFile(dir / "P2", ReadFile(parts / "P2"));
+    WriteFile(dir / "P2", second);
     const Outcome outcome = RunScore({"merge", "-o", dir / "merged", dir / "P1", dir / "P2"});
     const std::string err = std::regex_replace(c.err, std::regex("P[0-9]"), dir.path + "/$&");
     if (c.err.ends_with("byte ")) {
@@ -376,6 +308,199 @@ TEST(LocateScoreMerge, RefusesForgedParts) {
     EXPECT_EQ(1, outcome.status);
     EXPECT_EQ("", ReadFile(dir / "merged"));
   }
+}
+
+// A part of another version of locate-score is refused.
+TEST(LocateScoreMerge, RefusesPartsOfAnotherVersion) {
+  const TempDir dir;
+  ASSERT_EQ(0, RunScore({"--shard", "1/2", "-o", dir / "P1", kCareless}).status);
+  ASSERT_EQ(0, RunScore({"--shard", "2/2", "-o", dir / "P2", kCareless}).status);
+  std::string part = ReadFile(dir / "P2");
+  EditHeader([](nlohmann::ordered_json& header) { header["program"]["version"] = "0.9.0"; })(part);
+  WriteFile(dir / "P2", part);
+  const Outcome outcome = RunScore({"merge", dir / "P1", dir / "P2"});
+  EXPECT_EQ("locate-score: merge: " + (dir / "P2") +
+                " was written by locate-score 0.9.0, not by this locate-score " LOCATE_SCORE_VERSION
+                ": write the parts again with it\n",
+            outcome.err);
+  EXPECT_EQ(1, outcome.status);
+}
+
+// A part is a header line and a line a case: "c", the name, the file (empty
+// for the case before's), the line, the input, the expected answer, a mark a
+// run, and the runs the marks leave out, "END CODE BYTES OUTPUT".
+TEST(LocateScoreShard, WritesALineACase) {
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    std::vector<std::string> environment;
+    std::vector<std::string> cases;  // the lines after the header, FILE for the case file
+  } rows[] = {
+      {"in-process",
+       {},
+       {},
+       {"c\ta\tFILE\t1\t0 0 10 5 0 0\tTOP-LEFT\tcgcccccccccccc",
+        "c\tb\t\t2\t0 0 10 5 \\x09\\xff\\\\\tERROR\tkkkkkkkkkkkkkc"}},
+      {"runs that crash and fail",
+       {"--program", FAKE_LOCATE_POINT_PATH},
+       {"FAKE_LOCATE_POINT=crash=6,fail=11"},
+       {"c\ta\tFILE\t1\t0 0 10 5 0 0\tTOP-LEFT\tcgcccc*cccc*cc\tsignalled 6 0 \texited 3 8 TOP-LEFT",
+        "c\tb\t\t2\t0 0 10 5 \\x09\\xff\\\\\tERROR\tkkkkkk*kkkk*kc\tsignalled 6 0 \texited 3 5 ERROR"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TempDir dir;
+    WriteFile(dir / "f.cases", "a: 0 0 10 5 0 0 => TOP-LEFT\nb: 0 0 10 5 \\t\\xff\\\\ => ERROR\n");
+    std::vector<std::string> args = {"--shard", "1/1", "-o", dir / "part", dir / "f.cases"};
+    args.insert(args.end(), row.options.begin(), row.options.end());
+    ASSERT_EQ(0, RunScore(args, "", row.environment).status);
+    std::vector<std::string> lines = LinesOf(ReadFile(dir / "part"));
+    ASSERT_FALSE(lines.empty());
+    const nlohmann::ordered_json header = nlohmann::ordered_json::parse(lines[0]);
+    EXPECT_EQ(1, header["partVersion"]);
+    EXPECT_EQ(nlohmann::ordered_json::array({dir / "f.cases"}), header["files"]);
+    EXPECT_EQ(nlohmann::ordered_json::array(), header["probeExposes"]);
+    std::vector<std::string> expected = row.cases;
+    expected.front() = std::regex_replace(expected.front(), std::regex("FILE"), dir / "f.cases");
+    lines.erase(lines.begin());
+    EXPECT_EQ(expected, lines);
+  }
+}
+
+// Parts edited by hand, cut short or made to exhaust the reader are refused,
+// each with what is wrong, status 1 and no report written.
+TEST(LocateScoreMerge, RefusesForgedParts) {
+  using Header = nlohmann::ordered_json;
+  using Fields = std::vector<std::string>;
+  const std::string nested(100'000, '[');
+  const std::string report = RunScore({"--format", "json", kCareless}).out;
+  const ForgedCase cases[] = {
+      {"one run left of a case", EditFields(2, [](Fields& f) { f.at(6).resize(1); }),
+       "P1:2: runs holds 1 run, not one for each implementation 0 to 13"},
+      {"a run too many", EditFields(2, [](Fields& f) { f.at(6) += "b"; }),
+       "P1:2: runs holds 15 runs, not one for each implementation 0 to 13"},
+      {"a mark no run has", EditFields(2, [](Fields& f) { f.at(6).at(5) = 'z'; }), "P1:2: runs/5 is not a mark of a run"},
+      {"a run marked spelled out but missing", EditFields(2, [](Fields& f) { f.at(6).at(3) = '*'; }),
+       "P1:2: runs marks 1 run spelled out but 0 follow"},
+      {"a run spelled out but not marked", EditFields(2, [](Fields& f) { f.emplace_back("exited 0 0 "); }),
+       "P1:2: runs marks 0 runs spelled out but 1 follow"},
+      {"no runs", EditFields(2, [](Fields& f) { f.resize(6); }),
+       "P1:2: holds 6 fields, not the 7 of a case and a field for each run spelled out"},
+      {"fields past any case", EditFields(2, [](Fields& f) { f.resize(40, "x"); }), "P1:2: holds more than 21 fields"},
+      {"relabelled as the other part", EditHeader([](Header& h) { h["part"] = 2; }), "part 2 of 2 given twice: P1 and P2"},
+      {"a part number past 32 bits", EditHeader([](Header& h) { h["part"] = 4294967297ULL; }),
+       "P1:1: part is 4294967297, not a whole number from 1 to 2"},
+      {"a count of parts past the most", EditHeader([](Header& h) { h["parts"] = 5000; }),
+       "P1:1: parts is 5000, not a whole number from 1 to 4096"},
+      {"a code past a byte", SpellOutFirstRun("exited 256 6 INSIDE"),
+       "P1:2: runs/0/code is 256, not a whole number from 0 to 255"},
+      {"a code of 2^40", SpellOutFirstRun("signalled 1099511627776 6 INSIDE"),
+       "P1:2: runs/0/code is 1099511627776, not a whole number from 0 to 255"},
+      {"a negative code", SpellOutFirstRun("exited -1 6 INSIDE"),
+       "P1:2: runs/0/code is -1, not a whole number from 0 to 255"},
+      {"a code not a number", SpellOutFirstRun("exited 0x1 6 INSIDE"), "P1:2: runs/0/code is not a number"},
+      {"a run without its output", SpellOutFirstRun("exited 0 6"), "P1:2: runs/0 is not END CODE BYTES OUTPUT"},
+      {"fewer bytes than the output", SpellOutFirstRun("exited 3 1 INSIDE"),
+       "P1:2: runs/0/outputBytes is 1, not a whole number from 6 to 9007199254740992"},
+      {"an output longer than a run keeps", SpellOutFirstRun("exited 3 300 " + std::string(300, 'x')),
+       "P1:2: runs/0/output holds 300 bytes, more than the 256 a run keeps"},
+      {"an end no run has", SpellOutFirstRun("melted 0 6 INSIDE"), "P1:2: runs/0/end is not a way a run ends"},
+      {"a line of 1e30", EditFields(3, [](Fields& f) { f.at(3) = "1e30"; }),
+       "P1:3: line is 1e+30, not a whole number from 1 to 9007199254740992"},
+      {"a line of 0", EditFields(3, [](Fields& f) { f.at(3) = "0"; }),
+       "P1:3: line is 0, not a whole number from 1 to 9007199254740992"},
+      {"a line past what JSON keeps exactly", EditFields(3, [](Fields& f) { f.at(3) = "9007199254740993"; }),
+       "P1:3: line is 9007199254740993, not a whole number from 1 to 9007199254740992"},
+      {"a line not a number", EditFields(3, [](Fields& f) { f.at(3) = "4th"; }), "P1:3: line is not a number"},
+      {"seconds of 1e308", EditHeader([](Header& h) { h["seconds"] = 1e308; }),
+       "P1:1: seconds is 1e+308, not a number of seconds from 0 to 1e+09"},
+      {"negative seconds", EditHeader([](Header& h) { h["seconds"] = -0.5; }),
+       "P1:1: seconds is -0.5, not a number of seconds from 0 to 1e+09"},
+      {"an expected answer not a word", EditFields(2, [](Fields& f) { f.at(5) = "MIDDLE"; }),
+       "P1:2: expected is not a position word nor empty"},
+      {"a string for a number", EditHeader([](Header& h) { h["items"] = "8"; }), "P1:1: items is not a number"},
+      {"another version on every part", EditHeader([](Header& h) { h["program"]["version"] = "0.1.0"; }),
+       "P1 was written by locate-score 0.1.0, not by this locate-score " LOCATE_SCORE_VERSION
+       ": write the parts again with it"},
+      {"another part version", EditHeader([](Header& h) { h = {{"partVersion", 7}, {"program", h["program"]}}; }),
+       "P1 is a part of version 7, not this build's 1: write the parts again with it"},
+      {"a time limit without a program", EditHeader([](Header& h) { h["options"]["timeoutMs"] = 1000; }),
+       "P1:1: options/timeoutMs is given without a --program: write the parts again"},
+      {"a probe exposing past the thirteen", EditHeader([](Header& h) { h["probeExposes"] = {8192}; }),
+       "P1:1: probeExposes/0 is 8192, not a whole number from 0 to 8191"},
+      {"probes that exposed otherwise", EditHeader([](Header& h) { h["probeExposes"] = {1}; }),
+       "P2 and P1 are parts of runs whose probes exposed different implementations"},
+      {"an input edited", EditFields(2, [](Fields& f) { f.at(4) = "0 0 10 5 0 0"; }),
+       "the parts hold cases other than those of the run they were cut from: write the parts again"},
+      {"a case dropped", [](std::string& text) { text.resize(text.rfind('\n', text.size() - 2) + 1); },
+       "P1 holds 3 cases, but part 1 of 2 of a run of 8 holds 4"},
+      {"an escape a part does not write", EditFields(2, [](Fields& f) { f.at(1) += "\\q"; }),
+       "P1:2: name holds an escape other than \\\\ and \\xhh"},
+      {"an escape cut short", EditFields(3, [](Fields& f) { f.at(4) += "\\x3"; }),
+       "P1:3: input holds an escape other than \\\\ and \\xhh"},
+      {"the first case without a file", EditFields(2, [](Fields& f) { f.at(2).clear(); }),
+       "P1:2: file is empty with no case before it"},
+      {"a row of a file in a part of one run", [](std::string& text) { text += "f\tx.cases\n"; },
+       "P1:6: is not a line of a part of one run: 'c' and the fields of a case"},
+      {"a member given twice", Replace(R"("parts":2,)", R"("parts":2,"parts":2,)"), "P1's header gives /parts twice"},
+      {"cut short", [](std::string& text) { text.resize(text.size() / 2); }, "P1 is cut short at byte "},
+      {"the header cut short", [](std::string& text) { text.resize(40); }, "P1 is cut short at byte "},
+      {"empty", [](std::string& text) { text.clear(); },
+       "P1 is empty, not a part of a run: write parts with --shard K/N"},
+      {"deep nesting in a member of the header not read", Replace(R"("probeExposes":)", R"("x":)" + nested),
+       "P1's header nests deeper than 64 levels"},
+      {"a string of 2 MiB in a member of the header not read",
+       Replace(R"("probeExposes":)", R"("x":")" + std::string(2U << 20U, 'x') + R"(","probeExposes":)"),
+       "P1's header holds a string or number longer than 1 MiB"},
+      {"a number of 2 MiB in the header", Replace(R"("items":8)", R"("items":)" + std::string(2U << 20U, '9')),
+       "P1's header holds a string or number longer than 1 MiB"},
+      {"a line of 17 MiB", EditFields(3, [](Fields& f) { f.at(1) = std::string(17U << 20U, 'x'); }),
+       "P1:3: the line is longer than 16 MiB"},
+      {"a header of 17 MiB", Replace(R"("probeExposes":)", R"("x":")" + std::string(17U << 20U, 'x') + R"(","probeExposes":)"),
+       "P1:1: the line is longer than 16 MiB"},
+      {"a JSON header of another program", [](std::string& text) { text = "{\"cases\": []}\n"; },
+       "P1 is not a part of a run: write parts with --shard K/N"},
+      {"a JSON report, not a part", [&](std::string& text) { text = report; },
+       "P1 is a JSON report, not a part of a run: write parts with --shard K/N"},
+      {"a part in the JSON form of earlier versions", [&](std::string& text) {
+         nlohmann::ordered_json old = nlohmann::ordered_json::parse(report);
+         old["shard"] = {{"part", 1}, {"parts", 2}, {"items", 8}};
+         text = old.dump(2) + "\n";
+       },
+       "P1 is a part in the JSON form of an earlier locate-score: write the parts again with this one"},
+  };
+  const TempDir parts;
+  ASSERT_EQ(0, RunScore({"--shard", "1/2", "-o", parts / "P1", kCareless}).status);
+  ASSERT_EQ(0, RunScore({"--shard", "2/2", "-o", parts / "P2", kCareless}).status);
+  ExpectRefused(cases, ReadFile(parts / "P1"), ReadFile(parts / "P2"));
+}
+
+// Forged rows of the files of an --each part: "f" and the file, and for a
+// file not scored its status and error; the cases of a file scored follow it.
+TEST(LocateScoreMerge, RefusesForgedPartsOfFiles) {
+  using Fields = std::vector<std::string>;
+  const TempDir dir;
+  WriteFile(dir / "broken.cases", "0 0 10 5 3\n");
+  const std::string files[] = {dir / "broken.cases", kCareless};
+  const ForgedCase cases[] = {
+      {"a status not of a file not scored", EditFields(2, [](Fields& f) { f.at(2) = "3"; }),
+       "P1:2: status is 3, not the 1 or 5 of a file not scored"},
+      {"a status past the statuses", EditFields(2, [](Fields& f) { f.at(2) = "6"; }),
+       "P1:2: status is 6, not a whole number from 1 to 5"},
+      {"no error for a file not scored", EditFields(2, [](Fields& f) { f.at(3).clear(); }),
+       "P1:2: error is empty for a file not scored"},
+      {"a row of three fields", EditFields(2, [](Fields& f) { f.resize(3); }),
+       "P1:2: holds 3 fields, not the 2 of a file scored nor the 4 of one not scored"},
+      {"a case of a file not scored", [](std::string& text) { text += "c\ta\tb.cases\t1\t0 0 10 5 3 2\tINSIDE\tbbbbbbbbbb-bbb\n"; },
+       "P1:3: holds a case of no file scored"},
+      {"a line of neither kind", [](std::string& text) { text += "x\n"; },
+       "P1:3: is not a line of a part of files: 'f' or 'c' and its fields"},
+      {"an error edited", EditFields(2, [](Fields& f) { f.at(3) += "!"; }),
+       "the parts hold files other than those of the run they were cut from: write the parts again"},
+  };
+  ASSERT_EQ(0, RunScore({"--each", "--shard", "1/2", "-o", dir / "P1", files[0], files[1]}).status);
+  ASSERT_EQ(0, RunScore({"--each", "--shard", "2/2", "-o", dir / "P2", files[0], files[1]}).status);
+  ExpectRefused(cases, ReadFile(dir / "P1"), ReadFile(dir / "P2"));
 }
 
 // A folder, or a file that cannot be opened, given as a part.
@@ -410,9 +535,9 @@ TEST(LocateScoreShard, PartsDifferInSizeByOneAtMost) {
   for (int part = 1; part <= 3; ++part) {
     const std::string path = dir / ("part-" + std::to_string(part));
     ASSERT_EQ(0, RunScore({"--shard", std::to_string(part) + "/3", "-o", path, dir / "eleven.cases"}).status);
-    const nlohmann::ordered_json cases = nlohmann::ordered_json::parse(ReadFile(path))["cases"];
-    sizes.push_back(cases.size());
-    for (const auto& c : cases) names.push_back(c["name"].get<std::string>());
+    const std::vector<std::string> lines = LinesOf(ReadFile(path));
+    sizes.push_back(lines.size() - 1);
+    for (std::size_t i = 1; i < lines.size(); ++i) names.push_back(lines[i].substr(2, lines[i].find('\t', 2) - 2));
   }
   std::sort(sizes.begin(), sizes.end());
   EXPECT_EQ((std::vector<std::size_t>{3, 4, 4}), sizes);
