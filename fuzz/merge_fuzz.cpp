@@ -72,8 +72,8 @@ std::string RealPart() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const MemoryFile realFile("real.json");
-  static const MemoryFile forgedFile("forged.json");
+  static const MemoryFile realFile("real.part");
+  static const MemoryFile forgedFile("forged.part");
   static const std::string real = realFile.Hold(RealPart());
   const std::string forged = forgedFile.Hold(std::string(data, data + size));
   const std::string paths[] = {real, forged};
