@@ -7,12 +7,14 @@
 
 #include <unistd.h>
 
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <ostream>
@@ -34,18 +36,42 @@ namespace locate_score {
 
 namespace {
 
-// What a part holds: its cases and their runs, or with --each its files.
-struct PartContent {
-  std::vector<TestCase> cases;
-  std::vector<CaseRuns> runs;
-  std::vector<FileResults> files;
+// A digest of a run of values, made so that the digests of runs one after
+// the other give the digest of the whole: each value is added as
+// digest * kDigestFactor + value, modulo 2^64.
+struct Digest {
+  std::uint64_t sum = 0;
+  std::uint64_t factor = 1;  // kDigestFactor to the number of values added
+
+  void Add(std::uint64_t value);
+  // This digest followed by `next`.
+  void Append(const Digest& next);
 };
 
-// A part as read and checked: what it says it was cut from, and its content.
+// What a part holds: with --each its files, else the number of its cases
+// and their digest, the cases themselves in the whole run's slots for them.
+struct PartContent {
+  std::vector<FileResults> files;
+  std::size_t cases = 0;
+  Digest digest;
+};
+
+// A part as read and checked: where it is, its header line, what it says it
+// was cut from, and its content.
 struct Part {
+  std::string path;
+  std::string headerLine;
+  off_t size = 0;
   PartHeader header;
   PartOriginRead origin;
   PartContent content;
+};
+
+// Where the cases of a part go as it is read: the slots its place in the run
+// gives it, which may be fewer than it holds.
+struct CaseSlots {
+  std::span<TestCase> cases;
+  std::span<CaseRuns> runs;
 };
 
 // What a fingerprint covers of one file, or with one run of all files: its
@@ -74,19 +100,25 @@ constexpr std::string_view kHeaderPaths[] = {
 // file, the line, the input, the expected answer and the marks of its runs.
 constexpr std::size_t kCaseFields = 7;
 constexpr std::size_t kMostFields = kCaseFields + ImplCount;
+// The bytes of the shortest line of a case: "c", six tabs, a digit, the marks
+// and the line end.
+constexpr std::size_t kShortestCaseLine = 1 + 6 + 1 + ImplCount + 1;
 
 std::string FingerprintOf(std::span<const std::string> paths, std::span<const FingerprintItem> items);
+std::uint64_t CaseHash(const TestCase& c);
 Json HeaderOf(const PartOrigin& origin, double seconds, std::span<const ExposureMask> probeExposes);
 void AddCase(std::string& out, const TestCase& c, const CaseRuns& runs, const std::string*& lastFile);
 void AddField(std::string& out, std::string_view bytes);
 std::string Escaped(std::string_view bytes);
 Expected<std::string> Unescaped(std::string_view field, const PartPlace& where);
 std::optional<PartNumber> NumberOf(std::string_view text);
-Expected<Part> ReadPart(const std::string& path);
+Expected<Part> ReadHead(const std::string& path);
+Expected<void> ReadPart(Part& part, CaseSlots slots);
+Expected<void> ReadLines(Part& part, int fd, CaseSlots slots, bool headOnly);
 std::string NotPartWords(int fd, const std::string& shown, std::string_view firstLine);
 Expected<PartHeader> ReadHeader(const Json& header, const std::string& shown);
-MergedRun Assemble(std::span<Part> parts, int minExposed);
-std::string MergedFingerprint(const MergedRun& merged, const PartHeader& first);
+MergedRun Assemble(std::span<Part> parts, std::vector<TestCase> cases, std::vector<CaseRuns> runs, int minExposed);
+std::string PartsFingerprint(std::span<const Part> parts);
 
 // Lines of a part, handed out one at a time: a buffer of the longest line
 // allowed at most, whatever the part's size.
@@ -231,17 +263,17 @@ void WriteEachPart(std::ostream& out, std::span<const FileResults> files, const 
 }
 
 Expected<MergedRun> MergeParts(std::span<const std::string> paths, int minExposed) {
-  std::vector<std::optional<Expected<Part>>> read(paths.size());
   const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(paths.size(), std::thread::hardware_concurrency()));
-  RunSideBySide(paths.size(), threads, [&](std::size_t i) { read[i].emplace(ReadPart(paths[i])); });
+  std::vector<std::optional<Expected<Part>>> heads(paths.size());
+  RunSideBySide(paths.size(), threads, [&](std::size_t i) { heads[i].emplace(ReadHead(paths[i])); });
   std::vector<Part> parts;
   parts.reserve(paths.size());
-  for (std::optional<Expected<Part>>& part : read) {
-    Expected<Part>& got = *part;
+  for (std::optional<Expected<Part>>& head : heads) {
+    Expected<Part>& got = *head;
     if (!got) return Error(got.error());
     parts.push_back(std::move(*got));
-    part.reset();
   }
+  heads.clear();
   for (const Part& part : parts) {
     const Part& first = parts.front();
     if (const auto same = CheckSameRun(part.header, part.origin, first.header, first.origin); !same) {
@@ -256,37 +288,98 @@ Expected<MergedRun> MergeParts(std::span<const std::string> paths, int minExpose
     origins.push_back(&part.origin);
   }
   if (const Expected<void> covered = CheckCoverage(headers, origins); !covered) return Error(covered.error());
+
+  // The cases are read into their places in the run; parts too small to hold
+  // the cases they say give them none, and fail their check of size below.
+  const bool each = parts.front().header.each;
+  const std::size_t items = parts.front().origin.items;
+  std::size_t bytes = 0;
+  for (const Part& part : parts) bytes += static_cast<std::size_t>(part.size);
+  const bool placed = !each && items <= bytes / kShortestCaseLine;
+  std::vector<TestCase> cases(placed ? items : 0);
+  std::vector<CaseRuns> runs(placed ? items : 0);
+  std::vector<std::optional<Expected<void>>> read(parts.size());
+  RunSideBySide(parts.size(), threads, [&](std::size_t i) {
+    CaseSlots slots;
+    if (placed) {
+      const ItemRange range = PartItems(items, parts[i].origin.part, parts[i].origin.parts);
+      slots = {std::span(cases).subspan(range.begin, range.end - range.begin),
+               std::span(runs).subspan(range.begin, range.end - range.begin)};
+    }
+    read[i].emplace(ReadPart(parts[i], slots));
+  });
+  for (const std::optional<Expected<void>>& done : read) {
+    if (!*done) return Error(done->error());
+  }
   for (const Part& part : parts) {
-    const std::size_t held = part.header.each ? part.content.files.size() : part.content.cases.size();
+    const std::size_t held = each ? part.content.files.size() : part.content.cases;
     if (const Expected<void> size = CheckSize(part.header, part.origin, held); !size) return Error(size.error());
   }
-  const PartHeader first = parts.front().header;
-  MergedRun merged = Assemble(parts, minExposed);
-  if (const auto same = CheckFingerprint(first, MergedFingerprint(merged, first)); !same) return Error(same.error());
-  return merged;
+  if (!each && !placed) return Error("the parts changed while merge read them");
+  const std::string fingerprint = PartsFingerprint(parts);
+  if (const auto same = CheckFingerprint(parts.front().header, fingerprint); !same) return Error(same.error());
+  return Assemble(parts, std::move(cases), std::move(runs), minExposed);
 }
 
 namespace {
 
-std::string FingerprintOf(std::span<const std::string> paths, std::span<const FingerprintItem> items) {
-  std::uint64_t hash = 14695981039346656037ULL;  // 64-bit FNV-1a
-  const auto add = [&hash](const std::string& text) {
-    for (const char c : text + '\0') {
-      hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-    }
-  };
-  for (const std::string& path : paths) add(path);
-  for (const FingerprintItem& item : items) {
-    for (const TestCase& c : item.cases) {
-      for (const std::string& field : {c.file, std::to_string(c.line), c.name, c.input, c.expected}) add(field);
-    }
-    if (!item.error.empty()) add(item.error);
-    add("end of file");
+constexpr std::uint64_t kDigestFactor = 1099511628211ULL;  // the 64-bit FNV prime
+
+void Digest::Add(std::uint64_t value) {
+  sum = sum * kDigestFactor + value;
+  factor *= kDigestFactor;
+}
+
+void Digest::Append(const Digest& next) {
+  sum = sum * next.factor + next.sum;
+  factor *= next.factor;
+}
+
+// The 64-bit FNV-1a hash of `texts`, each ended by a zero byte.
+std::uint64_t HashOf(std::initializer_list<std::string_view> texts) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const std::string_view text : texts) {
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * kDigestFactor;
+    hash *= kDigestFactor;
   }
-  // The hash's eight bytes, the highest first.
+  return hash;
+}
+
+std::uint64_t CaseHash(const TestCase& c) {
+  std::array<char, 24> line{};
+  const std::string_view number(line.data(), static_cast<std::size_t>(std::to_chars(line.begin(), line.end(), c.line).ptr - line.data()));
+  return HashOf({c.file, number, c.name, c.input, c.expected});
+}
+
+// The digest of `cases`, one value a case.
+Digest DigestOf(std::span<const TestCase> cases) {
+  Digest digest;
+  for (const TestCase& c : cases) digest.Add(CaseHash(c));
+  return digest;
+}
+
+// The fingerprint of `paths`, then each item in turn: the digest of its
+// cases, given, and its error; in hexadecimal, the highest byte first.
+std::string FingerprintOf(std::span<const std::string> paths, std::span<const FingerprintItem> items,
+                          std::span<const Digest> digests) {
+  Digest digest;
+  digest.Add(14695981039346656037ULL);
+  for (const std::string& path : paths) digest.Add(HashOf({path}));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    digest.Append(digests[i]);
+    if (!items[i].error.empty()) digest.Add(HashOf({items[i].error}));
+    digest.Add(HashOf({"end of file"}));
+  }
   std::string bytes;
-  for (int shift = 56; shift >= 0; shift -= 8) bytes += static_cast<char>((hash >> shift) & 0xFFU);
+  for (int shift = 56; shift >= 0; shift -= 8) bytes += static_cast<char>((digest.sum >> shift) & 0xFFU);
   return Hex(bytes, HexLetters::Lower);
+}
+
+std::string FingerprintOf(std::span<const std::string> paths, std::span<const FingerprintItem> items) {
+  std::vector<Digest> digests;
+  digests.reserve(items.size());
+  for (const FingerprintItem& item : items) digests.push_back(DigestOf(item.cases));
+  return FingerprintOf(paths, items, digests);
 }
 
 // The header line of a part: what it was cut from, `seconds` its runs took
@@ -512,18 +605,41 @@ Expected<std::pair<TestCase, CaseRuns>> ReadCase(std::span<const std::string_vie
   return checked;
 }
 
-// The part at `path`, read and checked a line at a time; or why not, the
-// path escaped.
-Expected<Part> ReadPart(const std::string& path) {
-  const std::string shown = EscapeInput(path);
+// The header of the part at `path`, read and checked; or why not, the path
+// escaped.
+Expected<Part> ReadHead(const std::string& path) {
+  Part part;
+  part.path = path;
+  part.header.path = EscapeInput(path);
+  const std::string& shown = part.header.path;
   const Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.IsOpen()) return Error("cannot read " + shown + ": " + std::strerror(errno));
-  const std::string notPart = " is not a part of a run: write parts with --shard K/N";
   struct stat status {};
-  if (fstat(fd.Get(), &status) == 0 && S_ISDIR(status.st_mode)) {
-    return Error(shown + " is a folder, not a part of a run: write parts with --shard K/N");
+  if (fstat(fd.Get(), &status) != 0) return Error("cannot read " + shown + ": " + std::strerror(errno));
+  if (S_ISDIR(status.st_mode)) return Error(shown + " is a folder, not a part of a run: write parts with --shard K/N");
+  if (!S_ISREG(status.st_mode)) {
+    return Error(shown + " is " + NotRegularWords(status.st_mode) + ", not a part of a run: merge reads parts from files");
   }
-  PartLines lines(fd.Get());
+  part.size = status.st_size;
+  if (const Expected<void> read = ReadLines(part, fd.Get(), {}, true); !read) return Error(read.error());
+  return part;
+}
+
+// The lines of `part` after its header, its header read again as it was
+// first; its cases into `slots`.
+Expected<void> ReadPart(Part& part, CaseSlots slots) {
+  const Descriptor fd(open(part.path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.IsOpen()) return Error("cannot read " + part.header.path + ": " + std::strerror(errno));
+  return ReadLines(part, fd.Get(), slots, false);
+}
+
+// Reads the part on `fd` a line at a time and checks each line: only its
+// header with `headOnly`, else the rest once the header is the one read
+// before.
+Expected<void> ReadLines(Part& part, int fd, CaseSlots slots, bool headOnly) {
+  const std::string& shown = part.header.path;
+  const std::string notPart = " is not a part of a run: write parts with --shard K/N";
+  PartLines lines(fd);
   std::string_view line;
   const auto lineError = [&](PartLines::Got got) -> std::string {
     switch (got) {
@@ -539,23 +655,31 @@ Expected<Part> ReadPart(const std::string& path) {
     }
   };
   if (const PartLines::Got first = lines.Next(line); first != PartLines::Got::Line) return Error(lineError(first));
-  if (!line.starts_with("{\"")) return Error(NotPartWords(fd.Get(), shown, line));
-  Expected<Json, JsonReadError> json = ReadSelectedJson(line, kHeaderPaths, {.depth = 64, .token = kMaxHeaderToken});
-  if (!json) {
-    if (json.error().notJson) return Error(shown + notPart);
-    return Error(shown + "'s header " + json.error().what);
+  if (!headOnly) {
+    if (line != part.headerLine) return Error(shown + " changed while merge read it");
+  } else {
+    if (!line.starts_with("{\"")) return Error(NotPartWords(fd, shown, line));
+    Expected<Json, JsonReadError> json = ReadSelectedJson(line, kHeaderPaths, {.depth = 64, .token = kMaxHeaderToken});
+    if (!json) {
+      if (json.error().notJson) return Error(shown + notPart);
+      return Error(shown + "'s header " + json.error().what);
+    }
+    if (!json->is_object() || !json->contains("partVersion")) return Error(NotPartWords(fd, shown, line));
+    Expected<PartHeader> header = ReadHeader(*json, shown);
+    if (!header) return Error(header.error());
+    const Expected<PartOriginRead> origin = CheckHeader(*header);
+    if (!origin) return Error(origin.error());
+    part.header = std::move(*header);
+    part.origin = *origin;
+    part.headerLine = line;
+    return {};
   }
-  if (!json->is_object() || !json->contains("partVersion")) return Error(NotPartWords(fd.Get(), shown, line));
-  Expected<PartHeader> header = ReadHeader(*json, shown);
-  if (!header) return Error(header.error());
-  const Expected<PartOriginRead> origin = CheckHeader(*header);
-  if (!origin) return Error(origin.error());
-  Part part{std::move(*header), *origin, {}};
   PartContent& content = part.content;
   std::string root = shown + ":";
   const std::size_t rootLength = root.size();
   std::array<std::string_view, kMostFields> fields{};
   const std::string* lastFile = nullptr;
+  std::string keptFile;  // of the last case read past the slots
   FileResults* file = nullptr;  // the file whose cases follow, with --each
   for (;;) {
     const PartLines::Got got = lines.Next(line);
@@ -581,11 +705,22 @@ Expected<Part> ReadPart(const std::string& path) {
       if (part.header.each && file == nullptr) return Error(root + "holds a case of no file scored");
       Expected<std::pair<TestCase, CaseRuns>> read = ReadCase(std::span(fields).first(count), where, lastFile);
       if (!read) return Error(read.error());
-      std::vector<TestCase>& cases = file != nullptr ? file->results.cases : content.cases;
-      std::vector<CaseRuns>& runs = file != nullptr ? file->results.runs : content.runs;
-      cases.push_back(std::move(read->first));
-      runs.push_back(std::move(read->second));
-      lastFile = &cases.back().file;
+      if (file != nullptr) {
+        file->results.cases.push_back(std::move(read->first));
+        file->results.runs.push_back(std::move(read->second));
+        lastFile = &file->results.cases.back().file;
+      } else if (content.cases < slots.cases.size()) {
+        content.digest.Add(CaseHash(read->first));
+        slots.cases[content.cases] = std::move(read->first);
+        slots.runs[content.cases] = std::move(read->second);
+        lastFile = &slots.cases[content.cases].file;
+        ++content.cases;
+      } else {
+        // Past its slots: counted, for the check of its size.
+        keptFile = std::move(read->first.file);
+        lastFile = &keptFile;
+        ++content.cases;
+      }
       continue;
     }
     if (fields[0] != "f" || !part.header.each) {
@@ -619,7 +754,7 @@ Expected<Part> ReadPart(const std::string& path) {
     if (error->empty()) return Error(PartPlace(where, "error").Shown() + " is empty for a file not scored");
     row.error = std::move(*error);
   }
-  return part;
+  return {};
 }
 
 // Why the file on `fd`, whose first line is `firstLine`, is not a part: a
@@ -700,25 +835,15 @@ Expected<PartHeader> ReadHeader(const Json& json, const std::string& shown) {
   return header;
 }
 
-// The parts' cases and runs, or files, one after the other.
-MergedRun Assemble(std::span<Part> parts, int minExposed) {
+// The run of the parts: its `cases` and `runs`, or with --each the parts'
+// files one after the other.
+MergedRun Assemble(std::span<Part> parts, std::vector<TestCase> cases, std::vector<CaseRuns> runs, int minExposed) {
   MergedRun merged;
   merged.each = parts.front().header.each;
-  std::size_t total = 0;
-  for (const Part& part : parts) total += part.content.cases.size();
-  std::vector<TestCase> cases;
-  std::vector<CaseRuns> runs;
-  cases.reserve(total);
-  runs.reserve(total);
   double seconds = 0;
   for (Part& part : parts) {
     seconds += part.origin.seconds;
-    PartContent& content = part.content;
-    std::move(content.cases.begin(), content.cases.end(), std::back_inserter(cases));
-    std::move(content.runs.begin(), content.runs.end(), std::back_inserter(runs));
-    content.cases = {};
-    content.runs = {};
-    for (FileResults& file : content.files) {
+    for (FileResults& file : part.content.files) {
       if (file.error.empty()) {
         file.results = Collect(std::move(file.results.cases), std::move(file.results.runs), minExposed);
         file.status = file.results.status;
@@ -732,18 +857,22 @@ MergedRun Assemble(std::span<Part> parts, int minExposed) {
   return merged;
 }
 
-// The fingerprint of what the merged parts hold, as the run computed it of
-// the case files.
-std::string MergedFingerprint(const MergedRun& merged, const PartHeader& first) {
-  if (!merged.each) {
-    const FingerprintItem all{merged.results.cases, ""};
-    return FingerprintOf(first.files, {&all, 1});
+// The fingerprint of what the parts hold, in order, as the run computed it
+// of the case files.
+std::string PartsFingerprint(std::span<const Part> parts) {
+  if (!parts.front().header.each) {
+    Digest digest;
+    for (const Part& part : parts) digest.Append(part.content.digest);
+    const FingerprintItem all{{}, ""};
+    return FingerprintOf(parts.front().header.files, {&all, 1}, {&digest, 1});
   }
   std::vector<std::string> paths;
   std::vector<FingerprintItem> items;
-  for (const FileResults& file : merged.files) {
-    paths.push_back(file.file);
-    items.push_back(file.error.empty() ? FingerprintItem{file.results.cases, ""} : FingerprintItem{{}, file.error});
+  for (const Part& part : parts) {
+    for (const FileResults& file : part.content.files) {
+      paths.push_back(file.file);
+      items.push_back(file.error.empty() ? FingerprintItem{file.results.cases, ""} : FingerprintItem{{}, file.error});
+    }
   }
   return FingerprintOf(paths, items);
 }
