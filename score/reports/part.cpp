@@ -3,6 +3,7 @@
 #include "score/reports/part.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -117,6 +119,8 @@ Expected<void> ReadPart(Part& part, CaseSlots slots);
 Expected<void> ReadLines(Part& part, int fd, CaseSlots slots, bool headOnly);
 std::string NotPartWords(int fd, const std::string& shown, std::string_view firstLine);
 Expected<PartHeader> ReadHeader(const Json& header, const std::string& shown);
+template <typename T>
+void AskForLargePages(std::vector<T>& values, std::size_t threads);
 MergedRun Assemble(std::span<Part> parts, std::vector<TestCase> cases, std::vector<CaseRuns> runs, int minExposed);
 std::string PartsFingerprint(std::span<const Part> parts);
 
@@ -296,8 +300,16 @@ Expected<MergedRun> MergeParts(std::span<const std::string> paths, int minExpose
   std::size_t bytes = 0;
   for (const Part& part : parts) bytes += static_cast<std::size_t>(part.size);
   const bool placed = !each && items <= bytes / kShortestCaseLine;
-  std::vector<TestCase> cases(placed ? items : 0);
-  std::vector<CaseRuns> runs(placed ? items : 0);
+  std::vector<TestCase> cases;
+  std::vector<CaseRuns> runs;
+  if (placed) {
+    cases.reserve(items);
+    runs.reserve(items);
+    AskForLargePages(cases, threads);
+    AskForLargePages(runs, threads);
+    cases.resize(items);
+    runs.resize(items);
+  }
   std::vector<std::optional<Expected<void>>> read(parts.size());
   RunSideBySide(parts.size(), threads, [&](std::size_t i) {
     CaseSlots slots;
@@ -612,7 +624,8 @@ Expected<Part> ReadHead(const std::string& path) {
   part.path = path;
   part.header.path = EscapeInput(path);
   const std::string& shown = part.header.path;
-  const Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Not blocking, so that a FIFO is refused rather than waited on.
+  const Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.IsOpen()) return Error("cannot read " + shown + ": " + std::strerror(errno));
   struct stat status {};
   if (fstat(fd.Get(), &status) != 0) return Error("cannot read " + shown + ": " + std::strerror(errno));
@@ -833,6 +846,29 @@ Expected<PartHeader> ReadHeader(const Json& json, const std::string& shown) {
   if (!number) return Error(number.error() + " nor null");
   header.timeoutMs = *number;
   return header;
+}
+
+// Asks the kernel to back the room of `values` with large pages where it
+// can, and to make its pages on `threads` threads side by side: a million
+// cases are otherwise made one page fault after another.
+template <typename T>
+void AskForLargePages(std::vector<T>& values, std::size_t threads) {
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{1} << 21U;
+  char* const room = static_cast<char*>(static_cast<void*>(values.data()));
+  const auto start = std::bit_cast<std::uintptr_t>(room);
+  const std::uintptr_t end = start + values.capacity() * sizeof(T);
+  const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t last = end & ~(kLargePage - 1);
+  if (last <= first) return;
+  madvise(room + (first - start), last - first, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+  const std::uintptr_t pages = (last - first) / kLargePage;
+  RunSideBySide(threads, threads, [&](std::size_t turn) {
+    const std::uintptr_t from = pages * turn / threads;
+    const std::uintptr_t to = pages * (turn + 1) / threads;
+    if (to > from) madvise(room + (first - start) + from * kLargePage, (to - from) * kLargePage, MADV_POPULATE_WRITE);
+  });
+#endif
 }
 
 // The run of the parts: its `cases` and `runs`, or with --each the parts'

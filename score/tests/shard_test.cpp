@@ -2,6 +2,7 @@
 // line a case or file, and merge gives from the N parts every report byte for byte as the single
 // run gives it, timings aside; parts of different runs are refused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -503,7 +504,7 @@ TEST(LocateScoreMerge, RefusesForgedPartsOfFiles) {
   ExpectRefused(cases, ReadFile(dir / "P1"), ReadFile(dir / "P2"));
 }
 
-// A folder, or a file that cannot be opened, given as a part.
+// A folder, a FIFO, or a file that cannot be opened, given as a part.
 TEST(LocateScoreMerge, RefusesWhatIsNoFile) {
   const TempDir dir;
   ASSERT_EQ(0, RunScore({"--shard", "1/1", "-o", dir / "part", kCareless}).status);
@@ -513,7 +514,9 @@ TEST(LocateScoreMerge, RefusesWhatIsNoFile) {
   } cases[] = {
       {dir.path, dir.path + " is a folder, not a part of a run: write parts with --shard K/N"},
       {dir / "gone", "cannot read " + (dir / "gone") + ": No such file or directory"},
+      {dir / "fifo", dir / "fifo" + " is a FIFO, not a regular file, not a part of a run: merge reads parts from files"},
   };
+  ASSERT_EQ(0, mkfifo((dir / "fifo").c_str(), 0600));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.part);
     const Outcome outcome = RunScore({"merge", dir / "part", c.part});
