@@ -53,36 +53,57 @@ void WriteTextRows(std::ostream& out, std::span<const FileResults> files, Report
   out << '\n' << EachSummaryLine(files) << '\n';
 }
 
+// Written a member at a time, each file's report among them: memory stays
+// that of the buffer, whatever the count of files and cases.
 void WriteJsonRows(std::ostream& out, std::span<const FileResults> files, ReportStyle /*style*/) {
-  WriteJsonDocument(out, JsonRows(files));
-}
-
-Json JsonRows(std::span<const FileResults> files) {
-  Json rows = Json::array();
-  Json reports = Json::array();
+  JsonStream json(out);
+  json.Begin('{');
+  json.Member("schemaVersion", kJsonSchemaVersion);
+  json.Key("program");
+  json.Begin('{');
+  json.Member("name", "locate-score");
+  json.Member("version", LOCATE_SCORE_VERSION);
+  json.End();
+  json.Key("files");
+  json.Begin('[');
   for (const FileResults& file : files) {
     const Score& score = file.results.score;
     const bool ran = file.error.empty();
-    const auto count = [&](std::size_t n) { return ran ? Json(n) : Json(nullptr); };
-    rows.push_back({
-        {"file", file.file},
-        {"cases", count(score.cases.size())},
-        {"valid", count(ValidCount(score))},
-        {"wrong", count(score.wrongCount)},
-        {"exposed", ran ? Json(score.exposedCount) : Json(nullptr)},
-        {"surviving", ran ? Json(Surviving(score)) : Json(nullptr)},
-        {"smallestSet", count(file.results.analysis.smallestSet.size())},
-        {"error", ran ? Json(nullptr) : Json(file.error)},
-        {"status", ExitCode(file.status)},
-    });
-    reports.push_back(ran ? JsonReport(file.results) : Json(nullptr));
+    const auto count = [&](PlainKey key, std::size_t n) {
+      json.Key(key);
+      if (ran) {
+        json.Number(n);
+      } else {
+        json.Value(nullptr);
+      }
+    };
+    json.Begin('{');
+    json.Member("file", file.file);
+    count("cases", score.cases.size());
+    count("valid", ValidCount(score));
+    count("wrong", score.wrongCount);
+    json.Key("exposed");
+    json.Value(ran ? Json(score.exposedCount) : Json(nullptr));
+    json.Key("surviving");
+    json.Value(ran ? Json(Surviving(score)) : Json(nullptr));
+    count("smallestSet", file.results.analysis.smallestSet.size());
+    json.Key("error");
+    json.Value(ran ? Json(nullptr) : Json(file.error));
+    json.Member("status", ExitCode(file.status));
+    json.End();
   }
-  return {
-      {"schemaVersion", kJsonSchemaVersion},
-      {"program", {{"name", "locate-score"}, {"version", LOCATE_SCORE_VERSION}}},
-      {"files", std::move(rows)},
-      {"reports", std::move(reports)},
-  };
+  json.End();
+  json.Key("reports");
+  json.Begin('[');
+  for (const FileResults& file : files) {
+    if (file.error.empty()) {
+      WriteJsonReportValue(json, file.results);
+    } else {
+      json.Value(nullptr);
+    }
+  }
+  json.End();
+  json.End();
 }
 
 namespace {

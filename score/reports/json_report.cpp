@@ -32,6 +32,10 @@ void WriteNumbers(JsonStream& json, const auto& numbers);
 // count of cases.
 void WriteJsonReport(std::ostream& out, const Results& results, ReportStyle /*style*/) {
   JsonStream json(out);
+  WriteJsonReportValue(json, results);
+}
+
+void WriteJsonReportValue(JsonStream& json, const Results& results) {
   json.Begin('{');
   json.Member("schemaVersion", kJsonSchemaVersion);
   json.Key("program");
@@ -52,13 +56,6 @@ void WriteJsonReport(std::ostream& out, const Results& results, ReportStyle /*st
   json.Key("analyses");
   WriteAnalyses(json, results.analysis);
   json.End();
-}
-
-// Read back from what WriteJsonReport writes, for documents that hold reports.
-Json JsonReport(const Results& results) {
-  std::ostringstream text;
-  WriteJsonReport(text, results, {});
-  return Json::parse(text.str());
 }
 
 namespace {

@@ -2,10 +2,7 @@
 #ifndef SCORE_REPORTS_JSON_REPORT_H
 #define SCORE_REPORTS_JSON_REPORT_H
 
-#include <span>
-
 #include "score/reports/json_text.h"
-#include "score/scoring/each.h"
 #include "score/scoring/results.h"
 
 namespace locate_score {
@@ -13,11 +10,9 @@ namespace locate_score {
 // The "schemaVersion" of the documents below, which merge takes only of its own.
 inline constexpr int kJsonSchemaVersion = 1;
 
-// The document WriteJsonReport writes.
-[[nodiscard]] Json JsonReport(const Results& results);
-
-// The document WriteJsonRows writes.
-[[nodiscard]] Json JsonRows(std::span<const FileResults> files);
+// The document WriteJsonReport writes, as the next value of `json`, for the
+// documents that hold reports.
+void WriteJsonReportValue(JsonStream& json, const Results& results);
 
 }  // namespace locate_score
 

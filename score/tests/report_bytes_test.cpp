@@ -22,6 +22,7 @@
 #include "score/reports/report_formats.h"
 #include "score/reports/wording.h"
 #include "score/run/in_process_pool.h"
+#include "score/scoring/each.h"
 #include "score/scoring/results.h"
 
 namespace locate_score {
@@ -363,6 +364,47 @@ TEST(StreamedReports, SameBytesAsBuiltWholeOnRandomRuns) {
       ExpectSameBytes(RandomResults(random, count));
     }
   }
+}
+
+// The rows of --each: files of random runs, and files not scored with odd
+// bytes in their names and errors.
+TEST(StreamedReports, SameBytesAsBuiltWholeForRowsOfFiles) {
+  std::mt19937 random(11);
+  std::vector<FileResults> files;
+  for (const std::size_t count : {0U, 1U, 30U, 200U}) {
+    Results results = RandomResults(random, count);
+    const ExitStatus status = results.status;
+    files.push_back({"dir/" + OddBytes(random, 4) + ".cases", "", std::move(results), status});
+    files.push_back({OddBytes(random, 4), OddBytes(random, 9) + ": no '=>'", {}, ExitStatus::NotScored});
+  }
+  Tree rows = Tree::array();
+  Tree reports = Tree::array();
+  for (const FileResults& file : files) {
+    const Score& score = file.results.score;
+    const bool ran = file.error.empty();
+    const auto count = [&](std::size_t n) { return ran ? Tree(n) : Tree(nullptr); };
+    rows.push_back({
+        {"file", file.file},
+        {"cases", count(score.cases.size())},
+        {"valid", count(ValidCount(score))},
+        {"wrong", count(score.wrongCount)},
+        {"exposed", ran ? Tree(score.exposedCount) : Tree(nullptr)},
+        {"surviving", ran ? Tree(Surviving(score)) : Tree(nullptr)},
+        {"smallestSet", count(file.results.analysis.smallestSet.size())},
+        {"error", ran ? Tree(nullptr) : Tree(file.error)},
+        {"status", ExitCode(file.status)},
+    });
+    reports.push_back(ran ? ReferenceJson(file.results) : Tree(nullptr));
+  }
+  const Tree document = {
+      {"schemaVersion", 1},
+      {"program", {{"name", "locate-score"}, {"version", LOCATE_SCORE_VERSION}}},
+      {"files", std::move(rows)},
+      {"reports", std::move(reports)},
+  };
+  std::ostringstream out;
+  FindFormat("json")->writeEach(out, files, {});
+  EXPECT_EQ(Dumped(document, 2) + "\n", out.str());
 }
 
 }  // namespace
