@@ -1,11 +1,13 @@
 // The streamed JSON of the json, mutation-report and html formats gives the
 // bytes of documents built whole and dumped by nlohmann-json: its strings on
 // seeded random bytes, and whole reports on the examples and on seeded random
-// runs with odd bytes in every name, input and output.
+// runs with odd bytes in every name, input and output; and the parts of a
+// run give such runs back whole.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <fstream>
@@ -14,16 +16,20 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "score/cases/case_file.h"
 #include "score/reports/json_text.h"
 #include "score/reports/locator_checks.h"
+#include "score/reports/part.h"
+#include "score/reports/part_checks.h"
 #include "score/reports/report_formats.h"
 #include "score/reports/wording.h"
 #include "score/run/in_process_pool.h"
 #include "score/scoring/each.h"
 #include "score/scoring/results.h"
+#include "score/tests/temp_dir.h"
 
 namespace locate_score {
 
@@ -405,6 +411,53 @@ TEST(StreamedReports, SameBytesAsBuiltWholeForRowsOfFiles) {
   std::ostringstream out;
   FindFormat("json")->writeEach(out, files, {});
   EXPECT_EQ(Dumped(document, 2) + "\n", out.str());
+}
+
+// Random runs written as parts and merged come back byte for byte: every
+// name, file and input of odd bytes, every answer, end, code, output and
+// count of bytes dropped, cut into one part or three.
+TEST(Parts, GiveBackRandomRunsWhole) {
+  std::mt19937 random(5);
+  for (const std::size_t count : {1U, 40U, 3000U}) {
+    for (const unsigned parts : {1U, 3U}) {
+      SCOPED_TRACE(testing::Message() << count << " cases in " << parts << " parts");
+      const Results whole = RandomResults(random, count);
+      const TempDir dir;
+      const std::vector<std::string> paths = {dir / "odd\t\xff.cases"};
+      CaseFile caseFile{whole.cases, {}};
+      const std::string fingerprint = Fingerprint(paths, {&caseFile, 1});
+      std::vector<std::string> written;
+      for (unsigned part = 1; part <= parts; ++part) {
+        const ItemRange range = PartItems(count, part, parts);
+        const auto first = static_cast<std::ptrdiff_t>(range.begin);
+        const auto last = static_cast<std::ptrdiff_t>(range.end);
+        Results some = Collect({whole.cases.begin() + first, whole.cases.begin() + last},
+                               {whole.runs.begin() + first, whole.runs.begin() + last});
+        written.push_back(dir / ("part-" + std::to_string(part)));
+        std::ofstream out(written.back(), std::ios::binary);
+        WritePart(out, some, {.part = part, .parts = parts, .items = count, .fingerprint = fingerprint, .files = paths,
+                                    .each = false, .program = std::nullopt, .timeout = {}});
+      }
+      std::reverse(written.begin(), written.end());
+      const Expected<MergedRun> merged = MergeParts(written, whole.minExposed);
+      ASSERT_TRUE(merged) << merged.error();
+      ASSERT_EQ(count, merged->results.cases.size());
+      for (std::size_t i = 0; i < count; ++i) {
+        const TestCase& want = whole.cases[i];
+        const TestCase& got = merged->results.cases[i];
+        ASSERT_EQ(std::tie(want.name, want.file, want.line, want.input, want.expected),
+                  std::tie(got.name, got.file, got.line, got.input, got.expected));
+        for (std::size_t impl = 0; impl < ImplCount; ++impl) {
+          const RunResult wantRun = whole.runs[i][impl];
+          const RunResult gotRun = merged->results.runs[i][impl];
+          ASSERT_EQ(std::tie(wantRun.output, wantRun.end, wantRun.code, wantRun.droppedBytes),
+                    std::tie(gotRun.output, gotRun.end, gotRun.code, gotRun.droppedBytes))
+              << "case " << i << ", implementation " << impl;
+        }
+      }
+      EXPECT_EQ(Written("json", whole), Written("json", merged->results));
+    }
+  }
 }
 
 }  // namespace
