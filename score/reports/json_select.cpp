@@ -20,9 +20,9 @@ namespace locate_score {
 
 namespace {
 
-// Reads `fd`, which it does not own, or some text, and follows the document's shape byte by
-// byte: how deep its brackets are, whether a string is open and how long the
-// current string or number is. It ends the input early, as a file would end,
+// Reads `fd`, which it does not own, or some text, and follows the
+// document's shape byte by byte: how deep its brackets are, whether a string
+// is open and how long the current string or number is. It ends the input early, as a file would end,
 // at a token longer than the limit or at a failed read, and says which.
 class WatchedInput : public std::streambuf {
  public:

@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -118,7 +117,7 @@ Expected<Part> ReadHead(const std::string& path);
 Expected<void> ReadPart(Part& part, CaseSlots slots);
 Expected<void> ReadLines(Part& part, int fd, CaseSlots slots, bool headOnly);
 std::string NotPartWords(int fd, const std::string& shown, std::string_view firstLine);
-Expected<PartHeader> ReadHeader(const Json& header, const std::string& shown);
+Expected<PartHeader> ReadHeader(const Json& json, const std::string& shown);
 template <typename T>
 void AskForLargePages(std::vector<T>& values, std::size_t threads);
 MergedRun Assemble(std::span<Part> parts, std::vector<TestCase> cases, std::vector<CaseRuns> runs, int minExposed);
@@ -232,7 +231,8 @@ std::string Fingerprint(std::span<const std::string> paths, std::span<const Case
 
 void WritePart(std::ostream& out, const Results& results, const PartOrigin& origin) {
   PartText text(out);
-  text.Text() += HeaderOf(origin, results.elapsed.count(), results.probeExposes).dump(-1, ' ', false, Json::error_handler_t::replace);
+  const Json header = HeaderOf(origin, results.elapsed.count(), results.probeExposes);
+  text.Text() += header.dump(-1, ' ', false, Json::error_handler_t::replace);
   text.Text() += '\n';
   const std::string* lastFile = nullptr;
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
@@ -267,7 +267,8 @@ void WriteEachPart(std::ostream& out, std::span<const FileResults> files, const 
 }
 
 Expected<MergedRun> MergeParts(std::span<const std::string> paths, int minExposed) {
-  const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(paths.size(), std::thread::hardware_concurrency()));
+  const std::size_t threads =
+      std::max<std::size_t>(1, std::min<std::size_t>(paths.size(), std::thread::hardware_concurrency()));
   std::vector<std::optional<Expected<Part>>> heads(paths.size());
   RunSideBySide(paths.size(), threads, [&](std::size_t i) { heads[i].emplace(ReadHead(paths[i])); });
   std::vector<Part> parts;
@@ -284,7 +285,8 @@ Expected<MergedRun> MergeParts(std::span<const std::string> paths, int minExpose
       return Error(same.error());
     }
   }
-  std::stable_sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.origin.part < b.origin.part; });
+  std::stable_sort(parts.begin(), parts.end(),
+                   [](const Part& a, const Part& b) { return a.origin.part < b.origin.part; });
   std::vector<const PartHeader*> headers;
   std::vector<const PartOriginRead*> origins;
   for (const Part& part : parts) {
@@ -359,7 +361,8 @@ std::uint64_t HashOf(std::initializer_list<std::string_view> texts) {
 
 std::uint64_t CaseHash(const TestCase& c) {
   std::array<char, 24> line{};
-  const std::string_view number(line.data(), static_cast<std::size_t>(std::to_chars(line.begin(), line.end(), c.line).ptr - line.data()));
+  const char* end = std::to_chars(line.begin(), line.end(), c.line).ptr;
+  const std::string_view number(line.data(), static_cast<std::size_t>(end - line.data()));
   return HashOf({c.file, number, c.name, c.input, c.expected});
 }
 
@@ -506,7 +509,7 @@ Expected<std::string> Unescaped(std::string_view field, const PartPlace& where) 
       bytes += static_cast<char>(digit(field[i + 2]) * 16 + digit(field[i + 3]));
       i += 3;
     } else {
-      return Error(where.Shown() + " holds an escape other than \\\\ and \\xhh");
+      return Error(where.Shown() + R"( holds an escape other than \\ and \xhh)");
     }
   }
   return bytes;
@@ -563,9 +566,9 @@ class Members {
     return NumberIn(**value);
   }
   static PartNumber NumberIn(const Json& number) {
-    if (number.is_number_unsigned()) return PartNumber(number.get<std::uint64_t>());
-    if (number.is_number_integer()) return PartNumber(number.get<std::int64_t>());
-    return PartNumber(number.get<double>());
+    if (number.is_number_unsigned()) return {number.get<std::uint64_t>()};
+    if (number.is_number_integer()) return {number.get<std::int64_t>()};
+    return {number.get<double>()};
   }
 
  private:
@@ -631,7 +634,8 @@ Expected<Part> ReadHead(const std::string& path) {
   if (fstat(fd.Get(), &status) != 0) return Error("cannot read " + shown + ": " + std::strerror(errno));
   if (S_ISDIR(status.st_mode)) return Error(shown + " is a folder, not a part of a run: write parts with --shard K/N");
   if (!S_ISREG(status.st_mode)) {
-    return Error(shown + " is " + NotRegularWords(status.st_mode) + ", not a part of a run: merge reads parts from files");
+    return Error(shown + " is " + NotRegularWords(status.st_mode) +
+                 ", not a part of a run: merge reads parts from files");
   }
   part.size = status.st_size;
   if (const Expected<void> read = ReadLines(part, fd.Get(), {}, true); !read) return Error(read.error());

@@ -1,6 +1,6 @@
-// The files of a study in parts: each part written as the JSON report of
-// its cases with what it was cut from, and the parts read back and put
-// together (merge).
+// The files of a study in parts: each part written as a line of what it was
+// cut from and a line a case (or file), and the parts read back a line at a
+// time and put together (merge).
 #ifndef SCORE_REPORTS_PART_H
 #define SCORE_REPORTS_PART_H
 
@@ -37,12 +37,11 @@ struct PartOrigin {
   std::chrono::milliseconds timeout{};  // of a --program run
 };
 
-// Writes the part's JSON: the JSON report of `results` with the member
-// "shard" added.
+// Writes the part of `results`: its header line, then a line a case.
 void WritePart(std::ostream& out, const Results& results, const PartOrigin& origin);
 
-// Writes the part of an --each run: the JSON rows of `files` with the member
-// "shard" added.
+// Writes the part of an --each run: its header line, then a line a file,
+// each scored file's cases after it.
 void WriteEachPart(std::ostream& out, std::span<const FileResults> files, const PartOrigin& origin);
 
 // The parts' run put back together: its results, or with --each its files.
@@ -52,8 +51,9 @@ struct MergedRun {
   std::vector<FileResults> files;
 };
 
-// Reads the parts at `paths`, all N parts of one run in any order, and puts
-// them together, each file's status by `minExposed`; or says why not.
+// Reads the parts at `paths`, all N parts of one run in any order, each on
+// a thread, its cases straight into their places in the run, and puts them
+// together, each file's status by `minExposed`; or says why not.
 [[nodiscard]] Expected<MergedRun> MergeParts(std::span<const std::string> paths, int minExposed);
 
 }  // namespace locate_score

@@ -141,7 +141,9 @@ char RunMark(const RunResult& run) {
 Expected<std::pair<TestCase, CaseRuns>> CheckCase(PartCase read, const PartPlace& where) {
   const auto line = WholeIn(read.line, 1, kMaxExact, PartPlace(where, "line"));
   if (!line) return Error(line.error());
-  if (!IsExpectedAnswer(read.expected)) return Error(PartPlace(where, "expected").Shown() + " is not a position word nor empty");
+  if (!IsExpectedAnswer(read.expected)) {
+    return Error(PartPlace(where, "expected").Shown() + " is not a position word nor empty");
+  }
   const PartPlace runsPlace(where, "runs");
   if (read.marks.size() != ImplCount) {
     return Error(runsPlace.Shown() + " holds " + Plural(read.marks.size(), "run", "runs") +
