@@ -88,8 +88,9 @@ constexpr std::size_t kMaxPartLine = std::size_t{16} << 20U;
 // The longest string or number of the header, which holds file names of a
 // command line.
 constexpr std::size_t kMaxHeaderToken = std::size_t{1} << 20U;
-// How much of a part is written or read at a time.
+// How much of a part is written at a time, and read at first.
 constexpr std::size_t kPartChunk = std::size_t{1} << 20U;
+constexpr std::size_t kReadChunk = std::size_t{1} << 16U;
 
 // The members of a part's header that merge reads; the rest is skipped unread.
 constexpr std::string_view kHeaderPaths[] = {
@@ -129,7 +130,7 @@ class PartLines {
  public:
   enum class Got { Line, End, CutShort, TooLong, ReadError };
 
-  explicit PartLines(int fd) : fd_(fd) { buffer_.resize(kPartChunk); }
+  explicit PartLines(int fd) : fd_(fd) { buffer_.resize(kReadChunk); }
 
   // The next line without its line end, in `line` until the next call.
   Got Next(std::string_view& line) {
@@ -162,7 +163,9 @@ class PartLines {
       end_ -= begin_;
       begin_ = 0;
     }
-    if (buffer_.size() - end_ < kPartChunk / 2) buffer_.resize(std::min(buffer_.size() * 2, kMaxPartLine + kPartChunk));
+    if (buffer_.size() - end_ < kReadChunk / 2) {
+      buffer_.resize(std::min(buffer_.size() * 2, kMaxPartLine + kReadChunk));
+    }
     ssize_t got = 0;
     do {
       got = read(fd_, buffer_.data() + end_, buffer_.size() - end_);
