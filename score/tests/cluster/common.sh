@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the cluster tests share, sourced by bash: skipping, a folder and a name
 # of the test's own, the guide's block, waiting, and the check that a run left
 # nothing behind.
