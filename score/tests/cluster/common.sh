@@ -44,7 +44,8 @@ guide_block() {
 start() {
   local log=$1
   shift
-  "$@" >"$log" 2>&1 &
+  # In the test's folder, so that what it leaves running is known by it.
+  (cd "$work" && exec "$@") >"$log" 2>&1 &
   started+=($!)
 }
 
@@ -75,17 +76,24 @@ not_running() {
   ! kill -0 "$1" 2>/dev/null
 }
 
-# The processes whose command line names the test or that work in its folder.
+# The processes whose command line names the test, or that work in its folder
+# or hold a file of it open.
 leftover_processes() {
-  local proc pid line
+  local proc pid line fd
   for proc in /proc/[0-9]*; do
     pid=${proc#/proc/}
     ((pid == $$ || pid == BASHPID)) && continue
     line=$(tr '\0' ' ' 2>/dev/null <"$proc/cmdline") || continue
-    if [[ $line == *"$id"* || $line == *"$work"* ||
-      $(readlink "$proc/cwd" 2>/dev/null) == "$work"* ]]; then
+    if [[ $line == *"$id"* || $line == *"$work"* ]]; then
       echo "$pid $line"
+      continue
     fi
+    for fd in "$proc/cwd" "$proc"/fd/*; do
+      if [[ $(readlink "$fd" 2>/dev/null) == "$work"* ]]; then
+        echo "$pid $line"
+        break
+      fi
+    done
   done
 }
 
@@ -95,8 +103,11 @@ check_nothing_left() {
   local status=0 processes
   processes=$(leftover_processes)
   if [[ -n $processes ]]; then
-    echo "left running:" >&2
+    echo "left running, now killed:" >&2
     echo "$processes" >&2
+    local pids
+    read -r -d '' -a pids < <(cut -d' ' -f1 <<<"$processes") || true
+    kill -KILL "${pids[@]}" 2>/dev/null
     status=1
   fi
   if ip netns list 2>/dev/null | grep -q "^$id"; then
