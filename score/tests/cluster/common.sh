@@ -97,6 +97,16 @@ leftover_processes() {
   done
 }
 
+# On a failure, the end of each daemon's log, before the folder goes.
+show_logs() {
+  local log
+  for log in "$work"/log/*; do
+    [[ -s $log ]] || continue
+    echo "--- the end of $(basename "$log"):" >&2
+    tail -n 15 "$log" >&2
+  done
+}
+
 # Fails the test when a process, a network namespace or a file it made is
 # still there; the last step of every run.
 check_nothing_left() {
