@@ -9,8 +9,9 @@ skip() {
   exit 77
 }
 
+# Skips unless root, saying what for.
 need_root() {
-  ((EUID == 0)) || skip "needs root to start daemons and network namespaces"
+  ((EUID == 0)) || skip "needs root $*"
 }
 
 # Skips unless every named command is installed (by absolute path or on PATH).
