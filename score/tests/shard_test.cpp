@@ -561,7 +561,7 @@ TEST(LocateScoreShard, UsageErrors) {
       {"part beyond the count", {"--shard", "4/3", kCareless}, "--shard takes K/N, part K of N from 1 to 4096, not '4/3'"},
       {"no count", {"--shard=3", kCareless}, "--shard takes K/N, part K of N from 1 to 4096, not '3'"},
       {"a format other than json", {"--shard", "1/2", "--format", "tap", kCareless},
-       "--shard writes the JSON report of its part, not tap: locate-score merge writes the other formats"},
+       "--shard writes a part of the run, not a report in tap: locate-score merge writes the reports"},
       {"merge given run options", {"merge", "--program", LOCATE_POINT_PATH, kCareless},
        "merge takes --format, -o, -v and --min-exposed, not --program; the parts hold the rest"},
       {"merge given jobs", {"merge", "-vj", "4", kCareless},

@@ -10,8 +10,8 @@ Expected<void> FitReports(Plan& plan, bool each) {
     const std::string name(report.format->name);
     if (plan.shard) {
       if (report.formatGiven && name != "json") {
-        return Error("--shard writes the JSON report of its part, not " + name +
-                     ": locate-score merge writes the other formats");
+        return Error("--shard writes a part of the run, not a report in " + name +
+                     ": locate-score merge writes the reports");
       }
       report.format = FindFormat("json");
     } else if (each && report.format->writeEach == nullptr) {

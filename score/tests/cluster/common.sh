@@ -1,0 +1,136 @@
+# shellcheck shell=bash
+# What the cluster tests share, sourced by bash: skipping, a folder and a name
+# of the test's own, the guide's block, waiting, and the check that a run left
+# nothing behind.
+
+# Exits with ctest's skip status and the reason on one line.
+skip() {
+  echo "skipped: $*"
+  exit 77
+}
+
+# Skips unless root, saying what for.
+need_root() {
+  ((EUID == 0)) || skip "needs root $*"
+}
+
+# Skips unless every named command is installed (by absolute path or on PATH).
+need_commands() {
+  local command
+  for command in "$@"; do
+    [[ -x $command ]] || command -v "$command" >/dev/null ||
+      skip "$command is not installed (tools/setup installs it)"
+  done
+}
+
+# The test's folder and a short name of its own for ports, sockets and
+# namespaces, so that two checkouts may run side by side.
+make_work() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/locate-cluster.XXXXXXXX")
+  id=lc${work##*.}
+  started=()
+}
+
+# The lines of the first ```shell block after the guide's line holding `marker`.
+guide_block() {
+  local guide=$1 marker=$2
+  awk -v marker="$marker" 'inside && /^```$/ { exit }
+       inside { print }
+       found && /^```shell$/ { inside = 1 }
+       index($0, marker) { found = 1 }' "$guide"
+}
+
+# Runs a daemon in the background, its output in `log`, remembered for the
+# stop at the end.
+start() {
+  local log=$1
+  shift
+  # In the test's folder, so that what it leaves running is known by it.
+  (cd "$work" && exec "$@") >"$log" 2>&1 &
+  started+=($!)
+}
+
+# Waits up to `seconds` for `condition` to hold; false when it never did.
+wait_for() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.2
+  done
+}
+
+# Stops what `start` started, the last first, waiting for each to end.
+stop_started() {
+  local i pid
+  for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+    pid=${started[i]}
+    kill "$pid" 2>/dev/null || continue
+    wait_for 20 not_running "$pid" || kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  started=()
+}
+
+not_running() {
+  ! kill -0 "$1" 2>/dev/null
+}
+
+# The processes whose command line names the test, or that work in its folder
+# or hold a file of it open.
+leftover_processes() {
+  local proc pid line fd
+  for proc in /proc/[0-9]*; do
+    pid=${proc#/proc/}
+    ((pid == $$ || pid == BASHPID)) && continue
+    line=$(tr '\0' ' ' 2>/dev/null <"$proc/cmdline") || continue
+    if [[ $line == *"$id"* || $line == *"$work"* ]]; then
+      echo "$pid $line"
+      continue
+    fi
+    for fd in "$proc/cwd" "$proc"/fd/*; do
+      if [[ $(readlink "$fd" 2>/dev/null) == "$work"* ]]; then
+        echo "$pid $line"
+        break
+      fi
+    done
+  done
+}
+
+# On a failure, the end of each daemon's log, before the folder goes.
+show_logs() {
+  local log
+  for log in "$work"/log/*; do
+    [[ -s $log ]] || continue
+    echo "--- the end of $(basename "$log"):" >&2
+    tail -n 15 "$log" >&2
+  done
+}
+
+# Fails the test when a process, a network namespace or a file it made is
+# still there; the last step of every run.
+check_nothing_left() {
+  local status=0 processes
+  processes=$(leftover_processes)
+  if [[ -n $processes ]]; then
+    echo "left running, now killed:" >&2
+    echo "$processes" >&2
+    local pids
+    read -r -d '' -a pids < <(cut -d' ' -f1 <<<"$processes") || true
+    kill -KILL "${pids[@]}" 2>/dev/null
+    status=1
+  fi
+  if ip netns list 2>/dev/null | grep -q "^$id"; then
+    echo "left a network namespace: $(ip netns list | grep "^$id" | tr '\n' ' ')" >&2
+    status=1
+  fi
+  local path
+  for path in "$work" "$@"; do
+    if [[ -e $path || -L $path ]]; then
+      echo "left $path" >&2
+      status=1
+    fi
+  done
+  return "$status"
+}
