@@ -119,7 +119,8 @@ case at all; 3 a case is wrong; 4 a run could not be made, even when tried
 again, so the score is incomplete (wins over 2 and 3); 1 a usage or case-file
 error, or a program that cannot run at all. With --each, the worst row's, and
 5 when a file has a malformed line (wins over 2, 3 and 4; a file or folder
-that cannot be read is 1). suggest: 0 when the cases are written, 1 as above.
+that cannot be read is 1). suggest: 0 when the cases are written, 4 when a
+run could not be made, 1 as above.
 )";
 
 // The column where an option's help starts in the usage text.
