@@ -90,6 +90,7 @@ ExitStatus RunMerge(Plan& plan, Console& console) {
 
 // suggest finds the program of --program as a run does, and may have no file.
 ExitStatus RunSuggest(Plan& plan, Console& console) {
+  plan.probes = true;
   if (plan.program) {
     const Expected<std::string> program = FindProgram(*plan.program, std::getenv("PATH"));
     if (!program) return CannotRun(console.err, *plan.program, program.error());

@@ -75,12 +75,4 @@ Suggestion SuggestProbes(std::span<const ExposureMask> probeExposes, ExposureMas
   return suggestion;
 }
 
-std::vector<int> ImplementationsOf(ExposureMask mask) {
-  std::vector<int> impls;
-  for (int impl = 1; impl < ImplCount; ++impl) {
-    if ((mask & (1U << (impl - 1))) != 0) impls.push_back(impl);
-  }
-  return impls;
-}
-
 }  // namespace locate_score

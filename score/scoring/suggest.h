@@ -33,9 +33,6 @@ struct Suggestion {
 // together everything any of them exposes beyond `exposed`; found exactly.
 [[nodiscard]] Suggestion SuggestProbes(std::span<const ExposureMask> probeExposes, ExposureMask exposed);
 
-// The implementations of `mask`, ascending.
-[[nodiscard]] std::vector<int> ImplementationsOf(ExposureMask mask);
-
 }  // namespace locate_score
 
 #endif  // SCORE_SCORING_SUGGEST_H

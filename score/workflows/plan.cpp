@@ -25,7 +25,7 @@ Expected<void> FitReports(Plan& plan, bool each) {
 }
 
 bool RunsProbes(const Plan& plan) {
-  if (!plan.program || plan.shard) return true;
+  if (!plan.program || plan.shard || plan.probes) return true;
   return std::any_of(plan.reports.begin(), plan.reports.end(), [&](const ReportRequest& report) {
     const MapShown shown = report.format->showsMap;
     return shown == MapShown::Always || (shown == MapShown::WithAnalyses && plan.verbose && !plan.each);
