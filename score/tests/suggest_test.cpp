@@ -377,6 +377,19 @@ TEST(LocateScoreSuggest, SaysWhatNoProbeExposes) {
   EXPECT_EQ(static_cast<ExposureMask>(kAllFaulty & ~Bits({5})), ExposedBy(appended));
 }
 
+// The file is read whole before its cases are written, so they may be
+// appended to it by the shell that runs suggest.
+TEST(LocateScoreSuggest, AppendsToTheFileItReads) {
+  const TempDir dir;
+  const std::string file = dir / "my.cases";
+  WriteFile(file, ReadFile(kCareless));
+  const Outcome outcome = RunProcess(
+      "/bin/sh", {"-c", "exec \"$0\" suggest \"$1\" >> \"$1\"", LOCATE_SCORE_PATH, file}, "");
+  EXPECT_EQ(0, outcome.status) << outcome.err;
+  EXPECT_EQ(kAllFaulty, ExposedBy(file));
+  EXPECT_TRUE(ReadFile(file).starts_with(ReadFile(kCareless)));
+}
+
 TEST(LocateScoreSuggest, FullStandardOutputIsAnError) {
   const Outcome outcome = RunProcess(LOCATE_SCORE_PATH, {"suggest", kCareless}, "", {.sink = Sink::DevFull});
   EXPECT_EQ("locate-score: cannot write the report: No space left on device\n", outcome.err);
