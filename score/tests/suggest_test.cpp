@@ -390,6 +390,27 @@ TEST(LocateScoreSuggest, AppendsToTheFileItReads) {
   EXPECT_TRUE(ReadFile(file).starts_with(ReadFile(kCareless)));
 }
 
+// A program whose reference fails on empty input, where every other
+// implementation's run then differs from it: no such probe is suggested, for
+// no case can expect that answer, and the others still expose all thirteen.
+TEST(LocateScoreSuggest, LeavesOutProbesTheReferenceFails) {
+  const TempDir dir;
+  const std::string program = dir / "fails-on-nothing";
+  WriteFile(program, "#!/bin/sh\ninput=$(cat)\n[ \"$1\" = 0 ] && [ -z \"$input\" ] && exit 3\nprintf '%s' \"$input\" | "
+                     "exec '" + std::string(LOCATE_POINT_PATH) + "' \"$@\"\n");
+  chmod(program.c_str(), 0700);
+  const Outcome outcome = RunScore({"suggest", "--program", program, kCareless});
+  EXPECT_EQ(0, outcome.status) << outcome.err;
+  EXPECT_EQ("", outcome.err);
+  const CaseFile read = ParseCases(outcome.out, "suggested");
+  ASSERT_TRUE(read.errors.empty());
+  for (const TestCase& c : read.cases) EXPECT_NE("", c.input) << c.name;
+  const std::string appended = dir / "appended.cases";
+  WriteFile(appended, ReadFile(kCareless) + outcome.out);
+  const Outcome scored = RunScore({"--program", program, appended});
+  EXPECT_EQ("exposed 13 of 13 faulty implementations · 19 cases, 0 wrong", FirstLine(scored.out)) << outcome.out;
+}
+
 TEST(LocateScoreSuggest, FullStandardOutputIsAnError) {
   const Outcome outcome = RunProcess(LOCATE_SCORE_PATH, {"suggest", kCareless}, "", {.sink = Sink::DevFull});
   EXPECT_EQ("locate-score: cannot write the report: No space left on device\n", outcome.err);
