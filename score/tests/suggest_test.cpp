@@ -359,6 +359,16 @@ TEST_P(LocateScoreSuggestOutcome, OutputErrorsAndStatus) {
 INSTANTIATE_TEST_SUITE_P(Runs, LocateScoreSuggestOutcome, testing::ValuesIn(kOutcomeCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// --help, after suggest too, gives its synopsis and what it takes.
+TEST(LocateScoreSuggest, HelpListsIt) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"suggest", "--help"}}) {
+    const Outcome help = RunScore(args);
+    EXPECT_EQ(0, help.status);
+    EXPECT_NE(std::string::npos, help.out.find("\n  or:  locate-score suggest [OPTION]... [FILE]...\n"));
+    EXPECT_NE(std::string::npos, help.out.find("it takes --program, -j, --timeout-ms and --no-share-runs"));
+  }
+}
+
 // A program whose implementation 5 answers as the reference: no probe exposes
 // it, which standard error says, and the cases expose all the others.
 TEST(LocateScoreSuggest, SaysWhatNoProbeExposes) {
