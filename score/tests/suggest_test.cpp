@@ -394,7 +394,7 @@ TEST(LocateScoreSuggest, AppendsToTheFileItReads) {
   const std::string file = dir / "my.cases";
   WriteFile(file, ReadFile(kCareless));
   const Outcome outcome = RunProcess(
-      "/bin/sh", {"-c", "exec \"$0\" suggest \"$1\" >> \"$1\"", LOCATE_SCORE_PATH, file}, "");
+      "/bin/sh", {"-c", R"(exec "$0" suggest "$1" >> "$1")", LOCATE_SCORE_PATH, file}, "");
   EXPECT_EQ(0, outcome.status) << outcome.err;
   EXPECT_EQ(kAllFaulty, ExposedBy(file));
   EXPECT_TRUE(ReadFile(file).starts_with(ReadFile(kCareless)));
