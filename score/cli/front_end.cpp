@@ -14,6 +14,7 @@
 #include "score/workflows/merge.h"
 #include "score/workflows/report_set.h"
 #include "score/workflows/score_run.h"
+#include "score/workflows/suggest.h"
 #include "score/workflows/watch.h"
 
 namespace locate_score {
@@ -23,6 +24,7 @@ namespace {
 ExitStatus Run(std::span<const char* const> args, std::istream& in, std::ostream& out, std::ostream& err,
                Terminal terminal);
 ExitStatus RunMerge(Plan& plan, Console& console);
+ExitStatus RunSuggest(Plan& plan, Console& console);
 
 }  // namespace
 
@@ -35,9 +37,12 @@ namespace {
 
 ExitStatus Run(std::span<const char* const> args, std::istream& in, std::ostream& out, std::ostream& err,
                Terminal terminal) {
-  const bool merge = !args.empty() && std::string_view(args[0]) == "merge";
-  Expected<Options> parsed =
-      merge ? ParseOptions(args.subspan(1), Command::Merge) : ParseOptions(args, Command::Score);
+  const std::string_view first = args.empty() ? "" : args[0];
+  const bool merge = first == "merge";
+  const bool suggest = first == "suggest";
+  Expected<Options> parsed = merge     ? ParseOptions(args.subspan(1), Command::Merge)
+                             : suggest ? ParseOptions(args.subspan(1), Command::Suggest)
+                                       : ParseOptions(args, Command::Score);
   if (!parsed) return UsageError(err, parsed.error());
   Options& options = *parsed;
   if (options.help) {
@@ -53,6 +58,7 @@ ExitStatus Run(std::span<const char* const> args, std::istream& in, std::ostream
   if (terminal.progress) console.progress = [&err] { return ProgressBar(err); };
   Plan& plan = options.plan;
   if (merge) return RunMerge(plan, console);
+  if (suggest) return RunSuggest(plan, console);
   if (plan.files.empty()) return UsageError(err, "no case file given");
   if (const Expected<void> fitted = FitReports(plan, plan.each); !fitted) return UsageError(err, fitted.error());
   if (plan.watch && plan.shard) return UsageError(err, "--watch scores the whole run, not a --shard");
@@ -80,6 +86,17 @@ ExitStatus Run(std::span<const char* const> args, std::istream& in, std::ostream
 ExitStatus RunMerge(Plan& plan, Console& console) {
   if (plan.files.empty()) return UsageError(console.err, "merge: no part given");
   return Merge(plan, console);
+}
+
+// suggest finds the program of --program as a run does, and may have no file.
+ExitStatus RunSuggest(Plan& plan, Console& console) {
+  plan.probes = true;
+  if (plan.program) {
+    const Expected<std::string> program = FindProgram(*plan.program, std::getenv("PATH"));
+    if (!program) return CannotRun(console.err, *plan.program, program.error());
+    plan.programPath = *program;
+  }
+  return Suggest(plan, console);
 }
 
 }  // namespace

@@ -40,10 +40,12 @@ struct OptionRow {
   std::string_view valueName;  // empty for an option without a value
   std::string help;            // lines for the usage text
   bool forMerge = false;       // merge takes it too
+  bool forSuggest = false;     // suggest takes it too
 };
 
-// What merge takes, as its refusal of any other option names it.
+// What merge and suggest take, as their refusals of any other option name it.
 constexpr std::string_view kMergeOptions = "--format, -o, -v and --min-exposed";
+constexpr std::string_view kSuggestOptions = "--program, -j, --timeout-ms and --no-share-runs";
 
 // Every option, in the order the usage text lists them.
 std::vector<OptionRow> OptionTable() {
@@ -51,12 +53,14 @@ std::vector<OptionRow> OptionTable() {
       {"program", kProgram, "PATH",
        "run `PATH N test-case` as a process for every run\n"
        "(default: the locator library itself, in-process);\n"
-       "a PATH without a slash is looked up in $PATH"},
+       "a PATH without a slash is looked up in $PATH",
+       false, true},
       {"jobs", kJobs, "N",
-       "runs at a time: processes with --program, threads\nin-process (default: one a core)"},
+       "runs at a time: processes with --program, threads\nin-process (default: one a core)", false, true},
       {"timeout-ms", kTimeout, "MS",
        "kill a process run after MS milliseconds (default: " +
-           std::to_string(kDefaultTimeout.count()) + ")"},
+           std::to_string(kDefaultTimeout.count()) + ")",
+       false, true},
       {"min-exposed", kMinExposed, "K",
        "succeed once K of the " + std::to_string(FaultyCount) + " are exposed (default: " +
            std::to_string(FaultyCount) + ")",
@@ -73,16 +77,18 @@ std::vector<OptionRow> OptionTable() {
        "score only the K-th of N parts of the cases (with\n--each, of the FILEs) and write the JSON report\n"
        "of that part, for `locate-score merge`"},
       {"no-share-runs", kNoShareRuns, "",
-       "with --program, run every case, even one whose input\nan earlier case gave (default: each distinct input\nonce, its runs given to every case with it)"},
+       "with --program, run every case, even one whose input\nan earlier case gave (default: each distinct input\nonce, its runs given to every case with it)",
+       false, true},
       {"watch", kWatch, "",
        "score again whenever a FILE is saved, on a terminal;\nEnter scores again, q quits"},
-      {"help", kHelp, "", "print this help and exit", true},
-      {"version", kVersion, "", "print the version and exit", true},
+      {"help", kHelp, "", "print this help and exit", true, true},
+      {"version", kVersion, "", "print the version and exit", true, true},
   };
 }
 
 constexpr std::string_view kUsageHead = R"(Usage: locate-score [OPTION]... FILE...
   or:  locate-score merge [OPTION]... PART...
+  or:  locate-score suggest [OPTION]... [FILE]...
 Runs each test case of the FILEs (- reads standard input) on locate-point's
 reference implementation 0 and on its faulty implementations 1 to 13, and
 reports which faults the cases expose and which cases are themselves wrong.
@@ -102,12 +108,19 @@ merge reads the JSON reports of the parts of one run written with --shard
 and writes any report of the whole run; it takes --format, -o, -v and
 --min-exposed, and refuses the options of the runs.
 
+suggest scores the FILEs (none: an empty suite), runs probe inputs of every
+region of the input space, and writes on standard output a case file of the
+fewest cases that, added to the FILEs, expose every implementation some probe
+exposes; it takes --program, -j, --timeout-ms and --no-share-runs, and says
+on standard error what stays unexposed.
+
 Exit status: 0 no case wrong and at least K exposed; 2 fewer exposed, or no
 case at all; 3 a case is wrong; 4 a run could not be made, even when tried
 again, so the score is incomplete (wins over 2 and 3); 1 a usage or case-file
 error, or a program that cannot run at all. With --each, the worst row's, and
 5 when a file has a malformed line (wins over 2, 3 and 4; a file or folder
-that cannot be read is 1).
+that cannot be read is 1). suggest: 0 when the cases are written, 4 when a
+run could not be made, 1 as above.
 )";
 
 // The column where an option's help starts in the usage text.
@@ -166,6 +179,9 @@ Expected<Options> ParseOptions(std::span<const char* const> args, Command comman
                command == Command::Merge && row != table.end() && !row->forMerge) {
       return Error("merge takes " + std::string(kMergeOptions) + ", not " + Spelling(*row) +
                    "; the parts hold the rest");
+    } else if (command == Command::Suggest && row != table.end() && !row->forSuggest) {
+      return Error("suggest takes " + std::string(kSuggestOptions) + ", not " + Spelling(*row) +
+                   "; it writes cases, not a report");
     } else if (const Expected<void> applied =
                    Apply(options, static_cast<OptionId>(id), optarg != nullptr ? optarg : "");
                !applied) {

@@ -12,9 +12,10 @@
 
 namespace locate_score {
 
-// What the command line asks: a score of case files, or `merge` of the parts
-// of a run, which takes only the options that shape the reports.
-enum class Command { Score, Merge };
+// What the command line asks: a score of case files, `merge` of the parts of
+// a run, which takes only the options that shape the reports, or `suggest`,
+// which takes only those of the runs and writes cases to add.
+enum class Command { Score, Merge, Suggest };
 
 // The command line read: the plan of the run, or a request for the help or
 // the version.
@@ -24,8 +25,8 @@ struct Options {
   bool version = false;
 };
 
-// Reads `args` (the arguments after the program's name, and after "merge"
-// for Command::Merge) in order, so that each
+// Reads `args` (the arguments after the program's name, and after "merge" or
+// "suggest" for those commands) in order, so that each
 // -o takes the latest --format before it: the options, or what is wrong with
 // the command line. Short options bundle (-vj4), long ones may be shortened to
 // a unique prefix and take "=VALUE", and every argument after "--" is a file.

@@ -2,12 +2,17 @@
 #include "score/scoring/regions.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <set>
 #include <span>
-#include <sstream>
+#include <istream>
+#include <streambuf>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "locator/locator.h"
@@ -43,8 +48,25 @@ constexpr std::array<std::string_view, RegionCount> kNames = {
 };
 
 std::int32_t Wrapped(std::int64_t value);
-Region OutsideZone(int column, int row);
+Region OutsideZone(std::size_t column, std::size_t row);
 std::vector<Probe> MakeProbes();
+
+// Inputs read where they lie, as locate-point reads its standard input, one
+// stream for them all rather than a string stream an input.
+class InputBuffer : std::streambuf {
+ public:
+  InputBuffer() : in_(this) {}
+  locate_point::LocateInput Read(std::string_view bytes) {
+    // The get area is only read: streambuf takes non-const pointers.
+    char* begin = const_cast<char*>(bytes.data());  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    setg(begin, begin, begin + bytes.size());
+    in_.clear();
+    return locate_point::ReadLocateInput(in_);
+  }
+
+ private:
+  std::istream in_;
+};
 
 }  // namespace
 
@@ -59,10 +81,10 @@ Region RegionOf(const locate_point::LocateInput& input) {
   if (height <= 0) return Region::HeightNotPositive;
   const std::int32_t right = Wrapped(std::int64_t{left} + width);
   const std::int32_t bottom = Wrapped(std::int64_t{top} + height);
-  // -1, 0, 1: left of, between (or on) the edges, right of; the same for rows.
-  const int column = x < left ? -1 : x > right ? 1 : 0;
-  const int row = y < top ? -1 : y > bottom ? 1 : 0;
-  if (column != 0 || row != 0) return OutsideZone(column, row);
+  // 0, 1, 2: left of, between (or on) the edges, right of; the same for rows.
+  const std::size_t column = x < left ? 0 : x > right ? 2 : 1;
+  const std::size_t row = y < top ? 0 : y > bottom ? 2 : 1;
+  if (column != 1 || row != 1) return OutsideZone(column, row);
   const bool onLeft = x == left;
   const bool onRight = !onLeft && x == right;
   const bool onTop = y == top;
@@ -72,14 +94,76 @@ Region RegionOf(const locate_point::LocateInput& input) {
   return onTop ? Region::Top : onBottom ? Region::Bottom : Region::Inside;
 }
 
-Region RegionOfInput(std::string_view input) {
-  std::istringstream in{std::string(input)};
-  return RegionOf(locate_point::ReadLocateInput(in));
-}
+Region RegionOfInput(std::string_view input) { return RegionOf(InputBuffer().Read(input)); }
 
 const std::vector<Probe>& Probes() {
   static const std::vector<Probe> probes = MakeProbes();
   return probes;
+}
+
+std::vector<int> ImplementationsOf(ExposureMask mask) {
+  std::vector<int> implementations;
+  for (int impl = 1; impl < ImplCount; ++impl) {
+    if ((mask & (1U << (impl - 1))) != 0) implementations.push_back(impl);
+  }
+  return implementations;
+}
+
+std::vector<ExposureMask> ProbeExposures(std::span<const CaseRuns> runs) {
+  std::vector<ExposureMask> masks;
+  masks.reserve(runs.size());
+  for (const CaseRuns& probe : runs) {
+    const RunResult reference = probe[0];
+    ExposureMask mask = 0;
+    for (std::size_t impl = 1; impl < ImplCount && reference.end != RunEnd::NotStarted; ++impl) {
+      const RunResult run = probe[impl];
+      const bool differs = run.output != reference.output || run.droppedBytes != reference.droppedBytes ||
+                           run.end != reference.end || run.code != reference.code;
+      if (run.end != RunEnd::NotStarted && differs) mask |= static_cast<ExposureMask>(1U << (impl - 1));
+    }
+    masks.push_back(mask);
+  }
+  return masks;
+}
+
+RegionMap MapRegions(std::span<const TestCase> cases, const Score& score,
+                     std::span<const ExposureMask> probeExposes) {
+  RegionMap map;
+  for (const Region region : kRegions) map.at(static_cast<std::size_t>(region)).region = region;
+  InputBuffer reader;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    RegionRow& row = map.at(static_cast<std::size_t>(RegionOf(reader.Read(cases[i].input))));
+    ++row.cases;
+    row.wrong += score.cases[i].verdict == CaseVerdict::Wrong;
+    row.exposes |= MaskOf(score.cases[i]);
+  }
+  const std::vector<Probe>& probes = Probes();
+  for (std::size_t i = 0; i < probeExposes.size() && i < probes.size(); ++i) {
+    map.at(static_cast<std::size_t>(probes[i].region)).wouldExpose |= probeExposes[i];
+  }
+  return map;
+}
+
+std::vector<ExposingProbe> ProbesExposing(std::span<const ExposureMask> probeExposes, int impl) {
+  std::array<std::size_t, RegionCount> first{};
+  first.fill(SIZE_MAX);
+  const std::vector<Probe>& probes = Probes();
+  const auto bit = static_cast<ExposureMask>(1U << (impl - 1));
+  for (std::size_t i = probeExposes.size(); i-- > 0;) {
+    if (i < probes.size() && (probeExposes[i] & bit) != 0) first.at(static_cast<std::size_t>(probes[i].region)) = i;
+  }
+  std::vector<ExposingProbe> exposing;
+  for (const Region region : kRegions) {
+    const std::size_t probe = first.at(static_cast<std::size_t>(region));
+    if (probe != SIZE_MAX) exposing.push_back({region, probe});
+  }
+  return exposing;
+}
+
+std::string ReferenceAnswer(std::string_view input) {
+  InputBuffer reader;
+  const std::optional<locate_point::Position> position = locate_point::Locate(0, reader.Read(input));
+  return position ? std::string(locate_point::PositionWord(*position)) : std::string();
 }
 
 namespace {
@@ -89,13 +173,13 @@ std::int32_t Wrapped(std::int64_t value) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
 }
 
-Region OutsideZone(int column, int row) {
+Region OutsideZone(std::size_t column, std::size_t row) {
   static constexpr std::array<std::array<Region, 3>, 3> kZones = {{
       {Region::OutsideAboveLeft, Region::OutsideAbove, Region::OutsideAboveRight},
       {Region::OutsideLeft, Region::Inside, Region::OutsideRight},
       {Region::OutsideBelowLeft, Region::OutsideBelow, Region::OutsideBelowRight},
   }};
-  return kZones.at(static_cast<std::size_t>(row + 1)).at(static_cast<std::size_t>(column + 1));
+  return kZones.at(row).at(column);
 }
 
 struct Rectangle {
@@ -136,6 +220,13 @@ std::vector<Probe> MakeProbes() {
   }};
   std::vector<Probe> probes;
   for (const Rectangle& r : kRectangles) AddPointsOf(r, probes);
+  // A small rectangle's points around it meet: each input is probed once.
+  std::set<std::string> seen;
+  std::vector<Probe> distinct;
+  for (Probe& probe : probes) {
+    if (seen.insert(probe.input).second) distinct.push_back(std::move(probe));
+  }
+  probes = std::move(distinct);
   static constexpr std::array<std::string_view, 15> kRefused = {
       "",
       "1 2 3",

@@ -44,6 +44,7 @@ struct Plan {
   std::optional<Shard> shard;  // score only this part and write its JSON
   bool watch = false;          // score again whenever a file is saved
   bool shareRuns = true;       // with a program, a run of an input serves every case with it
+  bool probes = false;         // run the probes whatever the reports show, as suggest needs
 };
 
 // Makes every report one the run writes: with --shard the part's JSON (a
@@ -51,6 +52,12 @@ struct Plan {
 // --each run) a format with a row a file, else a format of one run. Nothing,
 // or what is wrong.
 [[nodiscard]] Expected<void> FitReports(Plan& plan, bool each);
+
+// Whether the run makes the runs of the probes beside those of the cases:
+// always in-process, where they cost next to nothing; with --program only
+// for a report that shows the map of regions, for a --shard part, whose
+// merge may write any, or when the plan asks for them.
+[[nodiscard]] bool RunsProbes(const Plan& plan);
 
 // Says on `err` what is wrong with the command line, and how to read about
 // it; returns the exit status of a usage error.

@@ -1,0 +1,119 @@
+// Suggesting cases: the files scored, the probes run, the choice written.
+#include "score/workflows/suggest.h"
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "locator/locator.h"
+#include "score/cases/case_file.h"
+#include "score/reports/wording.h"
+#include "score/scoring/regions.h"
+#include "score/scoring/results.h"
+#include "score/workflows/score_run.h"
+
+namespace locate_score {
+
+namespace {
+
+constexpr std::string_view kPrefix = "locate-score: suggest: ";
+
+constexpr std::array kWords = {
+    Position::Outside,    Position::Inside,      Position::TopLeft, Position::TopRight,
+    Position::BottomLeft, Position::BottomRight, Position::Left,    Position::Right,
+    Position::Top,        Position::Bottom,      Position::Error,
+};
+
+// "implementations 5 7", "implementation 2".
+std::string ImplementationList(ExposureMask mask) {
+  const std::vector<int> impls = ImplementationsOf(mask);
+  std::string words = impls.size() == 1 ? "implementation" : "implementations";
+  for (const int impl : impls) words += ' ' + std::to_string(impl);
+  return words;
+}
+
+// The reference's answer as a case file writes it, or nothing when it gave
+// none a case can expect: no exit with status 0, or output that is no word.
+std::optional<std::string> ReferenceWord(const CaseRuns& runs) {
+  if ((runs.AnsweredMask("") & 1U) != 0) return std::string();
+  for (const Position position : kWords) {
+    const std::string_view word = locate_point::PositionWord(position);
+    if ((runs.AnsweredMask(word) & 1U) != 0) return std::string(word);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string SuggestedCaseFile(std::span<const SuggestedCase> cases) {
+  std::string text;
+  const std::vector<Probe>& probes = Probes();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Probe& probe = probes.at(cases[i].probe);
+    text.append("# ").append(RegionName(probe.region)).append(": exposes ");
+    text.append(ImplementationList(cases[i].exposes)).append("\n");
+    text.append("suggested-").append(std::to_string(i + 1)).append(": ").append(EscapeInput(probe.input));
+    text.append(" =>").append(cases[i].word.empty() ? "" : " ").append(cases[i].word).append("\n");
+  }
+  return text;
+}
+
+ExitStatus Suggest(const Plan& plan, Console& console) {
+  CaseFile caseFile = ReadCaseFiles(plan.files, console.in);
+  if (!caseFile.errors.empty()) {
+    for (const CaseError& error : caseFile.errors) console.err << Describe(error) << '\n';
+    console.err << "locate-score: " << NothingRunWords(caseFile.errors.size()) << '\n';
+    return ExitStatus::Error;
+  }
+  if (!ProgramRuns(plan, caseFile.cases, console.err)) return ExitStatus::Error;
+  const Results results = ScoreCases(plan, std::move(caseFile.cases), console);
+  if (results.score.notMadeCount > 0) {
+    console.err << kPrefix << IncompleteWords(results.score) << ": nothing suggested\n";
+    return ExitStatus::Incomplete;
+  }
+  // A probe the reference gives no answer a case can expect is left out and
+  // the choice made again; the reference runs of the chosen are made anew.
+  std::vector<ExposureMask> probeExposes = results.probeExposes;
+  const ExposureMask exposed = ExposedMask(results.score);
+  Suggestion suggestion;
+  std::vector<SuggestedCase> chosen;
+  for (bool again = true; again;) {
+    suggestion = SuggestProbes(probeExposes, exposed);
+    std::vector<TestCase> cases;
+    for (const std::size_t probe : suggestion.probes) {
+      TestCase& probeCase = cases.emplace_back();
+      probeCase.input = Probes().at(probe).input;
+    }
+    const std::vector<CaseRuns> runs = RunCases(plan, cases, Progress());
+    chosen.clear();
+    again = false;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      const std::size_t probe = suggestion.probes[i];
+      if ((runs[i].EndedMask(RunEnd::NotStarted) & 1U) != 0) {
+        console.err << kPrefix << "the reference run of a probe was not made: nothing suggested\n";
+        return ExitStatus::Incomplete;
+      }
+      std::optional<std::string> word = ReferenceWord(runs[i]);
+      if (!word) {
+        probeExposes[probe] = 0;
+        again = true;
+        continue;
+      }
+      chosen.push_back({probe, std::move(*word), probeExposes[probe]});
+    }
+  }
+  console.out << SuggestedCaseFile(chosen);
+  console.out.flush();
+  if (suggestion.unexposed != 0) {
+    console.err << kPrefix << "neither the cases nor any probe exposes " << ImplementationList(suggestion.unexposed)
+                << '\n';
+  }
+  return ExitStatus::Success;
+}
+
+}  // namespace locate_score
