@@ -108,7 +108,7 @@ constexpr std::size_t kShortestCaseLine = 1 + 6 + 1 + ImplCount + 1;
 
 std::string FingerprintOf(std::span<const std::string> paths, std::span<const FingerprintItem> items);
 std::uint64_t CaseHash(const TestCase& c);
-Json HeaderOf(const PartOrigin& origin, double seconds, std::span<const ExposureMask> probeExposes);
+Json HeaderOf(const PartOrigin& origin, double seconds);
 void AddCase(std::string& out, const TestCase& c, const CaseRuns& runs, const std::string*& lastFile);
 void AddField(std::string& out, std::string_view bytes);
 std::string Escaped(std::string_view bytes);
@@ -234,7 +234,7 @@ std::string Fingerprint(std::span<const std::string> paths, std::span<const Case
 
 void WritePart(std::ostream& out, const Results& results, const PartOrigin& origin) {
   PartText text(out);
-  const Json header = HeaderOf(origin, results.elapsed.count(), results.probeExposes);
+  const Json header = HeaderOf(origin, results.elapsed.count());
   text.Text() += header.dump(-1, ' ', false, Json::error_handler_t::replace);
   text.Text() += '\n';
   const std::string* lastFile = nullptr;
@@ -248,7 +248,7 @@ void WriteEachPart(std::ostream& out, std::span<const FileResults> files, const 
   double seconds = 0;
   for (const FileResults& file : files) seconds += file.results.elapsed.count();
   PartText text(out);
-  text.Text() += HeaderOf(origin, seconds, {}).dump(-1, ' ', false, Json::error_handler_t::replace);
+  text.Text() += HeaderOf(origin, seconds).dump(-1, ' ', false, Json::error_handler_t::replace);
   text.Text() += '\n';
   const std::string* lastFile = nullptr;
   for (const FileResults& file : files) {
@@ -402,7 +402,7 @@ std::string FingerprintOf(std::span<const std::string> paths, std::span<const Fi
 
 // The header line of a part: what it was cut from, `seconds` its runs took
 // and what each probe exposed.
-Json HeaderOf(const PartOrigin& origin, double seconds, std::span<const ExposureMask> probeExposes) {
+Json HeaderOf(const PartOrigin& origin, double seconds) {
   Json files = Json::array();
   for (const std::string& file : origin.files) files.push_back(Escaped(file));
   return {
@@ -418,7 +418,7 @@ Json HeaderOf(const PartOrigin& origin, double seconds, std::span<const Exposure
         {"program", origin.program ? Json(Escaped(*origin.program)) : Json(nullptr)},
         {"timeoutMs", origin.program ? Json(origin.timeout.count()) : Json(nullptr)}}},
       {"seconds", seconds},
-      {"probeExposes", Json(std::vector<ExposureMask>(probeExposes.begin(), probeExposes.end()))},
+      {"probeExposes", Json(std::vector<ExposureMask>(origin.probeExposes.begin(), origin.probeExposes.end()))},
   };
 }
 
@@ -888,15 +888,15 @@ MergedRun Assemble(std::span<Part> parts, std::vector<TestCase> cases, std::vect
     seconds += part.origin.seconds;
     for (FileResults& file : part.content.files) {
       if (file.error.empty()) {
-        file.results = Collect(std::move(file.results.cases), std::move(file.results.runs), minExposed);
+        file.results = Collect(std::move(file.results.cases), std::move(file.results.runs), minExposed,
+                               parts.front().origin.probeExposes);
         file.status = file.results.status;
       }
       merged.files.push_back(std::move(file));
     }
   }
-  merged.results = Collect(std::move(cases), std::move(runs), minExposed);
+  merged.results = Collect(std::move(cases), std::move(runs), minExposed, parts.front().origin.probeExposes);
   merged.results.elapsed = std::chrono::duration<double>(seconds);
-  if (!merged.each) merged.results.probeExposes = parts.front().origin.probeExposes;
   return merged;
 }
 

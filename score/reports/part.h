@@ -35,6 +35,7 @@ struct PartOrigin {
   bool each = false;
   std::optional<std::string> program;  // --program, as given
   std::chrono::milliseconds timeout{};  // of a --program run
+  std::span<const ExposureMask> probeExposes;  // of the whole run, the same in every part
 };
 
 // Writes the part of `results`: its header line, then a line a case.

@@ -457,7 +457,7 @@ TEST(Parts, GiveBackRandomRunsWhole) {
         written.push_back(dir / ("part-" + std::to_string(part)));
         std::ofstream out(written.back(), std::ios::binary);
         WritePart(out, some, {.part = part, .parts = parts, .items = count, .fingerprint = fingerprint, .files = paths,
-                                    .each = false, .program = std::nullopt, .timeout = {}});
+                                    .each = false, .program = std::nullopt, .timeout = {}, .probeExposes = whole.probeExposes});
       }
       std::reverse(written.begin(), written.end());
       const Expected<MergedRun> merged = MergeParts(written, whole.minExposed);

@@ -360,7 +360,9 @@ TEST(LocateScoreShard, WritesALineACase) {
     const nlohmann::ordered_json header = nlohmann::ordered_json::parse(lines[0]);
     EXPECT_EQ(1, header["partVersion"]);
     EXPECT_EQ(nlohmann::ordered_json::array({dir / "f.cases"}), header["files"]);
-    EXPECT_EQ(nlohmann::ordered_json::array(), header["probeExposes"]);
+    // What the probes expose goes with the part, for merge to map the regions.
+    ASSERT_TRUE(header["probeExposes"].is_array());
+    EXPECT_FALSE(header["probeExposes"].empty());
     std::vector<std::string> expected = row.cases;
     expected.front() = std::regex_replace(expected.front(), std::regex("FILE"), dir / "f.cases");
     lines.erase(lines.begin());

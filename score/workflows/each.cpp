@@ -22,10 +22,16 @@ namespace locate_score {
 
 namespace {
 
+// The rows of the files scored, and what the probes of the whole run expose.
+struct ScoredFiles {
+  std::vector<FileResults> files;
+  std::vector<ExposureMask> probeExposes;
+};
+
 // Scores each of `caseFiles` that has no error on its own, the runs of all
 // of them made by one pool, so that the workers start once for the whole
 // run; a file's time is its share of the runs', by its cases.
-std::vector<FileResults> ScoreFiles(const Plan& plan, std::span<const std::string> paths,
+ScoredFiles ScoreFiles(const Plan& plan, std::span<const std::string> paths,
                                     std::span<CaseFile> caseFiles, Console& console) {
   const auto start = std::chrono::steady_clock::now();
   std::vector<TestCase> all;
@@ -60,7 +66,7 @@ std::vector<FileResults> ScoreFiles(const Plan& plan, std::span<const std::strin
     file.status = file.results.status;
     first = last;
   }
-  return files;
+  return {std::move(files), std::move(made.probeExposes)};
 }
 
 }  // namespace
@@ -88,9 +94,10 @@ Scored ScoreEach(const Plan& plan, Console& console) {
 
   const std::string fingerprint = plan.shard ? Fingerprint(paths, caseFiles) : "";
   const ItemRange range = plan.shard ? PartOf(caseFiles.size(), *plan.shard) : ItemRange{0, caseFiles.size()};
-  std::vector<FileResults> files =
+  const ScoredFiles scored =
       ScoreFiles(plan, std::span(paths).subspan(range.begin, range.end - range.begin),
                  std::span(caseFiles).subspan(range.begin, range.end - range.begin), console);
+  const std::vector<FileResults>& files = scored.files;
   const std::string summary = EachSummaryLine(files);
   if (!plan.shard) {
     const RunReport report{[&](std::ostream& to, const ReportFormat& format, ReportStyle style) {
@@ -100,7 +107,7 @@ Scored ScoreEach(const Plan& plan, Console& console) {
     if (!WriteReports(plan, reports, report, console)) return {ExitStatus::Error, "a report was not written"};
     return {WorstStatus(files), summary};
   }
-  const PartOrigin origin = OriginOf(plan, caseFiles.size(), fingerprint);
+  const PartOrigin origin = OriginOf(plan, caseFiles.size(), fingerprint, scored.probeExposes);
   const RunReport report{
       [&](std::ostream& to, const ReportFormat&, ReportStyle) { WriteEachPart(to, files, origin); }, summary};
   return {WriteReports(plan, reports, report, console) ? ExitStatus::Success : ExitStatus::Error, summary};

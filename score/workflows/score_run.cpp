@@ -43,12 +43,13 @@ Scored ScoreRun(const Plan& plan, Console& console) {
     return {results.status, summary};
   }
   const std::size_t total = caseFile.cases.size();
-  const PartOrigin origin = OriginOf(plan, total, Fingerprint(plan.files, {&caseFile, 1}));
+  std::string fingerprint = Fingerprint(plan.files, {&caseFile, 1});
   const ItemRange range = PartOf(total, *plan.shard);
   const auto cases = caseFile.cases.begin();
   std::vector<TestCase> part(std::make_move_iterator(cases + static_cast<std::ptrdiff_t>(range.begin)),
                              std::make_move_iterator(cases + static_cast<std::ptrdiff_t>(range.end)));
   const Results results = ScoreCases(plan, std::move(part), console);
+  const PartOrigin origin = OriginOf(plan, total, std::move(fingerprint), results.probeExposes);
   const std::string summary = SummaryLine(results.score);
   const RunReport report{
       [&](std::ostream& to, const ReportFormat&, ReportStyle) { WritePart(to, results, origin); }, summary};
@@ -108,7 +109,8 @@ ExitStatus CannotRun(std::ostream& err, const std::string& program, const std::s
   return ExitStatus::Error;
 }
 
-PartOrigin OriginOf(const Plan& plan, std::size_t items, std::string fingerprint) {
+PartOrigin OriginOf(const Plan& plan, std::size_t items, std::string fingerprint,
+                    std::span<const ExposureMask> probeExposes) {
   return {.part = plan.shard->part,
           .parts = plan.shard->count,
           .items = items,
@@ -116,7 +118,8 @@ PartOrigin OriginOf(const Plan& plan, std::size_t items, std::string fingerprint
           .files = plan.files,
           .each = plan.each,
           .program = plan.program,
-          .timeout = plan.timeout};
+          .timeout = plan.timeout,
+          .probeExposes = probeExposes};
 }
 
 }  // namespace locate_score

@@ -57,7 +57,8 @@ ExitStatus CannotRun(std::ostream& err, const std::string& program, const std::s
 
 // What a part of `plan` was cut from: `items` in the whole run, read into
 // what `fingerprint` stands for.
-[[nodiscard]] PartOrigin OriginOf(const Plan& plan, std::size_t items, std::string fingerprint);
+[[nodiscard]] PartOrigin OriginOf(const Plan& plan, std::size_t items, std::string fingerprint,
+                                  std::span<const ExposureMask> probeExposes);
 
 }  // namespace locate_score
 
