@@ -66,10 +66,17 @@ std::size_t RunsNotMade(const Results& results, std::size_t impl) {
 std::vector<std::vector<std::size_t>> CasesByFile(const std::vector<TestCase>& cases) {
   std::vector<std::vector<std::size_t>> files;
   std::map<std::string_view, std::size_t> fileIndex;
+  // Cases come a file at a time: only a change of file is looked up.
+  std::string_view last;
+  std::size_t lastIndex = 0;
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    const auto [at, added] = fileIndex.try_emplace(cases[i].file, files.size());
-    if (added) files.emplace_back();
-    files[at->second].push_back(i);
+    if (i == 0 || cases[i].file != last) {
+      const auto [at, added] = fileIndex.try_emplace(cases[i].file, files.size());
+      if (added) files.emplace_back();
+      last = cases[i].file;
+      lastIndex = at->second;
+    }
+    files[lastIndex].push_back(i);
   }
   return files;
 }

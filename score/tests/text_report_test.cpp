@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstddef>
+#include <iterator>
+#include <map>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -85,6 +91,48 @@ TEST(ScoreRuns, RunsOfAWrongCaseNeedNotBeMade) {
   const Score score = ScoreRuns(cases, runs);
   EXPECT_EQ(CaseVerdict::Wrong, score.cases[0].verdict);
   EXPECT_EQ(0U, score.notMadeCount);
+}
+
+// Cases scored together, hundreds of thousands of them, score as each does
+// alone, and the counts are the sums of theirs.
+TEST(ScoreRuns, ManyCasesScoreAsEachAlone) {
+  const RunResult kinds[] = {
+      {"TOP", RunEnd::Exited, 0},  {"LEFT", RunEnd::Exited, 0},   {"TOP", RunEnd::Exited, 1},
+      {"", RunEnd::Signalled, 11}, {"", RunEnd::NotStarted, EAGAIN},
+  };
+  std::mt19937 random(1612);
+  constexpr std::size_t kCount = 300000;
+  const std::vector<TestCase> cases(kCount, {"c", "f", 1, "", "TOP"});
+  // A case's runs all answer TOP but one: most cases expose one
+  // implementation, some are wrong or unscored, now and then a run of a
+  // faulty one is not made.
+  std::vector<std::pair<std::size_t, std::size_t>> drawn;  // the implementation, the kind of its run
+  std::vector<CaseRuns> runs(kCount, AllAnswer("TOP"));
+  for (std::size_t i = 0; i < kCount; ++i) {
+    const auto draw = static_cast<unsigned>(random());
+    drawn.emplace_back(draw % 64 == 0 ? 0 : 1 + (draw >> 6) % FaultyCount, (draw >> 10) % std::size(kinds));
+    runs[i].Set(drawn[i].first, kinds[drawn[i].second]);
+  }
+  const Score score = ScoreRuns(cases, runs);
+  ASSERT_EQ(kCount, score.cases.size());
+  std::map<std::pair<std::size_t, std::size_t>, Score> alone;
+  std::size_t wrong = 0;
+  std::size_t notMade = 0;
+  std::array<bool, ImplCount> exposed{};
+  for (std::size_t i = 0; i < kCount; ++i) {
+    auto [at, added] = alone.try_emplace(drawn[i]);
+    if (added) at->second = ScoreRuns({&cases[i], 1}, {&runs[i], 1});
+    const Score& one = at->second;
+    ASSERT_EQ(one.cases[0].verdict, score.cases[i].verdict) << "case " << i;
+    ASSERT_EQ(one.cases[0].exposes, score.cases[i].exposes) << "case " << i;
+    wrong += one.wrongCount;
+    notMade += one.notMadeCount;
+    for (std::size_t impl = 0; impl < ImplCount; ++impl) exposed[impl] = exposed[impl] || one.exposed[impl];
+  }
+  EXPECT_EQ(wrong, score.wrongCount);
+  EXPECT_EQ(notMade, score.notMadeCount);
+  EXPECT_EQ(exposed, score.exposed);
+  EXPECT_EQ(std::count(exposed.begin(), exposed.end(), true), score.exposedCount);
 }
 
 struct StatusRow {
