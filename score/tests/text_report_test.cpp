@@ -240,6 +240,33 @@ TEST(Collect, CasesByFile) {
   }
 }
 
+// Long stretches of one file's cases, some of a file met again, give each
+// file all its cases in order wherever the stretches begin and end.
+TEST(Collect, CasesByFileInLongStretches) {
+  const std::vector<std::pair<std::string, std::size_t>> rows[] = {
+      {{"a", 200000}},
+      {{"a", 65535}, {"b", 2}, {"a", 65537}, {"c", 1}, {"b", 70000}},
+      {{"a", 1}, {"b", 131072}, {"a", 1}, {"b", 1}, {"c", 65536}, {"a", 3}},
+  };
+  for (const auto& row : rows) {
+    std::vector<TestCase> cases;
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<std::size_t>> expected;
+    for (const auto& [file, length] : row) {
+      if (!expected.contains(file)) order.push_back(file);
+      for (std::size_t k = 0; k < length; ++k) {
+        expected[file].push_back(cases.size());
+        cases.push_back({"c", file, 1, "", "TOP"});
+      }
+    }
+    SCOPED_TRACE(std::to_string(cases.size()) + " cases");
+    std::vector<CaseRuns> runs(cases.size(), AllAnswer("TOP"));
+    const Results results = Collect(std::move(cases), std::move(runs));
+    ASSERT_EQ(order.size(), results.caseFiles.size());
+    for (std::size_t f = 0; f < order.size(); ++f) EXPECT_EQ(expected[order[f]], results.caseFiles[f]) << order[f];
+  }
+}
+
 // Four cases: one exposes 1 by its word and 13 by a time-out, one is wrong,
 // one exposes 6 by a crash and 9 by an exit status, one is wrong by the
 // reference's exit status.
