@@ -324,7 +324,8 @@ TEST(Analyse, LongScoresAnswerAsTheirCasesSpreadOut) {
 
     std::vector<ExposureMask> palette(2 + random() % 10);
     for (ExposureMask& set : palette) {
-      set = static_cast<ExposureMask>(random() & random() & ((1U << FaultyCount) - 1));
+      const auto some = static_cast<unsigned>(random());
+      set = static_cast<ExposureMask>(some & static_cast<unsigned>(random()) & ((1U << FaultyCount) - 1));
     }
     std::vector<ExposureMask> few;
     for (std::size_t k = 0; k < places.size(); ++k) {
