@@ -6,7 +6,6 @@
 #include <map>
 #include <numeric>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "score/util/side_by_side.h"
@@ -100,7 +99,7 @@ std::vector<std::vector<std::size_t>> CasesByFile(const std::vector<TestCase>& c
   }
   files.resize(sizes.size());
   for (std::size_t f = 0; f < files.size(); ++f) files[f].resize(sizes[f]);
-  RunSideBySide(blocks.size(), std::max(1U, std::thread::hardware_concurrency()), [&](std::size_t k) {
+  RunBlocksSideBySide(cases.size(), kCasesABlock, [&](std::size_t k, std::size_t, std::size_t) {
     for (const Stretch& stretch : blocks[k]) {
       std::iota(files[stretch.file].begin() + static_cast<std::ptrdiff_t>(stretch.at),
                 files[stretch.file].begin() + static_cast<std::ptrdiff_t>(stretch.at + stretch.last - stretch.first),
