@@ -7,7 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
+
+#include "score/util/side_by_side.h"
 
 namespace locate_score {
 
@@ -22,13 +25,27 @@ struct DistinctSet {
   std::size_t first = 0;
 };
 
-std::vector<ExposureMask> CaseMasks(const Score& score);
-std::vector<DistinctSet> DistinctSets(const std::vector<ExposureMask>& masks);
+// The cases are passed over in blocks side by side, each block's findings
+// joined to the earlier blocks' in order.
+constexpr std::size_t kCasesABlock = std::size_t{1} << 16;
+
+// What one pass over the cases finds: each case's mask, the valid cases
+// exposing nothing, the distinct sets, and how many cases expose each
+// implementation, with the first of them.
+struct CasePass {
+  std::vector<ExposureMask> masks;
+  std::vector<std::size_t> exposingNothing;
+  std::vector<DistinctSet> sets;
+  std::array<std::size_t, ImplCount> count{};
+  std::array<std::size_t, ImplCount> first{};
+};
+
+CasePass PassOverCases(const Score& score);
 // The distinct sets no other distinct set strictly holds, in file order.
 std::vector<DistinctSet> LargestSets(const std::vector<DistinctSet>& sets);
-std::vector<RedundantCase> Redundant(const std::vector<ExposureMask>& masks,
+std::vector<RedundantCase> Redundant(const std::vector<ExposureMask>& masks, const std::vector<DistinctSet>& sets,
                                      const std::vector<DistinctSet>& largest);
-std::vector<OnlyExposer> OnlyExposers(const std::vector<ExposureMask>& masks);
+std::vector<OnlyExposer> OnlyExposers(const CasePass& pass);
 std::vector<std::size_t> SmallestSet(const std::vector<DistinctSet>& sets,
                                      const std::vector<DistinctSet>& largest);
 std::vector<std::vector<int>> SameCases(const std::vector<DistinctSet>& sets);
@@ -54,39 +71,63 @@ std::vector<std::size_t> CasesExposing(const Score& score, int impl) {
 }
 
 Analysis Analyse(const Score& score) {
-  const std::vector<ExposureMask> masks = CaseMasks(score);
-  const std::vector<DistinctSet> sets = DistinctSets(masks);
-  const std::vector<DistinctSet> largest = LargestSets(sets);
+  CasePass pass = PassOverCases(score);
+  const std::vector<DistinctSet> largest = LargestSets(pass.sets);
   Analysis analysis;
-  for (std::size_t i = 0; i < score.cases.size(); ++i) {
-    const CaseScore& row = score.cases[i];
-    if (row.verdict == CaseVerdict::Valid && masks[i] == 0) analysis.exposingNothing.push_back(i);
-  }
-  analysis.redundant = Redundant(masks, largest);
-  analysis.onlyExposers = OnlyExposers(masks);
-  analysis.smallestSet = SmallestSet(sets, largest);
-  analysis.sameCases = SameCases(sets);
+  analysis.exposingNothing = std::move(pass.exposingNothing);
+  analysis.redundant = Redundant(pass.masks, pass.sets, largest);
+  analysis.onlyExposers = OnlyExposers(pass);
+  analysis.smallestSet = SmallestSet(pass.sets, largest);
+  analysis.sameCases = SameCases(pass.sets);
   return analysis;
 }
 
 namespace {
 
-std::vector<ExposureMask> CaseMasks(const Score& score) {
-  std::vector<ExposureMask> masks;
-  masks.reserve(score.cases.size());
-  for (const CaseScore& row : score.cases) masks.push_back(MaskOf(row));
-  return masks;
-}
-
-std::vector<DistinctSet> DistinctSets(const std::vector<ExposureMask>& masks) {
+// Each block's findings in its own CasePass, whose masks are written into
+// the whole's; then joined in block order, so that a set first met in an
+// earlier block keeps that case.
+CasePass PassOverCases(const Score& score) {
+  const std::size_t cases = score.cases.size();
+  CasePass all;
+  all.masks.resize(cases);
+  std::vector<CasePass> blocks(BlockCount(cases, kCasesABlock));
+  RunBlocksSideBySide(cases, kCasesABlock, [&](std::size_t k, std::size_t begin, std::size_t end) {
+    CasePass& block = blocks[k];
+    std::array<bool, kMaskCount> seen{};
+    for (std::size_t i = begin; i < end; ++i) {
+      const CaseScore& row = score.cases[i];
+      const ExposureMask mask = MaskOf(row);
+      all.masks[i] = mask;
+      if (mask == 0) {
+        if (row.verdict == CaseVerdict::Valid) block.exposingNothing.push_back(i);
+        continue;
+      }
+      if (!seen[mask]) {
+        seen[mask] = true;
+        block.sets.push_back({mask, i});
+      }
+      for (int impl = 1; impl < ImplCount; ++impl) {
+        if ((mask & BitOf(impl)) == 0) continue;
+        if (block.count[ImplIndex(impl)]++ == 0) block.first[ImplIndex(impl)] = i;
+      }
+    }
+  });
   std::array<bool, kMaskCount> seen{};
-  std::vector<DistinctSet> sets;
-  for (std::size_t i = 0; i < masks.size(); ++i) {
-    if (masks[i] == 0 || seen[masks[i]]) continue;
-    seen[masks[i]] = true;
-    sets.push_back({masks[i], i});
+  for (CasePass& block : blocks) {
+    all.exposingNothing.insert(all.exposingNothing.end(), block.exposingNothing.begin(),
+                               block.exposingNothing.end());
+    for (const DistinctSet& set : block.sets) {
+      if (seen[set.mask]) continue;
+      seen[set.mask] = true;
+      all.sets.push_back(set);
+    }
+    for (std::size_t impl = 1; impl < ImplCount; ++impl) {
+      if (all.count[impl] == 0) all.first[impl] = block.first[impl];
+      all.count[impl] += block.count[impl];
+    }
   }
-  return sets;
+  return all;
 }
 
 // Few sets are compared pair by pair; many through a table of every mask that
@@ -124,50 +165,43 @@ std::vector<DistinctSet> LargestSets(const std::vector<DistinctSet>& sets) {
 }
 
 // A case is kept when it is the first with its set and no set is larger;
-// every other case lies within the first kept case that holds its set, which
-// many cases look up once a distinct set.
-std::vector<RedundantCase> Redundant(const std::vector<ExposureMask>& masks,
+// every other case lies within the first kept case that holds its set, looked
+// up once a distinct set. A largest set's first holder is itself, so a case
+// is kept when it is its holder.
+std::vector<RedundantCase> Redundant(const std::vector<ExposureMask>& masks, const std::vector<DistinctSet>& sets,
                                      const std::vector<DistinctSet>& largest) {
-  const auto firstHolder = [&](ExposureMask mask) {
-    return static_cast<std::uint16_t>(
+  // holderOf[mask]: the holder's place in `largest`, of fewer than 2^13 sets.
+  std::vector<std::uint16_t> holderOf(sets.empty() ? 0 : kMaskCount);
+  for (const DistinctSet& set : sets) {
+    holderOf[set.mask] = static_cast<std::uint16_t>(
         std::find_if(largest.begin(), largest.end(),
-                     [&](const DistinctSet& set) { return Within(mask, set.mask); }) -
+                     [&](const DistinctSet& kept) { return Within(set.mask, kept.mask); }) -
         largest.begin());  // some kept set holds every set
-  };
-  constexpr std::size_t kLookUpMost = 512;
-  constexpr std::uint16_t kUnknownHolder = std::numeric_limits<std::uint16_t>::max();
-  std::vector<std::uint16_t> holderOf(masks.size() > kLookUpMost ? kMaskCount : 0, kUnknownHolder);
-  std::vector<bool> isKept(masks.size(), false);
-  for (const DistinctSet& set : largest) isKept[set.first] = true;
-
-  std::vector<RedundantCase> redundant;
-  for (std::size_t i = 0; i < masks.size(); ++i) {
-    if (masks[i] == 0 || isKept[i]) continue;
-    std::uint16_t holder = 0;
-    if (holderOf.empty()) {
-      holder = firstHolder(masks[i]);
-    } else {
-      if (holderOf[masks[i]] == kUnknownHolder) holderOf[masks[i]] = firstHolder(masks[i]);
-      holder = holderOf[masks[i]];
-    }
-    redundant.push_back({i, largest[holder].first});
   }
+  const auto withinOf = [&](std::size_t i) { return largest[holderOf[masks[i]]].first; };
+  const auto isRedundant = [&](std::size_t i) { return masks[i] != 0 && withinOf(i) != i; };
+  // Most cases of a large file are redundant: each block counts its own, then
+  // writes them at its place in the one list.
+  std::vector<std::size_t> starts(BlockCount(masks.size(), kCasesABlock) + 1);
+  RunBlocksSideBySide(masks.size(), kCasesABlock, [&](std::size_t k, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) starts[k + 1] += isRedundant(i);
+  });
+  for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
+  std::vector<RedundantCase> redundant(starts.back());
+  RunBlocksSideBySide(masks.size(), kCasesABlock, [&](std::size_t k, std::size_t begin, std::size_t end) {
+    std::size_t at = starts[k];
+    for (std::size_t i = begin; i < end; ++i) {
+      if (isRedundant(i)) redundant[at++] = {i, withinOf(i)};
+    }
+  });
   return redundant;
 }
 
-std::vector<OnlyExposer> OnlyExposers(const std::vector<ExposureMask>& masks) {
-  std::array<std::size_t, ImplCount> count{};
-  std::array<std::size_t, ImplCount> first{};
-  for (std::size_t i = 0; i < masks.size(); ++i) {
-    for (int impl = 1; impl < ImplCount; ++impl) {
-      if ((masks[i] & BitOf(impl)) == 0) continue;
-      if (count[ImplIndex(impl)]++ == 0) first[ImplIndex(impl)] = i;
-    }
-  }
+std::vector<OnlyExposer> OnlyExposers(const CasePass& pass) {
   std::vector<OnlyExposer> exposers;
   for (int impl = 1; impl < ImplCount; ++impl) {
-    if (count[ImplIndex(impl)] != 1) continue;
-    const std::size_t exposer = first[ImplIndex(impl)];
+    if (pass.count[ImplIndex(impl)] != 1) continue;
+    const std::size_t exposer = pass.first[ImplIndex(impl)];
     const auto known = std::find_if(exposers.begin(), exposers.end(),
                                     [&](const OnlyExposer& e) { return e.index == exposer; });
     if (known != exposers.end()) {

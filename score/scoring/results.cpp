@@ -2,9 +2,13 @@
 #include "score/scoring/results.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
+#include <numeric>
 #include <string_view>
 #include <utility>
+
+#include "score/util/side_by_side.h"
 
 namespace locate_score {
 
@@ -66,14 +70,45 @@ std::size_t RunsNotMade(const Results& results, std::size_t impl) {
   return count;
 }
 
+// Cases come a file at a time, so each block of cases finds the runs of
+// cases of one file; the runs are given their files in order, and their
+// places in each file's list, then written out side by side.
 std::vector<std::vector<std::size_t>> CasesByFile(const std::vector<TestCase>& cases) {
+  struct Stretch {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    std::size_t file = 0;  // into the lists
+    std::size_t at = 0;    // in the file's list
+  };
+  constexpr std::size_t kCasesABlock = std::size_t{1} << 16;
+  std::vector<std::vector<Stretch>> blocks(BlockCount(cases.size(), kCasesABlock));
+  RunBlocksSideBySide(cases.size(), kCasesABlock, [&](std::size_t k, std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      if (i == first || cases[i].file != cases[i - 1].file) blocks[k].push_back({i, i});
+      blocks[k].back().last = i + 1;
+    }
+  });
   std::vector<std::vector<std::size_t>> files;
   std::map<std::string_view, std::size_t> fileIndex;
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    const auto [at, added] = fileIndex.try_emplace(cases[i].file, files.size());
-    if (added) files.emplace_back();
-    files[at->second].push_back(i);
+  std::vector<std::size_t> sizes;
+  for (std::vector<Stretch>& block : blocks) {
+    for (Stretch& stretch : block) {
+      const auto [at, added] = fileIndex.try_emplace(cases[stretch.first].file, sizes.size());
+      if (added) sizes.push_back(0);
+      stretch.file = at->second;
+      stretch.at = sizes[stretch.file];
+      sizes[stretch.file] += stretch.last - stretch.first;
+    }
   }
+  files.resize(sizes.size());
+  for (std::size_t f = 0; f < files.size(); ++f) files[f].resize(sizes[f]);
+  RunBlocksSideBySide(cases.size(), kCasesABlock, [&](std::size_t k, std::size_t, std::size_t) {
+    for (const Stretch& stretch : blocks[k]) {
+      std::iota(files[stretch.file].begin() + static_cast<std::ptrdiff_t>(stretch.at),
+                files[stretch.file].begin() + static_cast<std::ptrdiff_t>(stretch.at + stretch.last - stretch.first),
+                stretch.first);
+    }
+  });
   return files;
 }
 

@@ -5,32 +5,69 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "score/util/side_by_side.h"
 
 namespace locate_score {
 
-Score ScoreRuns(std::span<const TestCase> cases, std::span<const CaseRuns> runs) {
-  Score score;
-  score.cases.resize(cases.size());
+namespace {
+
+// A block of cases is scored on a thread of its own, and its counts added to
+// the others' in order.
+constexpr std::size_t kCasesABlock = std::size_t{1} << 16;
+
+struct BlockCounts {
+  std::size_t wrong = 0;
+  std::size_t notMade = 0;
+  std::uint16_t exposed = 0;  // bit N for implementation N
+};
+
+BlockCounts ScoreBlock(std::span<const TestCase> cases, std::span<const CaseRuns> runs,
+                       std::span<CaseScore> rows) {
+  BlockCounts counts;
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    CaseScore& row = score.cases[i];
+    CaseScore& row = rows[i];
     const std::uint16_t answered = runs[i].AnsweredMask(cases[i].expected);
     const std::uint16_t notMade = runs[i].EndedMask(RunEnd::NotStarted);
     row.verdict = (notMade & 1U) != 0    ? CaseVerdict::Unscored
                   : (answered & 1U) == 0 ? CaseVerdict::Wrong
                                          : CaseVerdict::Valid;
     if (row.verdict == CaseVerdict::Wrong) {
-      ++score.wrongCount;
+      ++counts.wrong;
       continue;
     }
-    score.notMadeCount += static_cast<std::size_t>(std::popcount(notMade));
+    counts.notMade += static_cast<std::size_t>(std::popcount(notMade));
     if (row.verdict == CaseVerdict::Unscored) continue;
     for (std::size_t impl = 1; impl < ImplCount; ++impl) {
       const bool made = (notMade & (1U << impl)) == 0;
       row.exposes[impl] = made && (answered & (1U << impl)) == 0;
-      score.exposed[impl] = score.exposed[impl] || row.exposes[impl];
+      if (row.exposes[impl]) counts.exposed = static_cast<std::uint16_t>(counts.exposed | (1U << impl));
     }
   }
-  for (std::size_t impl = 1; impl < ImplCount; ++impl) score.exposedCount += score.exposed[impl];
+  return counts;
+}
+
+}  // namespace
+
+Score ScoreRuns(std::span<const TestCase> cases, std::span<const CaseRuns> runs) {
+  Score score;
+  score.cases.resize(cases.size());
+  std::vector<BlockCounts> blocks(BlockCount(cases.size(), kCasesABlock));
+  RunBlocksSideBySide(cases.size(), kCasesABlock, [&](std::size_t k, std::size_t first, std::size_t last) {
+    blocks[k] = ScoreBlock(cases.subspan(first, last - first), runs.subspan(first, last - first),
+                           std::span(score.cases).subspan(first, last - first));
+  });
+  std::uint16_t exposed = 0;
+  for (const BlockCounts& block : blocks) {
+    score.wrongCount += block.wrong;
+    score.notMadeCount += block.notMade;
+    exposed = static_cast<std::uint16_t>(exposed | block.exposed);
+  }
+  for (std::size_t impl = 1; impl < ImplCount; ++impl) {
+    score.exposed[impl] = (exposed & (1U << impl)) != 0;
+    score.exposedCount += score.exposed[impl];
+  }
   return score;
 }
 

@@ -1,6 +1,7 @@
 // Tests of the analyses on hand-made scores, of the smallest set against a
 // search of every subset of small random scores, and of every analysis
-// against plain searches on random scores of up to 800 cases.
+// against plain searches on random scores of up to 800 cases and on long
+// scores holding such cases far apart.
 #include "score/scoring/analysis.h"
 
 #include <gtest/gtest.h>
@@ -300,6 +301,60 @@ TEST(Analyse, MatchesPlainSearchesOnRandomScores) {
     ASSERT_EQ(plain.OnlyExposers(), analysis.onlyExposers);
     ASSERT_EQ(plain.SameCases(), analysis.sameCases);
     ASSERT_EQ(plain.SmallestSet(), analysis.smallestSet);
+  }
+}
+
+// A long score holding a short one's cases far apart, among cases that are
+// wrong or expose nothing, answers as the short one does, its case numbers
+// moved. Some cases sit either side of each multiple of 2^16, where a long
+// pass over the cases is cut, and the short score's sets repeat on both sides.
+TEST(Analyse, LongScoresAnswerAsTheirCasesSpreadOut) {
+  std::mt19937 random(2212);
+  constexpr std::size_t kCut = std::size_t{1} << 16;
+  for (int fixture = 0; fixture < 12; ++fixture) {
+    const std::size_t total = 4 * kCut + 1 + random() % kCut;
+    std::vector<std::size_t> places;
+    for (std::size_t cut = kCut; cut < total; cut += kCut) places.insert(places.end(), {cut - 1, cut});
+    // Few cases leave implementations that one case alone exposes.
+    const std::size_t most = fixture % 3 == 1 ? 6 : 300;
+    for (std::size_t extra = 1 + random() % most; extra-- > 0;) places.push_back(random() % total);
+    if (fixture % 3 == 0) places.insert(places.end(), {0, total - 1});
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+
+    std::vector<ExposureMask> palette(2 + random() % 10);
+    for (ExposureMask& set : palette) {
+      const auto some = static_cast<unsigned>(random());
+      set = static_cast<ExposureMask>(some & static_cast<unsigned>(random()) & ((1U << FaultyCount) - 1));
+    }
+    std::vector<ExposureMask> few;
+    for (std::size_t k = 0; k < places.size(); ++k) {
+      const auto draw = static_cast<unsigned>(random());
+      few.push_back(draw % 16 == 0 ? kWrong : draw % 16 == 1 ? ExposureMask{0} : palette[(draw >> 4) % palette.size()]);
+    }
+    const ExposureMask filler = fixture % 2 == 0 ? kWrong : ExposureMask{0};
+    std::vector<ExposureMask> many(total, filler);
+    for (std::size_t k = 0; k < places.size(); ++k) many[places[k]] = few[k];
+
+    SCOPED_TRACE("fixture " + std::to_string(fixture) + ", " + std::to_string(places.size()) + " of " +
+                 std::to_string(total) + " cases");
+    const PlainAnalysis plain(few);
+    const Analysis analysis = Analyse(ScoreOf(many));
+    std::vector<std::size_t> exposingNothing;
+    for (std::size_t i = 0; i < total; ++i) {
+      if (many[i] == 0) exposingNothing.push_back(i);
+    }
+    std::vector<RedundantCase> redundant = plain.Redundant();
+    for (RedundantCase& r : redundant) r = {places[r.index], places[r.within]};
+    std::vector<OnlyExposer> onlyExposers = plain.OnlyExposers();
+    for (OnlyExposer& e : onlyExposers) e.index = places[e.index];
+    std::vector<std::size_t> smallestSet = plain.SmallestSet();
+    for (std::size_t& i : smallestSet) i = places[i];
+    ASSERT_EQ(exposingNothing, analysis.exposingNothing);
+    ASSERT_EQ(redundant, analysis.redundant);
+    ASSERT_EQ(onlyExposers, analysis.onlyExposers);
+    ASSERT_EQ(plain.SameCases(), analysis.sameCases);
+    ASSERT_EQ(smallestSet, analysis.smallestSet);
   }
 }
 

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstddef>
+#include <iterator>
+#include <map>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -85,6 +91,48 @@ TEST(ScoreRuns, RunsOfAWrongCaseNeedNotBeMade) {
   const Score score = ScoreRuns(cases, runs);
   EXPECT_EQ(CaseVerdict::Wrong, score.cases[0].verdict);
   EXPECT_EQ(0U, score.notMadeCount);
+}
+
+// Cases scored together, hundreds of thousands of them, score as each does
+// alone, and the counts are the sums of theirs.
+TEST(ScoreRuns, ManyCasesScoreAsEachAlone) {
+  const RunResult kinds[] = {
+      {"TOP", RunEnd::Exited, 0},  {"LEFT", RunEnd::Exited, 0},   {"TOP", RunEnd::Exited, 1},
+      {"", RunEnd::Signalled, 11}, {"", RunEnd::NotStarted, EAGAIN},
+  };
+  std::mt19937 random(1612);
+  constexpr std::size_t kCount = 300000;
+  const std::vector<TestCase> cases(kCount, {"c", "f", 1, "", "TOP"});
+  // A case's runs all answer TOP but one: most cases expose one
+  // implementation, some are wrong or unscored, now and then a run of a
+  // faulty one is not made.
+  std::vector<std::pair<std::size_t, std::size_t>> drawn;  // the implementation, the kind of its run
+  std::vector<CaseRuns> runs(kCount, AllAnswer("TOP"));
+  for (std::size_t i = 0; i < kCount; ++i) {
+    const auto draw = static_cast<unsigned>(random());
+    drawn.emplace_back(draw % 64 == 0 ? 0 : 1 + (draw >> 6) % FaultyCount, (draw >> 10) % std::size(kinds));
+    runs[i].Set(drawn[i].first, kinds[drawn[i].second]);
+  }
+  const Score score = ScoreRuns(cases, runs);
+  ASSERT_EQ(kCount, score.cases.size());
+  std::map<std::pair<std::size_t, std::size_t>, Score> alone;
+  std::size_t wrong = 0;
+  std::size_t notMade = 0;
+  std::array<bool, ImplCount> exposed{};
+  for (std::size_t i = 0; i < kCount; ++i) {
+    auto [at, added] = alone.try_emplace(drawn[i]);
+    if (added) at->second = ScoreRuns({&cases[i], 1}, {&runs[i], 1});
+    const Score& one = at->second;
+    ASSERT_EQ(one.cases[0].verdict, score.cases[i].verdict) << "case " << i;
+    ASSERT_EQ(one.cases[0].exposes, score.cases[i].exposes) << "case " << i;
+    wrong += one.wrongCount;
+    notMade += one.notMadeCount;
+    for (std::size_t impl = 0; impl < ImplCount; ++impl) exposed[impl] = exposed[impl] || one.exposed[impl];
+  }
+  EXPECT_EQ(wrong, score.wrongCount);
+  EXPECT_EQ(notMade, score.notMadeCount);
+  EXPECT_EQ(exposed, score.exposed);
+  EXPECT_EQ(std::count(exposed.begin(), exposed.end(), true), score.exposedCount);
 }
 
 struct StatusRow {
@@ -189,6 +237,33 @@ TEST(Collect, CasesByFile) {
     for (const std::string& file : row.files) cases.push_back({"c", file, 1, "", "TOP"});
     std::vector<CaseRuns> runs(cases.size(), AllAnswer("TOP"));
     EXPECT_EQ(row.byFile, Collect(std::move(cases), std::move(runs)).caseFiles);
+  }
+}
+
+// Long stretches of one file's cases, some of a file met again, give each
+// file all its cases in order wherever the stretches begin and end.
+TEST(Collect, CasesByFileInLongStretches) {
+  const std::vector<std::pair<std::string, std::size_t>> rows[] = {
+      {{"a", 200000}},
+      {{"a", 65535}, {"b", 2}, {"a", 65537}, {"c", 1}, {"b", 70000}},
+      {{"a", 1}, {"b", 131072}, {"a", 1}, {"b", 1}, {"c", 65536}, {"a", 3}},
+  };
+  for (const auto& row : rows) {
+    std::vector<TestCase> cases;
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<std::size_t>> expected;
+    for (const auto& [file, length] : row) {
+      if (!expected.contains(file)) order.push_back(file);
+      for (std::size_t k = 0; k < length; ++k) {
+        expected[file].push_back(cases.size());
+        cases.push_back({"c", file, 1, "", "TOP"});
+      }
+    }
+    SCOPED_TRACE(std::to_string(cases.size()) + " cases");
+    std::vector<CaseRuns> runs(cases.size(), AllAnswer("TOP"));
+    const Results results = Collect(std::move(cases), std::move(runs));
+    ASSERT_EQ(order.size(), results.caseFiles.size());
+    for (std::size_t f = 0; f < order.size(); ++f) EXPECT_EQ(expected[order[f]], results.caseFiles[f]) << order[f];
   }
 }
 

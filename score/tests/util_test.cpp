@@ -1,5 +1,5 @@
 // Tests of the pieces under every layer: Expected, temporary files, waiting
-// for a child, hexadecimal.
+// for a child, hexadecimal, blocks of work side by side.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <csignal>
 #include <memory>
 #include <string>
@@ -18,6 +21,7 @@
 #include "score/tests/temp_dir.h"
 #include "score/util/expected.h"
 #include "score/util/hex.h"
+#include "score/util/side_by_side.h"
 #include "score/util/temporary_file.h"
 #include "score/util/wait.h"
 
@@ -216,6 +220,36 @@ TEST(Hex, BothCases) {
     SCOPED_TRACE(row.lower);
     EXPECT_EQ(row.lower, Hex(row.bytes, HexLetters::Lower));
     EXPECT_EQ(row.upper, Hex(row.bytes, HexLetters::Upper));
+  }
+}
+
+// Every item falls in exactly one block, each block the items from k × size,
+// the last block shorter, and none for no items.
+TEST(RunBlocksSideBySide, EachItemInOneBlockInOrder) {
+  const struct {
+    std::size_t count;
+    std::size_t size;
+    std::size_t blocks;
+  } rows[] = {
+      {0, 4, 0}, {1, 4, 1}, {4, 4, 1}, {5, 4, 2}, {12, 4, 3}, {100000, 7, 14286}, {3, 1, 3},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.count) + " items in blocks of " + std::to_string(row.size));
+    ASSERT_EQ(row.blocks, BlockCount(row.count, row.size));
+    std::vector<std::atomic<int>> visits(row.count);
+    std::vector<std::pair<std::size_t, std::size_t>> ranges(row.blocks);
+    std::atomic<std::size_t> calls{0};
+    RunBlocksSideBySide(row.count, row.size, [&](std::size_t k, std::size_t first, std::size_t last) {
+      ++calls;
+      ranges.at(k) = {first, last};
+      for (std::size_t i = first; i < last; ++i) ++visits.at(i);
+    });
+    EXPECT_EQ(row.blocks, calls.load());
+    for (std::size_t k = 0; k < row.blocks; ++k) {
+      EXPECT_EQ(k * row.size, ranges[k].first) << "block " << k;
+      EXPECT_EQ(std::min(row.count, (k + 1) * row.size), ranges[k].second) << "block " << k;
+    }
+    EXPECT_TRUE(std::all_of(visits.begin(), visits.end(), [](const std::atomic<int>& v) { return v == 1; }));
   }
 }
 

@@ -41,4 +41,10 @@ void RunSideBySide(std::size_t turns, std::size_t threads, const std::function<v
   if (failed) std::rethrow_exception(failed);
 }
 
+void RunBlocksSideBySide(std::size_t count, std::size_t size,
+                         const std::function<void(std::size_t k, std::size_t first, std::size_t last)>& block) {
+  RunSideBySide(BlockCount(count, size), std::max(1U, std::thread::hardware_concurrency()),
+                [&](std::size_t k) { block(k, k * size, std::min(count, (k + 1) * size)); });
+}
+
 }  // namespace locate_score

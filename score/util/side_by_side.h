@@ -14,6 +14,14 @@ namespace locate_score {
 // taken left undone.
 void RunSideBySide(std::size_t turns, std::size_t threads, const std::function<void(std::size_t turn)>& turn);
 
+// How many blocks of `size` items hold `count` items, the last maybe shorter.
+constexpr std::size_t BlockCount(std::size_t count, std::size_t size) { return (count + size - 1) / size; }
+
+// Calls `block(k, first, last)` for each block k of `size` items of [0,
+// count), on a thread a core; one block runs on this thread alone.
+void RunBlocksSideBySide(std::size_t count, std::size_t size,
+                         const std::function<void(std::size_t k, std::size_t first, std::size_t last)>& block);
+
 }  // namespace locate_score
 
 #endif  // SCORE_UTIL_SIDE_BY_SIDE_H
