@@ -110,18 +110,15 @@ std::vector<int> ImplementationsOf(ExposureMask mask) {
 }
 
 std::vector<ExposureMask> ProbeExposures(std::span<const CaseRuns> runs) {
+  const std::vector<Probe>& probes = Probes();
   std::vector<ExposureMask> masks;
   masks.reserve(runs.size());
-  for (const CaseRuns& probe : runs) {
-    const RunResult reference = probe[0];
-    ExposureMask mask = 0;
-    for (std::size_t impl = 1; impl < ImplCount && reference.end != RunEnd::NotStarted; ++impl) {
-      const RunResult run = probe[impl];
-      const bool differs = run.output != reference.output || run.droppedBytes != reference.droppedBytes ||
-                           run.end != reference.end || run.code != reference.code;
-      if (run.end != RunEnd::NotStarted && differs) mask |= static_cast<ExposureMask>(1U << (impl - 1));
-    }
-    masks.push_back(mask);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const std::uint16_t answered = i < probes.size() ? runs[i].AnsweredMask(ReferenceAnswer(probes[i].input)) : 0;
+    const std::uint16_t made = static_cast<std::uint16_t>(~runs[i].EndedMask(RunEnd::NotStarted));
+    const bool referenceAnswered = (answered & 1U) != 0;
+    // Bit N of the runs is bit N - 1 of a mask.
+    masks.push_back(referenceAnswered ? static_cast<ExposureMask>((~answered & made & 0x3FFEU) >> 1U) : 0);
   }
   return masks;
 }

@@ -165,21 +165,26 @@ struct ExposureCase {
   bool exposes = false;
 };
 
+// Of the first probe, to which the reference answers OUTSIDE.
 const ExposureCase kExposureCases[] = {
-    {"the same run", {"LEFT", RunEnd::Exited, 0}, {"LEFT", RunEnd::Exited, 0}, false},
-    {"another answer", {"LEFT", RunEnd::Exited, 0}, {"TOP-LEFT", RunEnd::Exited, 0}, true},
-    {"no answer", {"LEFT", RunEnd::Exited, 0}, {"", RunEnd::Exited, 0}, true},
-    {"the same answer, another status", {"LEFT", RunEnd::Exited, 0}, {"LEFT", RunEnd::Exited, 1}, true},
-    {"the same answer, a crash", {"LEFT", RunEnd::Exited, 0}, {"LEFT", RunEnd::Signalled, 6}, true},
-    {"the same signal", {"", RunEnd::Signalled, 6}, {"", RunEnd::Signalled, 6}, false},
-    {"another signal", {"", RunEnd::Signalled, 6}, {"", RunEnd::Signalled, 11}, true},
-    {"timed out", {"LEFT", RunEnd::Exited, 0}, {"LEFT", RunEnd::TimedOut, 0}, true},
-    {"more bytes past those kept", {"A", RunEnd::Exited, 0, 10}, {"A", RunEnd::Exited, 0, 11}, true},
-    {"not started", {"LEFT", RunEnd::Exited, 0}, {"", RunEnd::NotStarted, 11}, false},
+    {"the same run", {"OUTSIDE", RunEnd::Exited, 0}, {"OUTSIDE", RunEnd::Exited, 0}, false},
+    {"another answer", {"OUTSIDE", RunEnd::Exited, 0}, {"LEFT", RunEnd::Exited, 0}, true},
+    {"no answer", {"OUTSIDE", RunEnd::Exited, 0}, {"", RunEnd::Exited, 0}, true},
+    {"the answer and more", {"OUTSIDE", RunEnd::Exited, 0}, {"OUTSIDE\n", RunEnd::Exited, 0}, true},
+    {"bytes past those kept", {"OUTSIDE", RunEnd::Exited, 0}, {"OUTSIDE", RunEnd::Exited, 0, 10}, true},
+    {"the answer, another status", {"OUTSIDE", RunEnd::Exited, 0}, {"OUTSIDE", RunEnd::Exited, 1}, true},
+    {"the answer, then a crash", {"OUTSIDE", RunEnd::Exited, 0}, {"OUTSIDE", RunEnd::Signalled, 6}, true},
+    {"timed out", {"OUTSIDE", RunEnd::Exited, 0}, {"OUTSIDE", RunEnd::TimedOut, 0}, true},
+    {"not started", {"OUTSIDE", RunEnd::Exited, 0}, {"", RunEnd::NotStarted, 11}, false},
     {"the reference not started", {"", RunEnd::NotStarted, 11}, {"LEFT", RunEnd::Exited, 0}, false},
+    {"the reference timed out", {"OUTSIDE", RunEnd::TimedOut, 0}, {"OUTSIDE", RunEnd::Exited, 0}, false},
+    {"the reference crashed, the same crash", {"", RunEnd::Signalled, 6}, {"", RunEnd::Signalled, 6}, false},
+    {"the reference failed", {"OUTSIDE", RunEnd::Exited, 3}, {"LEFT", RunEnd::Exited, 0}, false},
+    {"the reference answers another word", {"INSIDE", RunEnd::Exited, 0}, {"LEFT", RunEnd::Exited, 0}, false},
 };
 
-TEST(ProbeExposures, DifferentAnswerEndOrCodeExposes) {
+TEST(ProbeExposures, ARunUnlikeTheReferencesAnswerExposes) {
+  ASSERT_EQ("OUTSIDE", ReferenceWord(Probes().at(0).input));
   for (const ExposureCase& row : kExposureCases) {
     SCOPED_TRACE(row.name);
     CaseRuns runs;
