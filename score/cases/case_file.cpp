@@ -166,6 +166,13 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
+std::string CaseLine(std::string_view name, std::string_view input, std::string_view expected) {
+  std::string line(name);
+  line.append(": ").append(EscapeInput(input)).append(" =>");
+  if (!expected.empty()) line.append(" ").append(expected);
+  return line;
+}
+
 std::string EscapeInput(std::string_view bytes) {
   // Most names and inputs are: they come back without a look at each byte.
   if (WrittenAsItIs(bytes)) return std::string(bytes);

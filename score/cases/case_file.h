@@ -69,6 +69,10 @@ enum class Opening { Any, RegularOnly };
 // at either end as \s; any other UTF-8 character as it is.
 [[nodiscard]] std::string EscapeInput(std::string_view bytes);
 
+// The line "NAME: INPUT => WORD" that reads back as a case named `name` with
+// standard input `input` expecting `expected` (no word for no output).
+[[nodiscard]] std::string CaseLine(std::string_view name, std::string_view input, std::string_view expected);
+
 // `text` escaped and in single quotes, as a message quotes what came from
 // outside: no control byte of it reaches a terminal.
 [[nodiscard]] std::string Quoted(std::string_view text);

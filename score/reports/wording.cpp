@@ -264,9 +264,8 @@ std::string ImplementationsCell(ExposureMask mask) {
 std::string SurvivorTitle(int impl) { return std::to_string(impl) + ": " + CheckSwitchedOff(impl); }
 
 std::string CaseLineToAdd(int impl, Region region, std::string_view input) {
-  const std::string answer = ReferenceAnswer(input);
-  return "expose-" + std::to_string(impl) + '-' + std::string(RegionName(region)) + ": " + EscapeInput(input) +
-         " =>" + (answer.empty() ? "" : " " + answer);
+  return CaseLine("expose-" + std::to_string(impl) + '-' + std::string(RegionName(region)), input,
+                  ReferenceAnswer(input));
 }
 
 }  // namespace locate_score

@@ -311,15 +311,19 @@ TEST(EscapeInput, WritesWhatTheReaderTakesBack) {
   }
 }
 
-// Every byte, and every pair of bytes, reads back as itself once escaped.
+// Every byte, and every pair of bytes, reads back as itself once written as
+// a case line, expecting a word or no output.
 TEST(EscapeInput, EveryPairOfBytesReadsBack) {
   for (int first = 0; first < 256; ++first) {
     for (int second = -1; second < 256; ++second) {
       std::string bytes(1, static_cast<char>(first));
       if (second >= 0) bytes += static_cast<char>(second);
-      const CaseFile parsed = ParseCases("n: " + EscapeInput(bytes) + " => ERROR", "f");
+      const std::string expected = second % 2 == 0 ? "ERROR" : "";
+      const CaseFile parsed = ParseCases(CaseLine("n", bytes, expected), "f");
       ASSERT_EQ(1U, parsed.cases.size()) << first << ' ' << second;
       ASSERT_EQ(bytes, parsed.cases[0].input) << first << ' ' << second;
+      ASSERT_EQ(expected, parsed.cases[0].expected) << first << ' ' << second;
+      ASSERT_EQ("n", parsed.cases[0].name);
     }
   }
 }

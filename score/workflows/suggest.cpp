@@ -57,8 +57,7 @@ std::string SuggestedCaseFile(std::span<const SuggestedCase> cases) {
     const Probe& probe = probes.at(cases[i].probe);
     text.append("# ").append(RegionName(probe.region)).append(": exposes ");
     text.append(ImplementationList(cases[i].exposes)).append("\n");
-    text.append("suggested-").append(std::to_string(i + 1)).append(": ").append(EscapeInput(probe.input));
-    text.append(" =>").append(cases[i].word.empty() ? "" : " ").append(cases[i].word).append("\n");
+    text.append(CaseLine("suggested-" + std::to_string(i + 1), probe.input, cases[i].word)).append("\n");
   }
   return text;
 }
