@@ -34,8 +34,8 @@ void WriteVerdict(std::ostream& out, const Results& results);
 // escaped as a case file writes it, '%' too, so that no byte is dropped from
 // the address or decoded into another.
 std::string ViewerKey(const std::string& file);
-// "Where to add cases: " and what the map's tags say, then each region
-// tagged with the survivors its tags name: "top-left (1, 5)".
+// What the map's tags say, then each region tagged with the survivors its
+// tags name: "top-left (1, 5)".
 std::string WhereToAdd(const Results& results);
 // The mutation report as a script's value on one line, its tests without
 // their places: the viewer lists such tests by name, where placed ones show
@@ -49,7 +49,7 @@ constexpr std::string_view kStyle =
     "#locate-score-verdict.failing{border-left-color:#c62828}\n"
     "#locate-score-verdict h2{font-size:1em;margin:.8em 0 .2em}\n"
     "#locate-score-verdict ul{margin:.2em 0}\n"
-    "#locate-score-map{display:block;width:100%;max-width:560px;height:auto;max-height:85vh}\n"
+    "#locate-score-map{display:block;width:auto;height:auto;max-width:100%;max-height:85vh}\n"
     "@media (max-width:600px){#locate-score-verdict{margin:.5em 0;padding:.5em .4em}}\n";
 
 }  // namespace
@@ -113,7 +113,7 @@ void WriteVerdict(std::ostream& out, const Results& results) {
   }
   out << "<h2>Where the cases fall</h2>\n";
   WriteRegionMap(out, results);
-  out << "<p>" << XmlText(WhereToAdd(results)) << "</p>\n</section>\n";
+  out << "<p><b>Where to add cases:</b> " << XmlText(WhereToAdd(results)) << "</p>\n</section>\n";
 }
 
 std::string ViewerKey(const std::string& file) {
@@ -130,7 +130,7 @@ std::string ViewerKey(const std::string& file) {
 
 std::string WhereToAdd(const Results& results) {
   const std::vector<int> survivors = Surviving(results.score);
-  if (survivors.empty()) return "Where to add cases: nowhere, no faulty implementation survives.";
+  if (survivors.empty()) return "nowhere, no faulty implementation survives.";
   std::string regions;
   for (const Region region : AllRegions()) {
     const RegionRow& row = results.regions.at(static_cast<std::size_t>(region));
@@ -141,7 +141,7 @@ std::string WhereToAdd(const Results& results) {
     }
     if (!tags.empty()) regions += (regions.empty() ? "" : "; ") + std::string(RegionName(region)) + " (" + tags + ")";
   }
-  return "Where to add cases: " + std::string(kSurvivorTag) +
+  return std::string(kSurvivorTag) +
          (regions.empty() ? ", and no region is tagged." : ": " + regions + ".");
 }
 

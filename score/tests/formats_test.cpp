@@ -839,7 +839,7 @@ TEST(HtmlReport, MapAboveTheViewer) {
   const std::string drawing = svg.substr(svg.find("<svg "));
   const std::string page = Page(Mapped());
   const std::size_t at = page.find("</ul>\n<h2>Where the cases fall</h2>\n" + drawing +
-                                   "<p>Where to add cases: a case in a region tagged N would expose survivor N: "
+                                   "<p><b>Where to add cases:</b> a case in a region tagged N would expose survivor N: "
                                    "top (2); outside-below-right (2, 3, 5, 7, 8, 10, 11, 12); read-failed (3, 12)."
                                    "</p>\n</section>\n");
   ASSERT_NE(std::string::npos, at);
@@ -856,7 +856,7 @@ TEST(HtmlReport, MapAboveTheViewer) {
   Results exposed = Collect(std::move(all), std::move(runs));
   exposed.regions.at(static_cast<std::size_t>(Region::Top)).wouldExpose = 0x1FFF;
   EXPECT_NE(std::string::npos,
-            Page(exposed).find("</svg>\n<p>Where to add cases: nowhere, no faulty implementation survives.</p>\n"));
+            Page(exposed).find("</svg>\n<p><b>Where to add cases:</b> nowhere, no faulty implementation survives.</p>\n"));
   EXPECT_EQ(std::string::npos, Map(exposed).find("data-survivor"));
 }
 
