@@ -130,9 +130,9 @@ void WriteRegionMap(std::ostream& out, const Results& results) {
   // The rectangle's frame, in the gap around its corners, edges and inside.
   const Box frame = CellBox({Region::Inside, 1, 3, 1, 3}, gridTop);
   body << "<rect x=\"" << frame.x << "\" y=\"" << frame.y << "\" width=\"" << frame.width << "\" height=\""
-       << frame.height << "\" fill=\"none\" stroke=\"" << kInk << "\" stroke-width=\"" << kGap << "\"/>\n";
+       << frame.height << R"(" fill="none" stroke=")" << kInk << "\" stroke-width=\"" << kGap << "\"/>\n";
   y = gridTop + kRows[0] + kRows[1] + kRows[2] + kRows[3] + kRows[4] + 40;
-  WriteText(body, kMargin, y, kLabelFont, "refused inputs", " fill=\"#424242\" font-style=\"italic\"");
+  WriteText(body, kMargin, y, kLabelFont, "refused inputs", R"( fill="#424242" font-style="italic")");
   y += 14;
   const int refusedWidth = (kWidth - 2 * kMargin) / static_cast<int>(kRefused.size());
   for (std::size_t k = 0; k < kRefused.size(); ++k) {
@@ -143,9 +143,9 @@ void WriteRegionMap(std::ostream& out, const Results& results) {
   WriteLegend(body, y);
   const int height = y + 190;
 
-  out << "<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"locate-score-map\" viewBox=\"0 0 " << kWidth << ' '
-      << height << "\" role=\"img\" aria-labelledby=\"locate-score-map-title\""
-      << " font-family=\"system-ui, -apple-system, 'Segoe UI', Roboto, sans-serif\" fill=\"" << kInk << "\">\n"
+  out << R"(<svg xmlns="http://www.w3.org/2000/svg" id="locate-score-map" viewBox="0 0 )" << kWidth << ' '
+      << height << R"(" role="img" aria-labelledby="locate-score-map-title")"
+      << R"( font-family="system-ui, -apple-system, 'Segoe UI', Roboto, sans-serif" fill=")" << kInk << "\">\n"
       << "<title id=\"locate-score-map-title\">" << XmlText(SummaryLine(results.score)) << "</title>\n"
       << "<rect width=\"" << kWidth << "\" height=\"" << height << "\" fill=\"#ffffff\"/>\n"
       << body.str() << "</svg>\n";
@@ -243,7 +243,7 @@ void WriteRegion(std::ostream& out, Region region, const RegionRow& row, Box box
   WriteText(out, left, y, kCountFont, count, " font-weight=\"bold\"");
   if (wrong) {
     WriteText(out, left + TextWidth(count, kCountFont) + 14, y, kLabelFont, std::to_string(row.wrong) + " wrong",
-              " font-weight=\"bold\" fill=\"#c62828\"");
+              R"( font-weight="bold" fill="#c62828")");
   }
   std::vector<int> tagged;
   for (const int impl : survivors) {
@@ -291,7 +291,7 @@ void WriteTag(std::ostream& out, Box box, int font, std::string_view words, int 
   out << "><rect x=\"" << box.x << "\" y=\"" << box.y << "\" width=\"" << box.width << "\" height=\"" << box.height
       << "\" rx=\"" << box.height / 4 << "\" fill=\"" << kTagFill << "\"/>";
   WriteText(out, box.x + box.width / 2, box.y + box.height - box.height / 4, font, words,
-            " font-weight=\"bold\" fill=\"#ffffff\" text-anchor=\"middle\"");
+            R"( font-weight="bold" fill="#ffffff" text-anchor="middle")");
   out << "</g>\n";
 }
 
@@ -328,7 +328,7 @@ void WriteLegend(std::ostream& out, int top) {
 
 void WriteSwatch(std::ostream& out, Box box, const Paint& paint, std::string_view stroke, int strokeWidth) {
   out << "<rect x=\"" << box.x << "\" y=\"" << box.y << "\" width=\"" << box.width << "\" height=\"" << box.height
-      << "\" rx=\"8\" fill=\"" << paint.fill << "\" stroke=\"" << stroke << "\" stroke-width=\"" << strokeWidth
+      << R"(" rx="8" fill=")" << paint.fill << "\" stroke=\"" << stroke << "\" stroke-width=\"" << strokeWidth
       << '"';
   if (!paint.dash.empty()) out << " stroke-dasharray=\"" << paint.dash << '"';
   out << "/>\n";
