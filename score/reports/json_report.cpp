@@ -22,6 +22,7 @@ void WriteRun(JsonStream& json, const RunResult& run, std::size_t impl, bool exp
 void WriteMatrix(JsonStream& json, const Results& results);
 void WriteSummary(JsonStream& json, const Results& results);
 void WriteAnalyses(JsonStream& json, const Analysis& analysis);
+void WriteRegions(JsonStream& json, const RegionMap& regions);
 template <typename List, typename Item>
 void WriteArray(JsonStream& json, const List& list, const Item& item);
 void WriteNumbers(JsonStream& json, const auto& numbers);
@@ -51,6 +52,8 @@ void WriteJsonReport(std::ostream& out, const Results& results, ReportStyle /*st
   WriteMatrix(json, results);
   json.Key("analyses");
   WriteAnalyses(json, results.analysis);
+  json.Key("regions");
+  WriteRegions(json, results.regions);
   json.End();
 }
 
@@ -180,6 +183,20 @@ void WriteAnalyses(JsonStream& json, const Analysis& analysis) {
   json.Key("sameCases");
   WriteArray(json, analysis.sameCases, [](JsonStream& out, const auto& group) { WriteNumbers(out, group); });
   json.End();
+}
+
+void WriteRegions(JsonStream& json, const RegionMap& regions) {
+  WriteArray(json, regions, [](JsonStream& out, const RegionRow& row) {
+    out.Begin('{');
+    out.Member("name", RegionName(row.region));
+    out.Member("cases", row.cases);
+    out.Member("wrong", row.wrong);
+    out.Key("exposes");
+    WriteNumbers(out, ImplementationsOf(row.exposes));
+    out.Key("wouldExpose");
+    WriteNumbers(out, ImplementationsOf(row.wouldExpose));
+    out.End();
+  });
 }
 
 // An array of what `item(json, element)` writes for each element of `list`.

@@ -3,6 +3,7 @@
 #ifndef SCORE_REPORTS_REPORT_FORMATS_H
 #define SCORE_REPORTS_REPORT_FORMATS_H
 
+#include <cstdint>
 #include <iosfwd>
 #include <span>
 #include <string>
@@ -82,6 +83,9 @@ void WriteMapReport(std::ostream& out, const Results& results, ReportStyle style
 // Whether this build carries the report viewer that --format html embeds.
 [[nodiscard]] bool HasReportViewer();
 
+// Whether a report shows the map of regions, which needs the probes run.
+enum class MapShown : std::uint8_t { Never, WithAnalyses, Always };
+
 struct ReportFormat {
   std::string_view name;     // the word --format takes
   std::string_view purpose;  // one line for the usage text
@@ -97,6 +101,8 @@ struct ReportFormat {
   bool annotatesCaseErrors = false;
   // Drawn by the report viewer, which a build may be without.
   bool needsViewer = false;
+  // WithAnalyses: only the report of one run with -v.
+  MapShown showsMap = MapShown::Never;
 };
 
 // Every format, the default first, in the order the usage text lists them.
@@ -105,12 +111,20 @@ inline constexpr ReportFormat kReportFormats[] = {
      .purpose = "summary, wrong cases and matrix, for people (the default)",
      .write = WriteTextReport,
      .writeEach = WriteTextRows,
-     .showsSummary = true},
-    {.name = "json", .purpose = "this program's own JSON document", .write = WriteJsonReport, .writeEach = WriteJsonRows},
+     .showsSummary = true,
+     .showsMap = MapShown::WithAnalyses},
+    {.name = "json",
+     .purpose = "this program's own JSON document",
+     .write = WriteJsonReport,
+     .writeEach = WriteJsonRows,
+     .showsMap = MapShown::Always},
     {.name = "mutation-report",
      .purpose = "the mutation testing report, a mutant a faulty implementation",
      .write = WriteMutationReport},
-    {.name = "markdown", .purpose = "summary and matrix as tables, for a CI job summary", .write = WriteMarkdownReport},
+    {.name = "markdown",
+     .purpose = "summary and matrix as tables, for a CI job summary",
+     .write = WriteMarkdownReport,
+     .showsMap = MapShown::Always},
     {.name = "tap", .purpose = "TAP version 13, a test point a case and one an implementation", .write = WriteTapReport},
     {.name = "junit",
      .purpose = "JUnit XML, for the test reports of CI systems",

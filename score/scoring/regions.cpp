@@ -4,10 +4,13 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <set>
 #include <span>
-#include <sstream>
+#include <istream>
+#include <streambuf>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "locator/locator.h"
@@ -46,6 +49,23 @@ std::int32_t Wrapped(std::int64_t value);
 Region OutsideZone(int column, int row);
 std::vector<Probe> MakeProbes();
 
+// Inputs read where they lie, as locate-point reads its standard input, one
+// stream for them all rather than a string stream an input.
+class InputReader : std::streambuf {
+ public:
+  InputReader() : in_(this) {}
+  Region RegionOf(std::string_view bytes) {
+    // The get area is only read: streambuf takes non-const pointers.
+    char* begin = const_cast<char*>(bytes.data());  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    setg(begin, begin, begin + bytes.size());
+    in_.clear();
+    return locate_score::RegionOf(locate_point::ReadLocateInput(in_));
+  }
+
+ private:
+  std::istream in_;
+};
+
 }  // namespace
 
 std::span<const Region, RegionCount> AllRegions() { return kRegions; }
@@ -72,14 +92,54 @@ Region RegionOf(const locate_point::LocateInput& input) {
   return onTop ? Region::Top : onBottom ? Region::Bottom : Region::Inside;
 }
 
-Region RegionOfInput(std::string_view input) {
-  std::istringstream in{std::string(input)};
-  return RegionOf(locate_point::ReadLocateInput(in));
-}
+Region RegionOfInput(std::string_view input) { return InputReader().RegionOf(input); }
 
 const std::vector<Probe>& Probes() {
   static const std::vector<Probe> probes = MakeProbes();
   return probes;
+}
+
+std::vector<int> ImplementationsOf(ExposureMask mask) {
+  std::vector<int> implementations;
+  for (int impl = 1; impl < ImplCount; ++impl) {
+    if ((mask & (1U << (impl - 1))) != 0) implementations.push_back(impl);
+  }
+  return implementations;
+}
+
+std::vector<ExposureMask> ProbeExposures(std::span<const CaseRuns> runs) {
+  std::vector<ExposureMask> masks;
+  masks.reserve(runs.size());
+  for (const CaseRuns& probe : runs) {
+    const RunResult reference = probe[0];
+    ExposureMask mask = 0;
+    for (std::size_t impl = 1; impl < ImplCount && reference.end != RunEnd::NotStarted; ++impl) {
+      const RunResult run = probe[impl];
+      const bool differs = run.output != reference.output || run.droppedBytes != reference.droppedBytes ||
+                           run.end != reference.end || run.code != reference.code;
+      if (run.end != RunEnd::NotStarted && differs) mask |= static_cast<ExposureMask>(1U << (impl - 1));
+    }
+    masks.push_back(mask);
+  }
+  return masks;
+}
+
+RegionMap MapRegions(std::span<const TestCase> cases, const Score& score,
+                     std::span<const ExposureMask> probeExposes) {
+  RegionMap map;
+  for (const Region region : kRegions) map.at(static_cast<std::size_t>(region)).region = region;
+  InputReader reader;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    RegionRow& row = map.at(static_cast<std::size_t>(reader.RegionOf(cases[i].input)));
+    ++row.cases;
+    row.wrong += score.cases[i].verdict == CaseVerdict::Wrong;
+    row.exposes |= MaskOf(score.cases[i]);
+  }
+  const std::vector<Probe>& probes = Probes();
+  for (std::size_t i = 0; i < probeExposes.size() && i < probes.size(); ++i) {
+    map.at(static_cast<std::size_t>(probes[i].region)).wouldExpose |= probeExposes[i];
+  }
+  return map;
 }
 
 namespace {
@@ -136,6 +196,13 @@ std::vector<Probe> MakeProbes() {
   }};
   std::vector<Probe> probes;
   for (const Rectangle& r : kRectangles) AddPointsOf(r, probes);
+  // A small rectangle's points around it meet: each input is probed once.
+  std::set<std::string_view> seen;
+  std::vector<Probe> distinct;
+  for (Probe& probe : probes) {
+    if (seen.insert(probe.input).second) distinct.push_back(std::move(probe));
+  }
+  probes = std::move(distinct);
   static constexpr std::array<std::string_view, 15> kRefused = {
       "",
       "1 2 3",

@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "locator/locator.h"
+#include "score/cases/case_file.h"
+#include "score/run/run_result.h"
 #include "score/scoring/analysis.h"
+#include "score/scoring/scoring.h"
 
 namespace locate_score {
 
@@ -84,6 +87,21 @@ struct RegionRow {
 
 // Every region's row, in the order of AllRegions().
 using RegionMap = std::array<RegionRow, RegionCount>;
+
+// The implementations of `mask`, ascending.
+[[nodiscard]] std::vector<int> ImplementationsOf(ExposureMask mask);
+
+// What each probe exposes, runs[i] being the runs of Probes()[i]: the
+// implementations whose run differs from the reference's in its output, its
+// end or its code. A run not made exposes nothing, and nothing is exposed by
+// a probe whose reference run was not made.
+[[nodiscard]] std::vector<ExposureMask> ProbeExposures(std::span<const CaseRuns> runs);
+
+// The map of `cases` scored as `score`: each region's cases, wrong cases and
+// what its valid cases expose, and what its probes would expose by
+// `probeExposes` (one mask a probe, or none when the probes were not run).
+[[nodiscard]] RegionMap MapRegions(std::span<const TestCase> cases, const Score& score,
+                                   std::span<const ExposureMask> probeExposes);
 
 }  // namespace locate_score
 

@@ -16,7 +16,8 @@ std::vector<std::vector<std::size_t>> CasesByFile(const std::vector<TestCase>& c
 
 }  // namespace
 
-Results Collect(std::vector<TestCase> cases, std::vector<CaseRuns> runs, int minExposed) {
+Results Collect(std::vector<TestCase> cases, std::vector<CaseRuns> runs, int minExposed,
+                std::vector<ExposureMask> probeExposes) {
   Results results;
   results.cases = std::move(cases);
   results.runs = std::move(runs);
@@ -25,6 +26,8 @@ Results Collect(std::vector<TestCase> cases, std::vector<CaseRuns> runs, int min
   results.analysis = Analyse(results.score);
   results.casesNotMade = CasesWithRunsNotMade(results);
   results.caseFiles = CasesByFile(results.cases);
+  results.probeExposes = std::move(probeExposes);
+  results.regions = MapRegions(results.cases, results.score, results.probeExposes);
   const bool tolerated = MeetsMinExposed(results.score, minExposed);
   for (std::size_t impl = 1; impl < ImplCount; ++impl) {
     results.runsNotMade[impl] = RunsNotMade(results, impl);

@@ -45,10 +45,11 @@ struct Results {
   std::chrono::duration<double> elapsed{};  // how long the runs took, as the runner measured
 };
 
-// Scores and analyses the runs of `cases`, and decides the verdicts and the
-// exit status.
+// Scores and analyses the runs of `cases`, maps them and what each probe
+// exposes (`probeExposes`, one mask a probe of Probes(), or none) by region,
+// and decides the verdicts and the exit status.
 [[nodiscard]] Results Collect(std::vector<TestCase> cases, std::vector<CaseRuns> runs,
-                              int minExposed = FaultyCount);
+                              int minExposed = FaultyCount, std::vector<ExposureMask> probeExposes = {});
 
 // How many faulty implementations have `verdict`.
 [[nodiscard]] std::size_t CountOf(const Results& results, ImplVerdict verdict);

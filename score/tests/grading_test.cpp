@@ -130,7 +130,8 @@ std::set<std::string> LineSet(const std::string& path) {
 
 // --each runs every file's cases from one pool of workers, and a run an
 // earlier file made is not made again: twelve files of three kinds cost the
-// runs of three, from two workers (and the check of the program) in all;
+// runs of three, and the probes of the map once for all files, from two
+// workers (and the check of the program) in all;
 // the rows are the same bytes when every case is run, in-process too.
 TEST(LocateScoreEach, OnePoolAndSharedRunsForAllFiles) {
   const TempDir dir;
@@ -179,7 +180,9 @@ TEST(LocateScoreEach, OnePoolAndSharedRunsForAllFiles) {
   }
 
   const std::string threeLog = dir / "three.log";
-  const Outcome ofThree = RunScore({"--each", "--program", program, "-j", "2", three}, "", {"RUN_LOG=" + threeLog});
+  const Outcome ofThree = RunScore({"--each", "--program", program, "-j", "2", "--format", "json", "-o",
+                                    dir / "three.json", three},
+                                   "", {"RUN_LOG=" + threeLog});
   EXPECT_EQ(3, ofThree.status) << ofThree.err;
   const std::string shared = dir / "program-shared.log";
   const std::string each = dir / "program-each.log";

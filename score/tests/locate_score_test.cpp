@@ -21,6 +21,8 @@
 #include <regex>
 #include <sstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -316,18 +318,23 @@ TEST(LocateScore, ProgramModeMatchesInProcess) {
   }
 }
 
-// A program in `dir` that adds a line to `log` for each run, then runs as
-// `program`.
-std::string CountingProgram(const TempDir& dir, const std::string& log, const std::string& program) {
-  std::string path = dir / "counting";
-  WriteFile(path, "#!/bin/sh\necho run >> '" + log + "'\nexec '" + program + "' \"$@\"\n");
+// A program in `dir` that adds a line to `log` for each run, its
+// implementation and its input quoted, then runs as `program` on that input.
+std::string LoggingProgram(const TempDir& dir, const std::string& log, const std::string& program) {
+  std::string path = dir / "logging";
+  const std::string input = dir / "input.";
+  WriteFile(path, "#!/bin/bash\nIFS= read -r -d '' input\nprintf '%s %q\\n' \"$1\" \"$input\" >> '" + log +
+                      "'\nprintf '%s' \"$input\" > '" + input + "'$$\nexec '" + program + "' \"$@\" < '" + input +
+                      "'$$\n");
   chmod(path.c_str(), 0755);
   return path;
 }
 
-std::size_t LinesIn(const std::string& path) {
-  const std::string text = std::filesystem::exists(path) ? ReadFile(path) : "";
-  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+std::vector<std::string> LinesOf(const std::string& path) {
+  std::vector<std::string> lines;
+  std::istringstream text(std::filesystem::exists(path) ? ReadFile(path) : "");
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  return lines;
 }
 
 // Every report gives the same bytes whether each case was run or cases with
@@ -352,8 +359,8 @@ TEST(LocateScore, SharedRunsLeaveEveryReportAsItWas) {
   }
   const std::string file = dir / "repeated.cases";
   WriteFile(file, cases);
-  const std::string log = dir / "runs";
-  const std::string program = CountingProgram(dir, log, FAKE_LOCATE_POINT_PATH);
+  const std::string sharedLog = dir / "shared-runs";
+  const std::string eachLog = dir / "each-runs";
   const std::vector<std::string> formats = {"text", "json",   "mutation-report", "markdown",
                                             "tap",  "junit",  "github",          "gradescope"};
   const struct {
@@ -361,22 +368,20 @@ TEST(LocateScore, SharedRunsLeaveEveryReportAsItWas) {
     std::vector<std::string> args;
   } modes[] = {
       {"in-process", {}},
-      {"program", {"--program", program, "--timeout-ms", "300", "-j", "4"}},
+      {"program", {"--program", dir / "logging", "--timeout-ms", "300", "-j", "4"}},
   };
   for (const auto& mode : modes) {
     SCOPED_TRACE(mode.name);
     std::vector<Outcome> outcomes;
-    std::vector<std::size_t> runs;
     for (const bool share : {true, false}) {
+      static_cast<void>(LoggingProgram(dir, share ? sharedLog : eachLog, FAKE_LOCATE_POINT_PATH));
       std::vector<std::string> args = mode.args;
       if (!share) args.emplace_back("--no-share-runs");
       for (const std::string& format : formats) {
         args.insert(args.end(), {"--format", format, "-o", dir / (format + (share ? ".shared" : ".each"))});
       }
       args.push_back(file);
-      const std::size_t before = LinesIn(log);
       outcomes.push_back(RunScore(args, "", {"FAKE_LOCATE_POINT=hang=3,crash=6,flood=8,fail=11"}));
-      runs.push_back(LinesIn(log) - before);
     }
     EXPECT_EQ(3, outcomes[0].status) << outcomes[0].err;
     EXPECT_EQ(outcomes[0].status, outcomes[1].status);
@@ -398,7 +403,17 @@ TEST(LocateScore, SharedRunsLeaveEveryReportAsItWas) {
       }
     }
     if (!mode.args.empty()) {
-      EXPECT_EQ((kRepeats - 1) * inputs.size() * 14, runs[1] - runs[0]) << "runs shared";
+      // Shared, each implementation ran each distinct input once, but for the
+      // check of the program, the first run, which the same run repeats.
+      const std::vector<std::string> shared = LinesOf(sharedLog);
+      const std::vector<std::string> each = LinesOf(eachLog);
+      std::map<std::string, std::size_t> times;
+      for (const std::string& line : shared) ++times[line];
+      for (const auto& [line, count] : times) {
+        EXPECT_EQ(line == shared.front() ? 2U : 1U, count) << line;
+      }
+      EXPECT_EQ(std::set<std::string>(shared.begin(), shared.end()), std::set<std::string>(each.begin(), each.end()));
+      EXPECT_LE(shared.size() + (kRepeats - 1) * inputs.size() * 14, each.size()) << "runs shared";
     }
   }
   const std::string text = ReadFile(dir / "text.shared");

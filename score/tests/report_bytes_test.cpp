@@ -22,6 +22,7 @@
 #include "score/reports/report_formats.h"
 #include "score/reports/wording.h"
 #include "score/run/in_process_pool.h"
+#include "score/scoring/regions.h"
 #include "score/scoring/results.h"
 
 namespace locate_score {
@@ -161,6 +162,21 @@ Tree ReferenceJson(const Results& results) {
   for (const OnlyExposer& e : analysis.onlyExposers) {
     only.push_back({{"case", e.index}, {"implementations", e.implementations}});
   }
+  const auto numbers = [](ExposureMask mask) {
+    Tree list = Tree::array();
+    for (int impl = 1; impl < ImplCount; ++impl) {
+      if (((mask >> (impl - 1)) & 1U) != 0) list.push_back(impl);
+    }
+    return list;
+  };
+  Tree regions = Tree::array();
+  for (const RegionRow& row : results.regions) {
+    regions.push_back({{"name", RegionName(row.region)},
+                       {"cases", row.cases},
+                       {"wrong", row.wrong},
+                       {"exposes", numbers(row.exposes)},
+                       {"wouldExpose", numbers(row.wouldExpose)}});
+  }
   return {
       {"schemaVersion", 1},
       {"program", {{"name", "locate-score"}, {"version", LOCATE_SCORE_VERSION}}},
@@ -184,6 +200,7 @@ Tree ReferenceJson(const Results& results) {
         {"onlyExposers", std::move(only)},
         {"smallestSet", analysis.smallestSet},
         {"sameCases", analysis.sameCases}}},
+      {"regions", std::move(regions)},
   };
 }
 
@@ -310,7 +327,9 @@ Results ScoredExample(const std::string& name) {
   const std::string text{std::istreambuf_iterator<char>(file), {}};
   CaseFile cases = ParseCases(text, "examples/" + name);
   std::vector<CaseRuns> runs = RunInProcess(cases.cases);
-  return Collect(std::move(cases.cases), std::move(runs));
+  std::vector<TestCase> probes;
+  for (const Probe& probe : Probes()) probes.push_back({"", "", 0, probe.input, ""});
+  return Collect(std::move(cases.cases), std::move(runs), FaultyCount, ProbeExposures(RunInProcess(probes)));
 }
 
 TEST(StreamedReports, SameBytesAsBuiltWholeOnTheExamples) {
@@ -352,7 +371,9 @@ Results RandomResults(std::mt19937& random, std::size_t count) {
     }
     runs.push_back(std::move(caseRuns));
   }
-  return Collect(std::move(cases), std::move(runs), static_cast<int>(pick(random) % 14));
+  std::vector<ExposureMask> probeExposes(Probes().size());
+  for (ExposureMask& mask : probeExposes) mask = static_cast<ExposureMask>(pick(random) % 8192);
+  return Collect(std::move(cases), std::move(runs), static_cast<int>(pick(random) % 14), std::move(probeExposes));
 }
 
 TEST(StreamedReports, SameBytesAsBuiltWholeOnRandomRuns) {

@@ -36,7 +36,8 @@ std::vector<FileResults> ScoreFiles(const Plan& plan, std::span<const std::strin
     all.insert(all.end(), std::make_move_iterator(file.cases.begin()), std::make_move_iterator(file.cases.end()));
   }
   const Progress progress = console.progress && !all.empty() ? console.progress() : Progress();
-  std::vector<CaseRuns> runs = RunCases(plan, all, progress);
+  CaseAndProbeRuns made = RunCasesAndProbes(plan, all, progress);
+  std::vector<CaseRuns>& runs = made.runs;
   const std::chrono::duration<double> runTime = std::chrono::steady_clock::now() - start;
 
   std::vector<FileResults> files;
@@ -53,7 +54,7 @@ std::vector<FileResults> ScoreFiles(const Plan& plan, std::span<const std::strin
                                        std::make_move_iterator(all.begin() + last)),
                            std::vector(std::make_move_iterator(runs.begin() + first),
                                        std::make_move_iterator(runs.begin() + last)),
-                           plan.minExposed);
+                           plan.minExposed, made.probeExposes);
     file.results.elapsed =
         all.empty() ? runTime : runTime * static_cast<double>(counts[i]) / static_cast<double>(all.size());
     file.status = file.results.status;

@@ -1,6 +1,7 @@
 // The reports a plan writes, fitted to the kind of run.
 #include "score/workflows/plan.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace locate_score {
@@ -21,6 +22,14 @@ Expected<void> FitReports(Plan& plan, bool each) {
     }
   }
   return {};
+}
+
+bool RunsProbes(const Plan& plan) {
+  if (!plan.program || plan.shard) return true;
+  return std::any_of(plan.reports.begin(), plan.reports.end(), [&](const ReportRequest& report) {
+    const MapShown shown = report.format->showsMap;
+    return shown == MapShown::Always || (shown == MapShown::WithAnalyses && plan.verbose && !plan.each);
+  });
 }
 
 ExitStatus UsageError(std::ostream& err, const std::string& what) {

@@ -52,6 +52,12 @@ struct Plan {
 // or what is wrong.
 [[nodiscard]] Expected<void> FitReports(Plan& plan, bool each);
 
+// Whether the run makes the runs of the probes beside those of the cases:
+// always in-process, where they cost next to nothing; with --program only
+// for a report that shows the map of regions, or for a --shard part, whose
+// merge may write any.
+[[nodiscard]] bool RunsProbes(const Plan& plan);
+
 // Says on `err` what is wrong with the command line, and how to read about
 // it; returns the exit status of a usage error.
 ExitStatus UsageError(std::ostream& err, const std::string& what);

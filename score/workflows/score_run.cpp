@@ -2,6 +2,8 @@
 #include "score/workflows/score_run.h"
 
 #include <chrono>
+#include <cstddef>
+#include <span>
 #include <iterator>
 #include <ostream>
 #include <utility>
@@ -56,8 +58,9 @@ Scored ScoreRun(const Plan& plan, Console& console) {
 Results ScoreCases(const Plan& plan, std::vector<TestCase> cases, Console& console) {
   const auto start = std::chrono::steady_clock::now();
   const Progress progress = console.progress ? console.progress() : Progress();
-  std::vector<CaseRuns> runs = RunCases(plan, cases, progress);
-  Results results = Collect(std::move(cases), std::move(runs), plan.minExposed);
+  CaseAndProbeRuns runs = RunCasesAndProbes(plan, cases, progress);
+  Results results =
+      Collect(std::move(cases), std::move(runs.runs), plan.minExposed, std::move(runs.probeExposes));
   results.elapsed = std::chrono::steady_clock::now() - start;
   return results;
 }
@@ -71,6 +74,24 @@ std::vector<CaseRuns> RunCases(const Plan& plan, std::span<const TestCase> cases
   // In-process, the locator answers all fourteen faster than a case's twin
   // is found: only the runs of a program are shared.
   return plan.program && plan.shareRuns ? RunEachInputOnce(cases, run) : run(cases);
+}
+
+CaseAndProbeRuns RunCasesAndProbes(const Plan& plan, std::vector<TestCase>& cases, const Progress& progress) {
+  if (!RunsProbes(plan)) return {RunCases(plan, cases, progress), {}};
+  const std::size_t count = cases.size();
+  const std::vector<Probe>& probes = Probes();
+  cases.reserve(count + probes.size());
+  for (const Probe& probe : probes) {
+    TestCase& probeCase = cases.emplace_back();
+    probeCase.input = probe.input;
+  }
+  std::vector<CaseRuns> runs = RunCases(plan, cases, progress);
+  cases.resize(count);
+  CaseAndProbeRuns made;
+  made.probeExposes = ProbeExposures(std::span(runs).subspan(count));
+  runs.resize(count);
+  made.runs = std::move(runs);
+  return made;
 }
 
 bool ProgramRuns(const Plan& plan, std::span<const TestCase> cases, std::ostream& err) {

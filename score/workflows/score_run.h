@@ -36,6 +36,18 @@ struct Scored {
 [[nodiscard]] std::vector<CaseRuns> RunCases(const Plan& plan, std::span<const TestCase> cases,
                                              const Progress& progress);
 
+// The runs of some cases and what each probe exposes.
+struct CaseAndProbeRuns {
+  std::vector<CaseRuns> runs;
+  std::vector<ExposureMask> probeExposes;  // empty when RunsProbes(plan) is false
+};
+
+// Makes the runs of `cases` as RunCases does, and when RunsProbes(plan) those
+// of the probes beside them in the same runs (so a case and a probe of the
+// same input share their runs); `cases` is as it was when this returns.
+[[nodiscard]] CaseAndProbeRuns RunCasesAndProbes(const Plan& plan, std::vector<TestCase>& cases,
+                                                 const Progress& progress);
+
 // With --program, whether the program starts on the first of `cases` (on no
 // input without one); else says why not on `err`.
 [[nodiscard]] bool ProgramRuns(const Plan& plan, std::span<const TestCase> cases, std::ostream& err);
