@@ -1,6 +1,7 @@
 // The Markdown report: tables that a CI job summary renders, kept within the
 // size a summary may have.
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <numeric>
 #include <ostream>
@@ -28,6 +29,7 @@ struct Pieces {
   std::vector<std::string> wrongRows;    // one a wrong case
   std::size_t matrixBytes = 0;           // of the rows of every case, made again to be written
   std::vector<std::string> analyses;     // one an analysis
+  std::string regions;                   // the map and what would expose each survivor
 };
 
 // Text safe in a table cell: Markdown's marks escaped, line breaks as blanks.
@@ -37,8 +39,36 @@ std::string Figures(const Score& score);
 std::string NotMade(const Results& results);
 std::string WrongRow(const Results& results, std::size_t index);
 std::string MatrixRow(const Results& results, std::size_t index);
+std::string Regions(const Results& results);
 // The report whole, or, over the budget, with the matrix cut to the cases
 // that expose something or are wrong, then to the rows that fit.
+// The map as a table, then for each survivor a line to add of each region
+// that would expose it, as code, to be copied as it is.
+std::string Regions(const Results& results) {
+  std::string text = "\n#### Regions\n\n|";
+  for (const std::string_view column : kRegionColumns) text.append(" ").append(column).append(" |");
+  text += "\n|---|---:|---:|---|\n";
+  for (const RegionRow& row : results.regions) {
+    text += "| " + std::string(RegionName(row.region)) + " | " + std::to_string(row.cases) + " | " +
+            std::to_string(row.wrong) + " | " + ImplementationsCell(row.exposes) + " |\n";
+  }
+  const std::vector<int> survivors = Surviving(results.score);
+  if (survivors.empty()) return text;
+  std::string title(kWouldExposeTitle);
+  title.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(title.front())));
+  text += "\n#### " + title + "\n\n";
+  if (results.probeExposes.empty()) return text + Cell(kProbesNotRun) + ".\n";
+  for (const int impl : survivors) {
+    text += "- " + Cell(SurvivorTitle(impl)) + '\n';
+    const std::vector<ExposingProbe> probes = ProbesExposing(results.probeExposes, impl);
+    if (probes.empty()) text += "  - " + Cell(kNoProbeExposes) + '\n';
+    for (const ExposingProbe& probe : probes) {
+      text += "  - `" + CaseLineToAdd(impl, probe.region, Probes()[probe.probe].input) + "`\n";
+    }
+  }
+  return text;
+}
+
 void WriteWithin(std::ostream& out, const Results& results, Pieces pieces);
 void WriteWrongCases(std::ostream& out, const std::vector<std::string>& rows, std::size_t leftOut);
 // The matrix with the rows of the cases `shown` says.
@@ -51,13 +81,14 @@ std::size_t Size(const std::vector<std::string>& lines);
 
 void WriteMarkdownReport(std::ostream& out, const Results& results, ReportStyle /*style*/) {
   Pieces pieces = Split(results);
-  const std::size_t whole = pieces.head.size() + Size(pieces.wrongRows) +
-                            pieces.matrixBytes + Size(pieces.analyses);
+  const std::size_t whole = pieces.head.size() + Size(pieces.wrongRows) + pieces.matrixBytes +
+                            Size(pieces.analyses) + pieces.regions.size();
   if (whole <= kSummaryBudget) {
     out << pieces.head;
     if (!pieces.wrongRows.empty()) WriteWrongCases(out, pieces.wrongRows, 0);
     if (!results.cases.empty()) WriteMatrix(out, results, std::vector<bool>(results.cases.size(), true), 0, 0);
     WriteAnalyses(out, pieces.analyses);
+    out << pieces.regions;
     return;
   }
   WriteWithin(out, results, std::move(pieces));
@@ -90,6 +121,7 @@ Pieces Split(const Results& results) {
   for (const AnalysisLine& line : AnalysisLines(results.cases, results.score, results.analysis)) {
     pieces.analyses.push_back("- **" + Cell(line.label) + ":** " + Cell(line.text) + '\n');
   }
+  pieces.regions = Regions(results);
   return pieces;
 }
 
@@ -143,7 +175,8 @@ void WriteWithin(std::ostream& out, const Results& results, Pieces pieces) {
   for (std::string& item : pieces.analyses) {
     if (item.size() > kAnalysisCap) item = item.substr(0, kAnalysisCap) + " … (cut; the JSON report has it whole)\n";
   }
-  std::size_t room = kSummaryBudget - std::min(kSummaryBudget, pieces.head.size() + Size(pieces.analyses));
+  std::size_t room = kSummaryBudget - std::min(kSummaryBudget, pieces.head.size() + Size(pieces.analyses) +
+                                                                    pieces.regions.size());
   // Wrong cases take at most half of what is left, the matrix the rest.
   std::vector<std::string> wrong;
   std::size_t wrongRoom = room / 2;
@@ -174,6 +207,7 @@ void WriteWithin(std::ostream& out, const Results& results, Pieces pieces) {
   if (!pieces.wrongRows.empty()) WriteWrongCases(out, wrong, pieces.wrongRows.size() - wrong.size());
   WriteMatrix(out, results, shown, quiet, pastLimit);
   WriteAnalyses(out, pieces.analyses);
+  out << pieces.regions;
 }
 
 void WriteWrongCases(std::ostream& out, const std::vector<std::string>& rows, std::size_t leftOut) {

@@ -39,6 +39,7 @@ std::string Cut(std::string text, std::size_t columns);
 void WriteWrongCases(std::ostream& out, const Results& results);
 void WriteSurvivors(std::ostream& out, const Score& score);
 void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style);
+void WriteRegions(std::ostream& out, const Results& results);
 
 }  // namespace
 
@@ -57,6 +58,7 @@ void WriteTextReport(std::ostream& out, const Results& results, ReportStyle styl
     for (const AnalysisLine& line : AnalysisLines(results.cases, score, results.analysis)) {
       out << "  " << line.label << ": " << EscapeInput(line.text) << '\n';
     }
+    WriteRegions(out, results);
   }
 }
 
@@ -110,6 +112,43 @@ void WriteSurvivors(std::ostream& out, const Score& score) {
   out << "\nnot exposed by any case:";
   for (const int impl : Surviving(score)) out << ' ' << impl;
   out << '\n';
+}
+
+// The map of regions as a table, then for each survivor a line of each region
+// that would expose it.
+void WriteRegions(std::ostream& out, const Results& results) {
+  constexpr std::size_t kRegionWidth = 21;
+  constexpr std::size_t kCountWidth = 7;
+  const auto blanks = [](std::string_view text, std::size_t width) {
+    return std::string(width - std::min(width, text.size()), ' ');
+  };
+  const auto row = [&](std::string_view region, std::string_view cases, std::string_view wrong,
+                       std::string_view exposes) {
+    out << "  " << region << blanks(region, kRegionWidth) << blanks(cases, kCountWidth) << cases
+        << blanks(wrong, kCountWidth) << wrong << "  " << exposes << '\n';
+  };
+  out << "\nregions:\n";
+  row(kRegionColumns[0], kRegionColumns[1], kRegionColumns[2], kRegionColumns[3]);
+  for (const RegionRow& region : results.regions) {
+    row(RegionName(region.region), std::to_string(region.cases), std::to_string(region.wrong),
+        ImplementationsCell(region.exposes));
+  }
+  const std::vector<int> survivors = Surviving(results.score);
+  if (survivors.empty()) return;
+  out << '\n' << kWouldExposeTitle << ':';
+  if (results.probeExposes.empty()) {
+    out << ' ' << kProbesNotRun << '\n';
+    return;
+  }
+  out << '\n';
+  for (const int impl : survivors) {
+    out << "  " << SurvivorTitle(impl) << '\n';
+    const std::vector<ExposingProbe> probes = ProbesExposing(results.probeExposes, impl);
+    if (probes.empty()) out << "    " << kNoProbeExposes << '\n';
+    for (const ExposingProbe& probe : probes) {
+      out << "    " << CaseLineToAdd(impl, probe.region, Probes()[probe.probe].input) << '\n';
+    }
+  }
 }
 
 // The marks of a case's row, implementations 1 to 13, the runs that were not

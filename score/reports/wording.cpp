@@ -252,4 +252,21 @@ std::string Quote(const std::string& output, std::size_t length) {
 
 }  // namespace
 
+std::string ImplementationsCell(ExposureMask mask) {
+  std::string cell;
+  for (const int impl : ImplementationsOf(mask)) {
+    if (!cell.empty()) cell += ' ';
+    cell += std::to_string(impl);
+  }
+  return cell.empty() ? "none" : cell;
+}
+
+std::string SurvivorTitle(int impl) { return std::to_string(impl) + ": " + CheckSwitchedOff(impl); }
+
+std::string CaseLineToAdd(int impl, Region region, std::string_view input) {
+  const std::string answer = ReferenceAnswer(input);
+  return "expose-" + std::to_string(impl) + '-' + std::string(RegionName(region)) + ": " + EscapeInput(input) +
+         " =>" + (answer.empty() ? "" : " " + answer);
+}
+
 }  // namespace locate_score

@@ -3,6 +3,7 @@
 #ifndef SCORE_REPORTS_WORDING_H
 #define SCORE_REPORTS_WORDING_H
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -13,6 +14,7 @@
 #include "score/run/run_result.h"
 #include "score/scoring/analysis.h"
 #include "score/scoring/each.h"
+#include "score/scoring/regions.h"
 #include "score/scoring/scoring.h"
 
 namespace locate_score {
@@ -156,6 +158,30 @@ struct AnalysisLine {
 // text says "none" when its list is empty.
 [[nodiscard]] std::vector<AnalysisLine> AnalysisLines(std::span<const TestCase> cases,
                                                       const Score& score, const Analysis& analysis);
+
+// The columns of a table of the map of regions.
+inline constexpr std::array<std::string_view, 4> kRegionColumns = {"region", "cases", "wrong", "exposes"};
+
+// The implementations of `mask` in a cell of that table: "3 9 13", or "none".
+[[nodiscard]] std::string ImplementationsCell(ExposureMask mask);
+
+// The title of what would expose each survivor.
+inline constexpr std::string_view kWouldExposeTitle = "what would expose the survivors";
+
+// Said of a survivor that no probe exposes, and of all of them when the
+// probes were not run.
+inline constexpr std::string_view kNoProbeExposes = "no probe of any region exposes it";
+inline constexpr std::string_view kProbesNotRun = "not known: the probes were not run";
+
+// "3: the left edge check switched off, as if it had failed": a survivor
+// over the regions that would expose it.
+[[nodiscard]] std::string SurvivorTitle(int impl);
+
+// "expose-3-left: 0 0 10 5 0 3 => LEFT": `input`, of `region`, as a line to
+// add to a case file to expose implementation `impl`, expecting the
+// reference's answer; named apart from the lines for other implementations
+// and regions, so that all of them can be added.
+[[nodiscard]] std::string CaseLineToAdd(int impl, Region region, std::string_view input);
 
 }  // namespace locate_score
 

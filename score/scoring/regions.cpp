@@ -2,8 +2,10 @@
 #include "score/scoring/regions.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <set>
 #include <span>
 #include <istream>
@@ -51,15 +53,15 @@ std::vector<Probe> MakeProbes();
 
 // Inputs read where they lie, as locate-point reads its standard input, one
 // stream for them all rather than a string stream an input.
-class InputReader : std::streambuf {
+class InputBuffer : std::streambuf {
  public:
-  InputReader() : in_(this) {}
-  Region RegionOf(std::string_view bytes) {
+  InputBuffer() : in_(this) {}
+  locate_point::LocateInput Read(std::string_view bytes) {
     // The get area is only read: streambuf takes non-const pointers.
     char* begin = const_cast<char*>(bytes.data());  // NOLINT(cppcoreguidelines-pro-type-const-cast)
     setg(begin, begin, begin + bytes.size());
     in_.clear();
-    return locate_score::RegionOf(locate_point::ReadLocateInput(in_));
+    return locate_point::ReadLocateInput(in_);
   }
 
  private:
@@ -92,7 +94,7 @@ Region RegionOf(const locate_point::LocateInput& input) {
   return onTop ? Region::Top : onBottom ? Region::Bottom : Region::Inside;
 }
 
-Region RegionOfInput(std::string_view input) { return InputReader().RegionOf(input); }
+Region RegionOfInput(std::string_view input) { return RegionOf(InputBuffer().Read(input)); }
 
 const std::vector<Probe>& Probes() {
   static const std::vector<Probe> probes = MakeProbes();
@@ -128,9 +130,9 @@ RegionMap MapRegions(std::span<const TestCase> cases, const Score& score,
                      std::span<const ExposureMask> probeExposes) {
   RegionMap map;
   for (const Region region : kRegions) map.at(static_cast<std::size_t>(region)).region = region;
-  InputReader reader;
+  InputBuffer reader;
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    RegionRow& row = map.at(static_cast<std::size_t>(reader.RegionOf(cases[i].input)));
+    RegionRow& row = map.at(static_cast<std::size_t>(RegionOf(reader.Read(cases[i].input))));
     ++row.cases;
     row.wrong += score.cases[i].verdict == CaseVerdict::Wrong;
     row.exposes |= MaskOf(score.cases[i]);
@@ -140,6 +142,28 @@ RegionMap MapRegions(std::span<const TestCase> cases, const Score& score,
     map.at(static_cast<std::size_t>(probes[i].region)).wouldExpose |= probeExposes[i];
   }
   return map;
+}
+
+std::vector<ExposingProbe> ProbesExposing(std::span<const ExposureMask> probeExposes, int impl) {
+  std::array<std::size_t, RegionCount> first{};
+  first.fill(SIZE_MAX);
+  const std::vector<Probe>& probes = Probes();
+  const auto bit = static_cast<ExposureMask>(1U << (impl - 1));
+  for (std::size_t i = probeExposes.size(); i-- > 0;) {
+    if (i < probes.size() && (probeExposes[i] & bit) != 0) first.at(static_cast<std::size_t>(probes[i].region)) = i;
+  }
+  std::vector<ExposingProbe> exposing;
+  for (const Region region : kRegions) {
+    const std::size_t probe = first.at(static_cast<std::size_t>(region));
+    if (probe != SIZE_MAX) exposing.push_back({region, probe});
+  }
+  return exposing;
+}
+
+std::string ReferenceAnswer(std::string_view input) {
+  InputBuffer reader;
+  const std::optional<locate_point::Position> position = locate_point::Locate(0, reader.Read(input));
+  return position ? std::string(locate_point::PositionWord(*position)) : std::string();
 }
 
 namespace {
@@ -197,7 +221,7 @@ std::vector<Probe> MakeProbes() {
   std::vector<Probe> probes;
   for (const Rectangle& r : kRectangles) AddPointsOf(r, probes);
   // A small rectangle's points around it meet: each input is probed once.
-  std::set<std::string_view> seen;
+  std::set<std::string> seen;
   std::vector<Probe> distinct;
   for (Probe& probe : probes) {
     if (seen.insert(probe.input).second) distinct.push_back(std::move(probe));

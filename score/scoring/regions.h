@@ -103,6 +103,21 @@ using RegionMap = std::array<RegionRow, RegionCount>;
 [[nodiscard]] RegionMap MapRegions(std::span<const TestCase> cases, const Score& score,
                                    std::span<const ExposureMask> probeExposes);
 
+// A region with a probe that exposes some implementation, and the first such
+// probe of it.
+struct ExposingProbe {
+  Region region = Region::Inside;
+  std::size_t probe = 0;  // into Probes()
+};
+
+// The regions with a probe exposing faulty implementation `impl`, in the
+// order of AllRegions(), by `probeExposes` (one mask a probe of Probes()).
+[[nodiscard]] std::vector<ExposingProbe> ProbesExposing(std::span<const ExposureMask> probeExposes, int impl);
+
+// The reference's answer to `input`, as a case expects it: its position word,
+// or empty for none.
+[[nodiscard]] std::string ReferenceAnswer(std::string_view input);
+
 }  // namespace locate_score
 
 #endif  // SCORE_SCORING_REGIONS_H

@@ -7,6 +7,7 @@
 #include "score/reports/rows.h"
 #include "score/reports/xml_text.h"
 #include "score/scoring/each.h"
+#include "score/scoring/regions.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,8 @@ CaseRuns AllAnswer(const std::string& word) {
 // corner exposes 1 by its word and 13 by a time-out; line-2 is wrong; edge
 // exposes 6 by a crash and 9 by an exit status; same exposes 4 by bytes that
 // are not UTF-8, and 6 and 9, so edge lies within it; quiet, whose input is
-// not UTF-8, exposes nothing.
+// not UTF-8, exposes nothing. Of the probes, those of the left edge expose 3,
+// those of the bottom edge 3 and, from its second on, 8.
 Results Fixture(int minExposed = FaultyCount) {
   std::vector<TestCase> cases = {
       {"corner", "f", 1, "0 0 10 5 0 0", "TOP-LEFT"},
@@ -62,7 +64,16 @@ Results Fixture(int minExposed = FaultyCount) {
   runs[3].Set(4, {"\xfe", RunEnd::Exited, 0});
   runs[3].Set(6, {"", RunEnd::Exited, 0});
   runs[3].Set(9, {"", RunEnd::Exited, 0});
-  return Collect(std::move(cases), std::move(runs), minExposed);
+  std::vector<ExposureMask> probeExposes;
+  bool firstOfBottom = true;
+  for (const Probe& probe : Probes()) {
+    const bool bottom = probe.region == Region::Bottom;
+    const bool eight = bottom && !firstOfBottom;
+    firstOfBottom = firstOfBottom && !bottom;
+    probeExposes.push_back(static_cast<ExposureMask>((probe.region == Region::Left || bottom ? 1U << 2U : 0U) |
+                                                     (eight ? 1U << 7U : 0U)));
+  }
+  return Collect(std::move(cases), std::move(runs), minExposed, std::move(probeExposes));
 }
 
 // One case exposing 10; its run of 5 could not be started, and nothing else
@@ -635,7 +646,52 @@ TEST(MarkdownReport, SummaryMatrixAndAnalyses) {
       "- **redundant cases:** edge (within same)\n"
       "- **only case to expose:** corner (of 1, 13), same (of 4)\n"
       "- **smallest set:** 2 of 4 valid cases: corner, same\n"
-      "- **implementations exposed by the same cases:** 1 and 13; 6 and 9\n",
+      "- **implementations exposed by the same cases:** 1 and 13; 6 and 9\n"
+      "\n"
+      "#### Regions\n"
+      "\n"
+      "| region | cases | wrong | exposes |\n"
+      "|---|---:|---:|---|\n"
+      "| top-left | 1 | 0 | 1 13 |\n"
+      "| top | 0 | 0 | none |\n"
+      "| top-right | 0 | 0 | none |\n"
+      "| left | 0 | 0 | none |\n"
+      "| inside | 1 | 1 | none |\n"
+      "| right | 2 | 0 | 4 6 9 |\n"
+      "| bottom-left | 0 | 0 | none |\n"
+      "| bottom | 0 | 0 | none |\n"
+      "| bottom-right | 0 | 0 | none |\n"
+      "| outside-above-left | 0 | 0 | none |\n"
+      "| outside-above | 0 | 0 | none |\n"
+      "| outside-above-right | 0 | 0 | none |\n"
+      "| outside-left | 0 | 0 | none |\n"
+      "| outside-right | 0 | 0 | none |\n"
+      "| outside-below-left | 0 | 0 | none |\n"
+      "| outside-below | 0 | 0 | none |\n"
+      "| outside-below-right | 0 | 0 | none |\n"
+      "| read-failed | 1 | 0 | none |\n"
+      "| width-not-positive | 0 | 0 | none |\n"
+      "| height-not-positive | 0 | 0 | none |\n"
+      "\n"
+      "#### What would expose the survivors\n"
+      "\n"
+      "- 2: the bottom-left corner check switched off, as if it had failed\n"
+      "  - no probe of any region exposes it\n"
+      "- 3: the left edge check switched off, as if it had failed\n"
+      "  - `expose-3-left: 0 0 10 5 0 1 => LEFT`\n"
+      "  - `expose-3-bottom: 0 0 10 5 1 5 => BOTTOM`\n"
+      "- 5: the top-right corner check switched off, as if it had failed\n"
+      "  - no probe of any region exposes it\n"
+      "- 7: the bottom-right corner check switched off, as if it had failed\n"
+      "  - no probe of any region exposes it\n"
+      "- 8: the bottom edge check switched off, as if it had failed\n"
+      "  - `expose-8-bottom: 0 0 10 5 5 5 => BOTTOM`\n"
+      "- 10: the inside check switched off, as if it had failed\n"
+      "  - no probe of any region exposes it\n"
+      "- 11: the width \\<= 0 check switched off, as if it had failed\n"
+      "  - no probe of any region exposes it\n"
+      "- 12: the height \\<= 0 check switched off, as if it had failed\n"
+      "  - no probe of any region exposes it\n",
       Written("markdown"));
 }
 
@@ -1081,7 +1137,49 @@ TEST(TextReport, AnalysesOnlyWhenAsked) {
                 "  redundant cases: edge (within same)\n"
                 "  only case to expose: corner (of 1, 13), same (of 4)\n"
                 "  smallest set: 2 of 4 valid cases: corner, same\n"
-                "  implementations exposed by the same cases: 1 and 13; 6 and 9\n",
+                "  implementations exposed by the same cases: 1 and 13; 6 and 9\n"
+                "\n"
+                "regions:\n"
+                "  region                 cases  wrong  exposes\n"
+                "  top-left                   1      0  1 13\n"
+                "  top                        0      0  none\n"
+                "  top-right                  0      0  none\n"
+                "  left                       0      0  none\n"
+                "  inside                     1      1  none\n"
+                "  right                      2      0  4 6 9\n"
+                "  bottom-left                0      0  none\n"
+                "  bottom                     0      0  none\n"
+                "  bottom-right               0      0  none\n"
+                "  outside-above-left         0      0  none\n"
+                "  outside-above              0      0  none\n"
+                "  outside-above-right        0      0  none\n"
+                "  outside-left               0      0  none\n"
+                "  outside-right              0      0  none\n"
+                "  outside-below-left         0      0  none\n"
+                "  outside-below              0      0  none\n"
+                "  outside-below-right        0      0  none\n"
+                "  read-failed                1      0  none\n"
+                "  width-not-positive         0      0  none\n"
+                "  height-not-positive        0      0  none\n"
+                "\n"
+                "what would expose the survivors:\n"
+                "  2: the bottom-left corner check switched off, as if it had failed\n"
+                "    no probe of any region exposes it\n"
+                "  3: the left edge check switched off, as if it had failed\n"
+                "    expose-3-left: 0 0 10 5 0 1 => LEFT\n"
+                "    expose-3-bottom: 0 0 10 5 1 5 => BOTTOM\n"
+                "  5: the top-right corner check switched off, as if it had failed\n"
+                "    no probe of any region exposes it\n"
+                "  7: the bottom-right corner check switched off, as if it had failed\n"
+                "    no probe of any region exposes it\n"
+                "  8: the bottom edge check switched off, as if it had failed\n"
+                "    expose-8-bottom: 0 0 10 5 5 5 => BOTTOM\n"
+                "  10: the inside check switched off, as if it had failed\n"
+                "    no probe of any region exposes it\n"
+                "  11: the width <= 0 check switched off, as if it had failed\n"
+                "    no probe of any region exposes it\n"
+                "  12: the height <= 0 check switched off, as if it had failed\n"
+                "    no probe of any region exposes it\n",
             out.str());
 }
 
