@@ -131,6 +131,7 @@ std::string ViewerKey(const std::string& file) {
 std::string WhereToAdd(const Results& results) {
   const std::vector<int> survivors = Surviving(results.score);
   if (survivors.empty()) return "nowhere, no faulty implementation survives.";
+  if (results.probeExposes.empty()) return std::string(kProbesNotRun) + ".";
   std::string regions;
   for (const Region region : AllRegions()) {
     const RegionRow& row = results.regions.at(static_cast<std::size_t>(region));

@@ -112,7 +112,8 @@ const TagSize& SizeFor(const std::vector<int>& impls, Box room);
 void WriteTags(std::ostream& out, const std::vector<int>& impls, Box room);
 // One tag saying `words`, marked as survivor `impl`'s when it is one.
 void WriteTag(std::ostream& out, Box box, int font, std::string_view words, int impl);
-void WriteLegend(std::ostream& out, int top);
+// The legend; without the probes run, what tags there would be is not known.
+void WriteLegend(std::ostream& out, int top, bool probesRun);
 void WriteSwatch(std::ostream& out, Box box, const Paint& paint, std::string_view stroke, int strokeWidth);
 void WriteText(std::ostream& out, int x, int y, int font, std::string_view text, std::string_view extra = "");
 
@@ -140,7 +141,7 @@ void WriteRegionMap(std::ostream& out, const Results& results) {
     WriteRegion(body, kRefused.at(k), RowOf(results, kRefused.at(k)), box, survivors);
   }
   y += kRefusedHeight + 30;
-  WriteLegend(body, y);
+  WriteLegend(body, y, !results.probeExposes.empty());
   const int height = y + 190;
 
   out << R"(<svg xmlns="http://www.w3.org/2000/svg" id="locate-score-map" viewBox="0 0 )" << kWidth << ' '
@@ -295,7 +296,7 @@ void WriteTag(std::ostream& out, Box box, int font, std::string_view words, int 
   out << "</g>\n";
 }
 
-void WriteLegend(std::ostream& out, int top) {
+void WriteLegend(std::ostream& out, int top, bool probesRun) {
   const int font = 24;
   const int half = (kWidth - 2 * kMargin) / 2;
   const struct {
@@ -322,7 +323,7 @@ void WriteLegend(std::ostream& out, int top) {
   WriteText(out, kMargin + 56, y + 25, font, "how many cases fall in the region");
   y += 44;
   WriteTag(out, {kMargin, y - 3, 44, kTagSizes[0].height}, kTagSizes[0].font, "N", 0);
-  WriteText(out, kMargin + 56, y + 25, font, kSurvivorTag);
+  WriteText(out, kMargin + 56, y + 25, font, probesRun ? kSurvivorTag : "tags: " + std::string(kProbesNotRun));
   out << "</g>\n";
 }
 

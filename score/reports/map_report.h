@@ -4,7 +4,6 @@
 #define SCORE_REPORTS_MAP_REPORT_H
 
 #include <iosfwd>
-#include <string_view>
 
 #include "score/scoring/results.h"
 
@@ -15,9 +14,6 @@ namespace locate_score {
 // what its cases expose, each survivor a <g data-survivor="N"> tag inside
 // every region whose probes expose it; the summary line as its title.
 void WriteRegionMap(std::ostream& out, const Results& results);
-
-// What a survivor's tag on the map means: where to add a case.
-inline constexpr std::string_view kSurvivorTag = "a case in a region tagged N would expose survivor N";
 
 }  // namespace locate_score
 

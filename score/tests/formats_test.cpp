@@ -702,11 +702,13 @@ TEST(MarkdownReport, CellsEscapeTableMarks) {
   EXPECT_NE(std::string::npos, out.str().find("| c | a\\|b\\*c:3 |"));
 }
 
-// Fixture()'s results with each region's figures set by hand: survivors are
-// 2 3 5 7 8 10 11 12, so of top's probes' 1 and 2 only 2 is tagged, and every
-// survivor on outside-below-right, whose probes expose all thirteen.
+// Fixture()'s results with each region's figures set by hand, as if the
+// probes had run: survivors are 2 3 5 7 8 10 11 12, so of top's probes' 1
+// and 2 only 2 is tagged, and every survivor on outside-below-right, whose
+// probes expose all thirteen.
 Results Mapped() {
   Results results = Fixture();
+  results.probeExposes.assign(Probes().size(), 0);
   for (const Region region : AllRegions()) results.regions.at(static_cast<std::size_t>(region)) = {.region = region};
   const auto set = [&](Region region, RegionRow row) {
     row.region = region;
@@ -914,6 +916,13 @@ TEST(HtmlReport, MapAboveTheViewer) {
   EXPECT_NE(std::string::npos,
             Page(exposed).find("</svg>\n<p><b>Where to add cases:</b> nowhere, no faulty implementation survives.</p>\n"));
   EXPECT_EQ(std::string::npos, Map(exposed).find("data-survivor"));
+
+  // Without the probes run, where a case would expose a survivor is not known.
+  Results unprobed = Mapped();
+  unprobed.probeExposes.clear();
+  EXPECT_NE(std::string::npos,
+            Page(unprobed).find("</svg>\n<p><b>Where to add cases:</b> not known: the probes were not run.</p>\n"));
+  EXPECT_NE(std::string::npos, Map(unprobed).find(">tags: not known: the probes were not run</text>"));
 }
 
 // Every format tells of an incomplete score: its summary line where it has
