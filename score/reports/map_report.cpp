@@ -93,6 +93,9 @@ constexpr int kPad = 12;
 int TextWidth(std::string_view text, int font);
 // `name` in lines of at most `width`, broken after hyphens.
 std::vector<std::string> Lines(std::string_view name, int width, int font);
+// `name`, or its end of at most about `bytes` after an ellipsis, cut at a
+// slash where one follows the cut, otherwise between two characters.
+std::string Tail(const std::string& name, std::size_t bytes);
 // The box of a grid cell within the grid whose top is `top`.
 Box CellBox(const Cell& cell, int top);
 const RegionRow& RowOf(const Results& results, Region region);
@@ -185,6 +188,15 @@ std::vector<std::string> Lines(std::string_view name, int width, int font) {
   return lines;
 }
 
+std::string Tail(const std::string& name, std::size_t bytes) {
+  if (name.size() <= bytes) return name;
+  std::size_t cut = name.size() - bytes + 1;
+  while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0U) == 0x80U) ++cut;
+  const std::size_t slash = name.find('/', cut);
+  if (slash != std::string::npos && slash + 1 < name.size()) cut = slash;
+  return "\xE2\x80\xA6" + name.substr(cut);  // an ellipsis
+}
+
 Box CellBox(const Cell& cell, int top) {
   Box box{kMargin, top, 0, 0};
   for (int c = 0; c < cell.column + cell.columns; ++c) {
@@ -216,9 +228,17 @@ void WriteHeading(std::ostream& out, const Results& results, int& y) {
     start = end + kSeparator.size();
   }
   if (!results.caseFiles.empty()) {
-    std::string files = "cases of " + EscapeInput(results.cases[results.caseFiles.front().front()].file);
     const std::size_t more = results.caseFiles.size() - 1;
-    if (more > 0) files += " and " + std::to_string(more) + (more == 1 ? " file more" : " files more");
+    const std::string others =
+        more == 0 ? "" : " and " + std::to_string(more) + (more == 1 ? " file more" : " files more");
+    const std::string lead = "cases of ";
+    // What fits on the line, by TextWidth's reckoning, beside the words around the name.
+    const auto room = static_cast<std::size_t>((kWidth - 2 * kMargin) * 100 / (kLabelFont * 56));
+    const std::size_t around = lead.size() + others.size();
+    const std::string files =
+        lead + Tail(EscapeInput(results.cases[results.caseFiles.front().front()].file),
+                    room > around + 16 ? room - around : 16) +
+        others;
     y += kLabelFont + 10;
     WriteText(out, kMargin, y, kLabelFont, files, " fill=\"#424242\"");
   }

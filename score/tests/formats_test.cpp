@@ -860,8 +860,15 @@ TEST(MapReport, ShadedAsTheLegendSays) {
   }
 }
 
-// Names of case files are escaped as a case file writes them, then for XML;
-// nothing from outside reaches the drawing as markup.
+std::string Repeated(std::string_view text, std::size_t times) {
+  std::string repeated;
+  for (std::size_t k = 0; k < times; ++k) repeated += text;
+  return repeated;
+}
+
+// Names of case files are escaped as a case file writes them, then for XML,
+// and a long one keeps what fits of its end; nothing from outside reaches
+// the drawing as markup.
 TEST(MapReport, EscapesTheFilesItNames) {
   const struct {
     std::vector<std::string> files;
@@ -871,6 +878,10 @@ TEST(MapReport, EscapesTheFilesItNames) {
       {{"line\nfeed\xff.cases"}, ">cases of line\\nfeed\\xFF.cases</text>"},
       {{"]]><x/>.cases", "b.cases", "c.cases"}, ">cases of ]]&gt;&lt;x/&gt;.cases and 2 files more</text>"},
       {{"a.cases", "<b>.cases"}, ">cases of a.cases and 1 file more</text>"},
+      // A long name keeps its end, from a folder's slash where there is one.
+      {{"/" + std::string(80, 'd') + "/deep/<name>.cases"}, ">cases of \xE2\x80\xA6/deep/&lt;name&gt;.cases</text>"},
+      // Without a slash, cut between two characters.
+      {{Repeated("\xC3\xA9", 40) + ".cases"}, ">cases of \xE2\x80\xA6" + Repeated("\xC3\xA9", 23) + ".cases</text>"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.shown);
