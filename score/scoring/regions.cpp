@@ -48,7 +48,7 @@ constexpr std::array<std::string_view, RegionCount> kNames = {
 };
 
 std::int32_t Wrapped(std::int64_t value);
-Region OutsideZone(int column, int row);
+Region OutsideZone(std::size_t column, std::size_t row);
 std::vector<Probe> MakeProbes();
 
 // Inputs read where they lie, as locate-point reads its standard input, one
@@ -81,10 +81,10 @@ Region RegionOf(const locate_point::LocateInput& input) {
   if (height <= 0) return Region::HeightNotPositive;
   const std::int32_t right = Wrapped(std::int64_t{left} + width);
   const std::int32_t bottom = Wrapped(std::int64_t{top} + height);
-  // -1, 0, 1: left of, between (or on) the edges, right of; the same for rows.
-  const int column = x < left ? -1 : x > right ? 1 : 0;
-  const int row = y < top ? -1 : y > bottom ? 1 : 0;
-  if (column != 0 || row != 0) return OutsideZone(column, row);
+  // 0, 1, 2: left of, between (or on) the edges, right of; the same for rows.
+  const std::size_t column = x < left ? 0 : x > right ? 2 : 1;
+  const std::size_t row = y < top ? 0 : y > bottom ? 2 : 1;
+  if (column != 1 || row != 1) return OutsideZone(column, row);
   const bool onLeft = x == left;
   const bool onRight = !onLeft && x == right;
   const bool onTop = y == top;
@@ -173,13 +173,13 @@ std::int32_t Wrapped(std::int64_t value) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
 }
 
-Region OutsideZone(int column, int row) {
+Region OutsideZone(std::size_t column, std::size_t row) {
   static constexpr std::array<std::array<Region, 3>, 3> kZones = {{
       {Region::OutsideAboveLeft, Region::OutsideAbove, Region::OutsideAboveRight},
       {Region::OutsideLeft, Region::Inside, Region::OutsideRight},
       {Region::OutsideBelowLeft, Region::OutsideBelow, Region::OutsideBelowRight},
   }};
-  return kZones.at(static_cast<std::size_t>(row + 1)).at(static_cast<std::size_t>(column + 1));
+  return kZones.at(row).at(column);
 }
 
 struct Rectangle {

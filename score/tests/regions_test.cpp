@@ -39,9 +39,9 @@ constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
 struct RegionCase {
-  const char* name;
+  const char* name = "";
   LocateInput input;  // left, top, width, height, x, y, readFailed
-  Region expected;
+  Region expected = Region::Inside;
 };
 
 const RegionCase kRegionCases[] = {
@@ -159,10 +159,10 @@ TEST(Probes, RunInProcessTheyExposeEveryImplementation) {
 }
 
 struct ExposureCase {
-  const char* name;
+  const char* name = "";
   RunResult reference;
   RunResult other;  // of implementation 5
-  bool exposes;
+  bool exposes = false;
 };
 
 const ExposureCase kExposureCases[] = {
