@@ -142,8 +142,8 @@ std::string WhereToAdd(const Results& results) {
     }
     if (!tags.empty()) regions += (regions.empty() ? "" : "; ") + std::string(RegionName(region)) + " (" + tags + ")";
   }
-  return std::string(kSurvivorTag) +
-         (regions.empty() ? ", and no region is tagged." : ": " + regions + ".");
+  if (regions.empty()) return "not known: no probe of any region exposes a survivor.";
+  return std::string(kSurvivorTag) + ": " + regions + ".";
 }
 
 void WriteReportValue(std::ostream& out, const Results& results) {

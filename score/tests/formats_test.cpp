@@ -934,6 +934,13 @@ TEST(HtmlReport, MapAboveTheViewer) {
   EXPECT_NE(std::string::npos,
             Page(unprobed).find("</svg>\n<p><b>Where to add cases:</b> not known: the probes were not run.</p>\n"));
   EXPECT_NE(std::string::npos, Map(unprobed).find(">tags: not known: the probes were not run</text>"));
+
+  // A survivor no probe exposes is tagged nowhere.
+  Results untagged = Mapped();
+  for (RegionRow& row : untagged.regions) row.wouldExpose &= 0b1;
+  EXPECT_NE(std::string::npos, Page(untagged).find("</svg>\n<p><b>Where to add cases:</b> not known: no probe of any "
+                                                   "region exposes a survivor.</p>\n"));
+  EXPECT_EQ(std::string::npos, Map(untagged).find("data-survivor"));
 }
 
 // Every format tells of an incomplete score: its summary line where it has
