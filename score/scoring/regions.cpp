@@ -51,12 +51,19 @@ std::int32_t Wrapped(std::int64_t value);
 Region OutsideZone(std::size_t column, std::size_t row);
 std::vector<Probe> MakeProbes();
 
+// The six numbers of an input written plainly (blanks, an optional sign and
+// decimal digits, each within 32 bits); nothing for any other input, which
+// only a stream reads as locate-point does.
+std::optional<locate_point::LocateInput> ReadPlainly(std::string_view bytes);
+
 // Inputs read where they lie, as locate-point reads its standard input, one
-// stream for them all rather than a string stream an input.
+// stream for them all rather than a string stream an input; plain inputs, the
+// most of any file, without the stream.
 class InputBuffer : std::streambuf {
  public:
   InputBuffer() : in_(this) {}
   locate_point::LocateInput Read(std::string_view bytes) {
+    if (const std::optional<locate_point::LocateInput> plain = ReadPlainly(bytes)) return *plain;
     // The get area is only read: streambuf takes non-const pointers.
     char* begin = const_cast<char*>(bytes.data());  // NOLINT(cppcoreguidelines-pro-type-const-cast)
     setg(begin, begin, begin + bytes.size());
@@ -110,18 +117,15 @@ std::vector<int> ImplementationsOf(ExposureMask mask) {
 }
 
 std::vector<ExposureMask> ProbeExposures(std::span<const CaseRuns> runs) {
+  const std::vector<Probe>& probes = Probes();
   std::vector<ExposureMask> masks;
   masks.reserve(runs.size());
-  for (const CaseRuns& probe : runs) {
-    const RunResult reference = probe[0];
-    ExposureMask mask = 0;
-    for (std::size_t impl = 1; impl < ImplCount && reference.end != RunEnd::NotStarted; ++impl) {
-      const RunResult run = probe[impl];
-      const bool differs = run.output != reference.output || run.droppedBytes != reference.droppedBytes ||
-                           run.end != reference.end || run.code != reference.code;
-      if (run.end != RunEnd::NotStarted && differs) mask |= static_cast<ExposureMask>(1U << (impl - 1));
-    }
-    masks.push_back(mask);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const std::uint16_t answered = i < probes.size() ? runs[i].AnsweredMask(ReferenceAnswer(probes[i].input)) : 0;
+    const std::uint16_t made = static_cast<std::uint16_t>(~runs[i].EndedMask(RunEnd::NotStarted));
+    const bool referenceAnswered = (answered & 1U) != 0;
+    // Bit N of the runs is bit N - 1 of a mask.
+    masks.push_back(referenceAnswered ? static_cast<ExposureMask>((~answered & made & 0x3FFEU) >> 1U) : 0);
   }
   return masks;
 }
@@ -167,6 +171,28 @@ std::string ReferenceAnswer(std::string_view input) {
 }
 
 namespace {
+
+std::optional<locate_point::LocateInput> ReadPlainly(std::string_view bytes) {
+  // The blanks of the classic locale, which formatted extraction skips.
+  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  std::array<std::int32_t, 6> values{};
+  std::size_t at = 0;
+  for (std::int32_t& value : values) {
+    while (at < bytes.size() && blank(bytes[at])) ++at;
+    const bool negative = at < bytes.size() && bytes[at] == '-';
+    if (at < bytes.size() && (bytes[at] == '-' || bytes[at] == '+')) ++at;
+    const std::size_t digits = at;
+    std::int64_t magnitude = 0;
+    for (; at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9'; ++at) {
+      magnitude = magnitude * 10 + (bytes[at] - '0');
+      if (magnitude > std::int64_t{1} << 31U) return std::nullopt;
+    }
+    const std::int64_t signedValue = negative ? -magnitude : magnitude;
+    if (at == digits || signedValue > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+    value = static_cast<std::int32_t>(signedValue);
+  }
+  return locate_point::LocateInput{values[0], values[1], values[2], values[3], values[4], values[5], false};
+}
 
 // A sum as the reference's 32-bit machine sum gives it.
 std::int32_t Wrapped(std::int64_t value) {

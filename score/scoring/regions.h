@@ -91,10 +91,12 @@ using RegionMap = std::array<RegionRow, RegionCount>;
 // The implementations of `mask`, ascending.
 [[nodiscard]] std::vector<int> ImplementationsOf(ExposureMask mask);
 
-// What each probe exposes, runs[i] being the runs of Probes()[i]: the
-// implementations whose run differs from the reference's in its output, its
-// end or its code. A run not made exposes nothing, and nothing is exposed by
-// a probe whose reference run was not made.
+// What each probe exposes, runs[i] being the runs of Probes()[i]: when the
+// reference's run gives the reference's answer (exits with status 0 having
+// written ReferenceAnswer), the implementations whose run differs from it in
+// its output, its end or its code. A run not made exposes nothing, and a probe
+// whose reference run gives anything else (a time-out, a crash, another word)
+// exposes nothing, as a wrong case does not.
 [[nodiscard]] std::vector<ExposureMask> ProbeExposures(std::span<const CaseRuns> runs);
 
 // The map of `cases` scored as `score`: each region's cases, wrong cases and

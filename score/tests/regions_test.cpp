@@ -117,6 +117,36 @@ TEST(RegionOfInput, ReadsTheInputAsLocatePointDoes) {
   }
 }
 
+// The reference's answer to `input`, read by a string stream.
+std::string ReferenceWord(std::string_view input) {
+  std::istringstream in{std::string(input)};
+  const std::optional<Position> position = locate_point::Locate(0, locate_point::ReadLocateInput(in));
+  return position ? std::string(locate_point::PositionWord(*position)) : "";
+}
+
+// Inputs of numbers at and past the ends of the range, signs, every blank,
+// and bytes no number has, read by a string stream as locate-point reads
+// them: the region and the reference's answer are the stream's.
+TEST(RegionOfInput, SameAsAStreamReadsOnOddInputs) {
+  static constexpr std::array<const char*, 24> kPieces = {
+      "0", "7", "-3", "+4", "10", "2147483647", "-2147483648", "2147483648", "-2147483649", "99999999999",
+      "000000000000012", "-0", "+", "-", "--1", " ", "\t", "\n", "\v\f\r", "x", ".5", "\xff", "5y", "1e3"};
+  std::mt19937 random(23);
+  std::uniform_int_distribution<std::size_t> pick(0, kPieces.size() - 1);
+  for (int round = 0; round < 20000; ++round) {
+    std::string input;
+    const std::size_t pieces = 1 + pick(random) % 14;
+    for (std::size_t k = 0; k < pieces; ++k) {
+      input += kPieces.at(pick(random));
+      if (pick(random) % 3 != 0) input += ' ';
+    }
+    std::istringstream in(input);
+    const LocateInput read = locate_point::ReadLocateInput(in);
+    ASSERT_EQ(RegionName(RegionOf(read)), RegionName(RegionOfInput(input))) << EscapeInput(input);
+    ASSERT_EQ(ReferenceWord(input), ReferenceAnswer(input)) << EscapeInput(input);
+  }
+}
+
 // The reference's answer in each region: a region is where the reference
 // gives one answer.
 Position ReferencePositionIn(Region region) {
@@ -128,12 +158,6 @@ Position ReferencePositionIn(Region region) {
       Position::Error,
   };
   return kPositions.at(static_cast<std::size_t>(region));
-}
-
-std::string ReferenceWord(std::string_view input) {
-  std::istringstream in{std::string(input)};
-  const std::optional<Position> position = locate_point::Locate(0, locate_point::ReadLocateInput(in));
-  return position ? std::string(locate_point::PositionWord(*position)) : "";
 }
 
 TEST(Probes, EveryRegionHasDistinctProbesPlacedWhereTheReferenceSays) {
@@ -165,21 +189,26 @@ struct ExposureCase {
   bool exposes = false;
 };
 
+// Of the first probe, to which the reference answers OUTSIDE.
 const ExposureCase kExposureCases[] = {
-    {"the same run", {"LEFT", RunEnd::Exited, 0}, {"LEFT", RunEnd::Exited, 0}, false},
-    {"another answer", {"LEFT", RunEnd::Exited, 0}, {"TOP-LEFT", RunEnd::Exited, 0}, true},
-    {"no answer", {"LEFT", RunEnd::Exited, 0}, {"", RunEnd::Exited, 0}, true},
-    {"the same answer, another status", {"LEFT", RunEnd::Exited, 0}, {"LEFT", RunEnd::Exited, 1}, true},
-    {"the same answer, a crash", {"LEFT", RunEnd::Exited, 0}, {"LEFT", RunEnd::Signalled, 6}, true},
-    {"the same signal", {"", RunEnd::Signalled, 6}, {"", RunEnd::Signalled, 6}, false},
-    {"another signal", {"", RunEnd::Signalled, 6}, {"", RunEnd::Signalled, 11}, true},
-    {"timed out", {"LEFT", RunEnd::Exited, 0}, {"LEFT", RunEnd::TimedOut, 0}, true},
-    {"more bytes past those kept", {"A", RunEnd::Exited, 0, 10}, {"A", RunEnd::Exited, 0, 11}, true},
-    {"not started", {"LEFT", RunEnd::Exited, 0}, {"", RunEnd::NotStarted, 11}, false},
+    {"the same run", {"OUTSIDE", RunEnd::Exited, 0}, {"OUTSIDE", RunEnd::Exited, 0}, false},
+    {"another answer", {"OUTSIDE", RunEnd::Exited, 0}, {"LEFT", RunEnd::Exited, 0}, true},
+    {"no answer", {"OUTSIDE", RunEnd::Exited, 0}, {"", RunEnd::Exited, 0}, true},
+    {"the answer and more", {"OUTSIDE", RunEnd::Exited, 0}, {"OUTSIDE\n", RunEnd::Exited, 0}, true},
+    {"bytes past those kept", {"OUTSIDE", RunEnd::Exited, 0}, {"OUTSIDE", RunEnd::Exited, 0, 10}, true},
+    {"the answer, another status", {"OUTSIDE", RunEnd::Exited, 0}, {"OUTSIDE", RunEnd::Exited, 1}, true},
+    {"the answer, then a crash", {"OUTSIDE", RunEnd::Exited, 0}, {"OUTSIDE", RunEnd::Signalled, 6}, true},
+    {"timed out", {"OUTSIDE", RunEnd::Exited, 0}, {"OUTSIDE", RunEnd::TimedOut, 0}, true},
+    {"not started", {"OUTSIDE", RunEnd::Exited, 0}, {"", RunEnd::NotStarted, 11}, false},
     {"the reference not started", {"", RunEnd::NotStarted, 11}, {"LEFT", RunEnd::Exited, 0}, false},
+    {"the reference timed out", {"OUTSIDE", RunEnd::TimedOut, 0}, {"OUTSIDE", RunEnd::Exited, 0}, false},
+    {"the reference crashed, the same crash", {"", RunEnd::Signalled, 6}, {"", RunEnd::Signalled, 6}, false},
+    {"the reference failed", {"OUTSIDE", RunEnd::Exited, 3}, {"LEFT", RunEnd::Exited, 0}, false},
+    {"the reference answers another word", {"INSIDE", RunEnd::Exited, 0}, {"LEFT", RunEnd::Exited, 0}, false},
 };
 
-TEST(ProbeExposures, DifferentAnswerEndOrCodeExposes) {
+TEST(ProbeExposures, ARunUnlikeTheReferencesAnswerExposes) {
+  ASSERT_EQ("OUTSIDE", ReferenceWord(Probes().at(0).input));
   for (const ExposureCase& row : kExposureCases) {
     SCOPED_TRACE(row.name);
     CaseRuns runs;

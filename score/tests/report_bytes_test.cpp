@@ -165,7 +165,7 @@ Tree ReferenceJson(const Results& results) {
   const auto numbers = [](ExposureMask mask) {
     Tree list = Tree::array();
     for (int impl = 1; impl < ImplCount; ++impl) {
-      if (((mask >> (impl - 1)) & 1U) != 0) list.push_back(impl);
+      if ((mask & (1U << (impl - 1))) != 0) list.push_back(impl);
     }
     return list;
   };

@@ -78,13 +78,22 @@ std::vector<CaseRuns> RunCases(const Plan& plan, std::span<const TestCase> cases
 
 CaseAndProbeRuns RunCasesAndProbes(const Plan& plan, std::vector<TestCase>& cases, const Progress& progress) {
   if (!RunsProbes(plan)) return {RunCases(plan, cases, progress), {}};
-  const std::size_t count = cases.size();
-  const std::vector<Probe>& probes = Probes();
-  cases.reserve(count + probes.size());
-  for (const Probe& probe : probes) {
-    TestCase& probeCase = cases.emplace_back();
+  std::vector<TestCase> probes;
+  probes.reserve(Probes().size());
+  for (const Probe& probe : Probes()) {
+    TestCase& probeCase = probes.emplace_back();
     probeCase.input = probe.input;
   }
+  if (!plan.program) {
+    // In-process nothing is shared: the probes are run on their own, and the
+    // cases are left where they lie.
+    std::vector<CaseRuns> probeRuns = RunCases(plan, probes, {});
+    return {RunCases(plan, cases, progress), ProbeExposures(probeRuns)};
+  }
+  // Beside the cases, in one pool of workers, each input a probe shares with
+  // a case run once.
+  const std::size_t count = cases.size();
+  cases.insert(cases.end(), std::make_move_iterator(probes.begin()), std::make_move_iterator(probes.end()));
   std::vector<CaseRuns> runs = RunCases(plan, cases, progress);
   cases.resize(count);
   CaseAndProbeRuns made;

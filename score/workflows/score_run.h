@@ -43,8 +43,9 @@ struct CaseAndProbeRuns {
 };
 
 // Makes the runs of `cases` as RunCases does, and when RunsProbes(plan) those
-// of the probes beside them in the same runs (so a case and a probe of the
-// same input share their runs); `cases` is as it was when this returns.
+// of the probes: in-process on their own, with --program beside the cases in
+// the same runs (so a case and a probe of the same input share their runs);
+// `cases` is as it was when this returns.
 [[nodiscard]] CaseAndProbeRuns RunCasesAndProbes(const Plan& plan, std::vector<TestCase>& cases,
                                                  const Progress& progress);
 
