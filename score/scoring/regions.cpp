@@ -122,7 +122,7 @@ std::vector<ExposureMask> ProbeExposures(std::span<const CaseRuns> runs) {
   masks.reserve(runs.size());
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const std::uint16_t answered = i < probes.size() ? runs[i].AnsweredMask(ReferenceAnswer(probes[i].input)) : 0;
-    const std::uint16_t made = static_cast<std::uint16_t>(~runs[i].EndedMask(RunEnd::NotStarted));
+    const auto made = static_cast<std::uint16_t>(~runs[i].EndedMask(RunEnd::NotStarted));
     const bool referenceAnswered = (answered & 1U) != 0;
     // Bit N of the runs is bit N - 1 of a mask.
     masks.push_back(referenceAnswered ? static_cast<ExposureMask>((~answered & made & 0x3FFEU) >> 1U) : 0);
