@@ -1,6 +1,7 @@
 // The HTML report: one page that the report viewer draws from the mutation
 // report, with the viewer's script inline so that it reads offline, and above
-// the viewer what the run's exit status says, in the page's own markup.
+// the viewer what the run's exit status says and the map of where the cases
+// fall, in the page's own markup.
 #include <algorithm>
 #include <cstddef>
 #include <ostream>
@@ -9,11 +10,14 @@
 #include <vector>
 
 #include "score/cases/case_file.h"
+#include "score/reports/map_report.h"
 #include "score/reports/mutation_report.h"
 #include "score/reports/report_formats.h"
 #include "score/reports/viewer_bundle.h"
 #include "score/reports/wording.h"
 #include "score/reports/xml_text.h"
+#include "score/scoring/regions.h"
+#include "score/scoring/scoring.h"
 
 namespace locate_score {
 
@@ -22,13 +26,17 @@ namespace {
 // "locate-score: a.cases, b.cases", each case file once, then, for an
 // incomplete score, "(incomplete: 3 runs not made)".
 std::string Title(const Results& results);
-// The summary line, the runs not made and the wrong cases, readable without
-// any script; names and places escaped as the text report writes them.
+// The summary line, the runs not made, the wrong cases and the map of where
+// the cases fall, readable without any script; names and places escaped as
+// the text report writes them.
 void WriteVerdict(std::ostream& out, const Results& results);
 // A case file's key for the viewer, which puts it in the page's address:
 // escaped as a case file writes it, '%' too, so that no byte is dropped from
 // the address or decoded into another.
 std::string ViewerKey(const std::string& file);
+// What the map's tags say, then each region tagged with the survivors its
+// tags name: "top-left (1, 5)".
+std::string WhereToAdd(const Results& results);
 // The mutation report as a script's value on one line, its tests without
 // their places: the viewer lists such tests by name, where placed ones show
 // only over a test file's source, which the report does not carry. Every '<'
@@ -40,7 +48,9 @@ constexpr std::string_view kStyle =
     "border-left:6px solid #2e7d32}\n"
     "#locate-score-verdict.failing{border-left-color:#c62828}\n"
     "#locate-score-verdict h2{font-size:1em;margin:.8em 0 .2em}\n"
-    "#locate-score-verdict ul{margin:.2em 0}\n";
+    "#locate-score-verdict ul{margin:.2em 0}\n"
+    "#locate-score-map{display:block;width:auto;height:auto;max-width:100%;max-height:85vh}\n"
+    "@media (max-width:600px){#locate-score-verdict{margin:.5em 0;padding:.5em .4em}}\n";
 
 }  // namespace
 
@@ -101,7 +111,9 @@ void WriteVerdict(std::ostream& out, const Results& results) {
     }
     out << "</ul>\n";
   }
-  out << "</section>\n";
+  out << "<h2>Where the cases fall</h2>\n";
+  WriteRegionMap(out, results);
+  out << "<p><b>Where to add cases:</b> " << XmlText(WhereToAdd(results)) << "</p>\n</section>\n";
 }
 
 std::string ViewerKey(const std::string& file) {
@@ -114,6 +126,24 @@ std::string ViewerKey(const std::string& file) {
     }
   }
   return key;
+}
+
+std::string WhereToAdd(const Results& results) {
+  const std::vector<int> survivors = Surviving(results.score);
+  if (survivors.empty()) return "nowhere, no faulty implementation survives.";
+  if (results.probeExposes.empty()) return std::string(kProbesNotRun) + ".";
+  std::string regions;
+  for (const Region region : AllRegions()) {
+    const RegionRow& row = results.regions.at(static_cast<std::size_t>(region));
+    std::string tags;
+    for (const int impl : survivors) {
+      if ((row.wouldExpose & (1U << static_cast<unsigned>(impl - 1))) == 0) continue;
+      tags += (tags.empty() ? "" : ", ") + std::to_string(impl);
+    }
+    if (!tags.empty()) regions += (regions.empty() ? "" : "; ") + std::string(RegionName(region)) + " (" + tags + ")";
+  }
+  if (regions.empty()) return "not known: no probe of any region exposes a survivor.";
+  return std::string(kSurvivorTag) + ": " + regions + ".";
 }
 
 void WriteReportValue(std::ostream& out, const Results& results) {

@@ -74,6 +74,12 @@ void WriteGithubReport(std::ostream& out, const Results& results, ReportStyle st
 // report, drawn offline. Needs a build with the viewer (HasReportViewer()).
 void WriteHtmlReport(std::ostream& out, const Results& results, ReportStyle style);
 
+// One SVG drawing of where the cases fall: the rectangle's corners, edges and
+// inside, the eight zones around it and the refused inputs, each region with
+// its count of cases, shaded by what they expose, and tagged with the
+// survivors a case there would expose.
+void WriteMapReport(std::ostream& out, const Results& results, ReportStyle style);
+
 // Whether this build carries the report viewer that --format html embeds.
 [[nodiscard]] bool HasReportViewer();
 
@@ -131,7 +137,12 @@ inline constexpr ReportFormat kReportFormats[] = {
     {.name = "html",
      .purpose = "one page drawn by the report viewer, readable offline",
      .write = WriteHtmlReport,
-     .needsViewer = true},
+     .needsViewer = true,
+     .showsMap = MapShown::Always},
+    {.name = "map",
+     .purpose = "one SVG drawing of where the cases fall and what would expose survivors",
+     .write = WriteMapReport,
+     .showsMap = MapShown::Always},
     {.name = "csv", .purpose = "with --each, a CSV row a file", .writeEach = WriteCsvRows},
     {.name = "gradescope",
      .purpose = "an autograder's results.json, a point a faulty implementation",

@@ -173,6 +173,9 @@ inline constexpr std::string_view kWouldExposeTitle = "what would expose the sur
 inline constexpr std::string_view kNoProbeExposes = "no probe of any region exposes it";
 inline constexpr std::string_view kProbesNotRun = "not known: the probes were not run";
 
+// What a survivor's tag on a drawing of the map means: where to add a case.
+inline constexpr std::string_view kSurvivorTag = "a case in a region tagged N would expose survivor N";
+
 // "3: the left edge check switched off, as if it had failed": a survivor
 // over the regions that would expose it.
 [[nodiscard]] std::string SurvivorTitle(int impl);

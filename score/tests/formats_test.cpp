@@ -2,6 +2,7 @@
 // parsed back, the mutation report's mutants and tests, the TAP stream and the
 // Markdown as written.
 #include "score/reports/json_text.h"
+#include "score/reports/map_report.h"
 #include "score/reports/report_formats.h"
 #include "score/reports/rows.h"
 #include "score/reports/xml_text.h"
@@ -16,7 +17,9 @@
 #include <cerrno>
 #include <stdexcept>
 #include <iterator>
+#include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -496,14 +499,14 @@ TEST(HtmlReport, VerdictAboveTheViewer) {
         "implementations · 5 cases, 1 wrong</b></p>\n<h2>Wrong cases</h2>\n"
         "<p>the reference does not give the expected answer:</p>\n<ul>\n"
         "<li><b>line-2</b> at <code>f:2</code>: input 0 0 10 5 3 2, expected OUTSIDE, the reference said "
-        "INSIDE</li>\n</ul>\n</section>\n<mutation-test-report-app "},
+        "INSIDE</li>\n</ul>\n<h2>Where the cases fall</h2>\n<svg "},
        {"Runs not made"}},
       {"incomplete",
        Incomplete(),
        {"<p><b>exposed 1 of 13 faulty implementations · 1 case, 0 wrong · incomplete: 1 run not made</b></p>\n"
         "<h2>Runs not made</h2>\n<p>the score is incomplete: it counts only the runs that were made.</p>\n"
         "<ul>\n<li><b>c</b> at <code>f:1</code>: implementation 5: not started: Resource temporarily "
-        "unavailable</li>\n</ul>\n</section>\n"},
+        "unavailable</li>\n</ul>\n<h2>Where the cases fall</h2>\n<svg "},
        {"Wrong cases"}},
       {"markup and odd bytes in names",
        Collect({{"<i>&", "a\n\xff<.cases", 4, "1 & 2", "TOP"}}, std::move(hostileRuns)),
@@ -512,7 +515,7 @@ TEST(HtmlReport, VerdictAboveTheViewer) {
        {"<i>"}},
       {"nothing exposed", Collect({{"c", "f", 1, "", "TOP"}}, {AllAnswer("TOP")}),
        {"<section id=\"locate-score-verdict\" class=\"failing\">\n<p><b>exposed 0 of 13"},
-       {"<h2>"}},
+       {"<h2>Wrong", "<h2>Runs"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -534,7 +537,7 @@ TEST(HtmlReport, VerdictAboveTheViewer) {
   const std::string page = Page(Collect(std::move(all), std::move(runs)));
   EXPECT_NE(std::string::npos,
             page.find("<section id=\"locate-score-verdict\">\n<p><b>" + perfect + " · 13 cases, 0 wrong</b></p>\n"
-                      "</section>\n"));
+                      "<h2>Where the cases fall</h2>\n<svg "));
 }
 
 // The viewer puts a test file's key in the page's address, which drops line
@@ -699,6 +702,247 @@ TEST(MarkdownReport, CellsEscapeTableMarks) {
   EXPECT_NE(std::string::npos, out.str().find("| c | a\\|b\\*c:3 |"));
 }
 
+// Fixture()'s results with each region's figures set by hand, as if the
+// probes had run: survivors are 2 3 5 7 8 10 11 12, so of top's probes' 1
+// and 2 only 2 is tagged, and every survivor on outside-below-right, whose
+// probes expose all thirteen.
+Results Mapped() {
+  Results results = Fixture();
+  results.probeExposes.assign(Probes().size(), 0);
+  for (const Region region : AllRegions()) results.regions.at(static_cast<std::size_t>(region)) = {.region = region};
+  const auto set = [&](Region region, RegionRow row) {
+    row.region = region;
+    results.regions.at(static_cast<std::size_t>(region)) = row;
+  };
+  set(Region::Top, {.cases = 2, .exposes = 0b1, .wouldExpose = 0b11});
+  set(Region::Inside, {.cases = 3, .wrong = 1});
+  set(Region::Right, {.cases = 1, .wrong = 1, .exposes = 0b100000, .wouldExpose = 0b100000});
+  set(Region::OutsideBelowRight, {.wouldExpose = 0x1FFF});
+  set(Region::ReadFailed, {.cases = 1, .wouldExpose = (1U << 11) | (1U << 2)});
+  return results;
+}
+
+// What the map draws of one region: its element's attributes, the survivors
+// tagged inside it, and the element whole.
+struct DrawnRegion {
+  std::string cases;
+  std::string wrong;
+  std::vector<int> survivors;
+  std::string element;
+};
+
+// The value of attribute `name` in the start tag at `at` of `svg`.
+std::string Attribute(const std::string& svg, std::size_t at, std::string_view name) {
+  const std::size_t tagEnd = svg.find('>', at);
+  const std::string key = " " + std::string(name) + "=\"";
+  const std::size_t start = svg.find(key, at);
+  if (start == std::string::npos || start > tagEnd) return "(none)";
+  const std::size_t value = start + key.size();
+  return svg.substr(value, svg.find('"', value) - value);
+}
+
+// Every region element of `svg` by its name, each the <g> and all it holds.
+std::map<std::string, std::vector<DrawnRegion>> DrawnRegions(const std::string& svg) {
+  std::map<std::string, std::vector<DrawnRegion>> drawn;
+  for (std::size_t at = svg.find("<g data-region="); at != std::string::npos; at = svg.find("<g data-region=", at + 1)) {
+    std::size_t end = at;
+    for (int depth = 0;;) {
+      const std::size_t open = svg.find("<g", end + 1);
+      const std::size_t close = svg.find("</g>", end + 1);
+      if (close == std::string::npos) break;
+      if (open < close) {
+        ++depth;
+        end = open;
+      } else if (depth-- == 0) {
+        end = close + 4;
+        break;
+      } else {
+        end = close;
+      }
+    }
+    DrawnRegion region{Attribute(svg, at, "data-cases"), Attribute(svg, at, "data-wrong"), {},
+                       svg.substr(at, end - at)};
+    for (std::size_t tag = region.element.find("data-survivor="); tag != std::string::npos;
+         tag = region.element.find("data-survivor=", tag + 1)) {
+      region.survivors.push_back(std::stoi(region.element.substr(tag + 15)));
+    }
+    drawn[Attribute(svg, at, "data-region")].push_back(std::move(region));
+  }
+  return drawn;
+}
+
+std::string Map(const Results& results) {
+  std::ostringstream out;
+  WriteMapReport(out, results, {});
+  return out.str();
+}
+
+// One standalone SVG with all twenty regions once each, each with its cases,
+// its wrong cases and a tag for each survivor its probes expose, no other;
+// the summary line as its title.
+TEST(MapReport, EveryRegionWithItsCasesAndSurvivors) {
+  const std::string svg = Map(Mapped());
+  EXPECT_TRUE(svg.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "))
+      << svg.substr(0, 200);
+  EXPECT_TRUE(svg.ends_with("</svg>\n"));
+  EXPECT_NE(std::string::npos, svg.find(" viewBox=\"0 0 "));
+  EXPECT_NE(std::string::npos,
+            svg.find("\">\n<title id=\"locate-score-map-title\">exposed 5 of 13 faulty implementations · 5 cases, "
+                     "1 wrong</title>\n"));
+  const struct {
+    Region region;
+    std::string cases;
+    std::string wrong;
+    std::vector<int> survivors;
+  } rows[] = {
+      {Region::Top, "2", "0", {2}},
+      {Region::Inside, "3", "1", {}},
+      {Region::Right, "1", "1", {}},
+      {Region::OutsideBelowRight, "0", "0", {2, 3, 5, 7, 8, 10, 11, 12}},
+      {Region::ReadFailed, "1", "0", {3, 12}},
+  };
+  const auto drawn = DrawnRegions(svg);
+  EXPECT_EQ(RegionCount, drawn.size());
+  for (const Region region : AllRegions()) {
+    const std::string name(RegionName(region));
+    SCOPED_TRACE(name);
+    ASSERT_EQ(1U, drawn.count(name));
+    ASSERT_EQ(1U, drawn.at(name).size());
+    const DrawnRegion& shown = drawn.at(name).front();
+    const auto* row = std::find_if(std::begin(rows), std::end(rows), [&](const auto& r) { return r.region == region; });
+    EXPECT_EQ(row == std::end(rows) ? "0" : row->cases, shown.cases);
+    EXPECT_EQ(row == std::end(rows) ? "0" : row->wrong, shown.wrong);
+    EXPECT_EQ(row == std::end(rows) ? std::vector<int>{} : row->survivors, shown.survivors);
+  }
+}
+
+// The fill and stroke of the first shape in `element`.
+std::pair<std::string, std::string> PaintOf(const std::string& element) {
+  const std::size_t rect = element.find("<rect ");
+  return {Attribute(element, rect, "fill"), Attribute(element, rect, "stroke")};
+}
+
+// A region is painted as the legend's swatch for what its cases expose:
+// something, nothing, or no case there, and outlined as the wrong cases'
+// swatch when it holds one.
+TEST(MapReport, ShadedAsTheLegendSays) {
+  const std::string svg = Map(Mapped());
+  const std::size_t legendAt = svg.find("<g id=\"locate-score-map-legend\">");
+  ASSERT_NE(std::string::npos, legendAt);
+  const std::string legend = svg.substr(legendAt);
+  // The swatch drawn just before the words of the legend's line.
+  const auto swatch = [&](const std::string& words) {
+    const std::size_t text = legend.find(">" + words + "</text>");
+    EXPECT_NE(std::string::npos, text) << words;
+    return PaintOf(legend.substr(legend.rfind("<rect ", text)));
+  };
+  const auto [exposing, exposingStroke] = swatch("its cases expose something");
+  const auto [quiet, quietStroke] = swatch("its cases expose nothing");
+  const auto [empty, emptyStroke] = swatch("no case falls here");
+  const std::string wrong = swatch("holds a wrong case").second;
+  EXPECT_EQ(4U, std::set<std::string>({exposing, quiet, empty, std::string("#ffffff")}).size());
+  const struct {
+    Region region;
+    std::string fill;
+    std::string stroke;
+  } rows[] = {
+      {Region::Top, exposing, exposingStroke},
+      {Region::Inside, quiet, wrong},
+      {Region::Right, exposing, wrong},
+      {Region::ReadFailed, quiet, quietStroke},
+      {Region::OutsideBelowRight, empty, emptyStroke},
+      {Region::BottomLeft, empty, emptyStroke},
+  };
+  const auto drawn = DrawnRegions(svg);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(RegionName(row.region));
+    EXPECT_EQ(std::make_pair(row.fill, row.stroke), PaintOf(drawn.at(std::string(RegionName(row.region))).front().element));
+  }
+}
+
+std::string Repeated(std::string_view text, std::size_t times) {
+  std::string repeated;
+  for (std::size_t k = 0; k < times; ++k) repeated += text;
+  return repeated;
+}
+
+// Names of case files are escaped as a case file writes them, then for XML,
+// and a long one keeps what fits of its end; nothing from outside reaches
+// the drawing as markup.
+TEST(MapReport, EscapesTheFilesItNames) {
+  const struct {
+    std::vector<std::string> files;
+    std::string shown;
+  } rows[] = {
+      {{"<&\"'>.cases"}, ">cases of &lt;&amp;&quot;&apos;&gt;.cases</text>"},
+      {{"line\nfeed\xff.cases"}, ">cases of line\\nfeed\\xFF.cases</text>"},
+      {{"]]><x/>.cases", "b.cases", "c.cases"}, ">cases of ]]&gt;&lt;x/&gt;.cases and 2 files more</text>"},
+      {{"a.cases", "<b>.cases"}, ">cases of a.cases and 1 file more</text>"},
+      // A long name keeps its end, from a folder's slash where there is one.
+      {{"/" + std::string(80, 'd') + "/deep/<name>.cases"}, ">cases of \xE2\x80\xA6/deep/&lt;name&gt;.cases</text>"},
+      // Without a slash, cut between two characters.
+      {{Repeated("\xC3\xA9", 40) + ".cases"}, ">cases of \xE2\x80\xA6" + Repeated("\xC3\xA9", 23) + ".cases</text>"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.shown);
+    std::vector<TestCase> cases;
+    std::vector<CaseRuns> runs;
+    for (const std::string& file : row.files) {
+      cases.push_back({std::string("c").append(std::to_string(cases.size())), file, 1, "0 0 10 5 0 0", "TOP-LEFT"});
+      runs.push_back(AllAnswer("TOP-LEFT"));
+    }
+    const std::string svg = Map(Collect(std::move(cases), std::move(runs)));
+    EXPECT_NE(std::string::npos, svg.find(row.shown)) << svg.substr(0, 800);
+    EXPECT_EQ(std::string::npos, svg.find("<x/>"));
+    EXPECT_EQ(std::string::npos, svg.find("<b>"));
+    EXPECT_EQ(std::string::npos, svg.find('\n' + std::string("feed")));
+  }
+}
+
+// The page shows the map report's drawing inline, after the wrong cases and
+// above the viewer, with where to add cases: each tagged region with its
+// survivors, or nowhere when none survives.
+TEST(HtmlReport, MapAboveTheViewer) {
+  if (!HasReportViewer()) GTEST_SKIP() << "built without the report viewer";
+  const std::string svg = Map(Mapped());
+  const std::string drawing = svg.substr(svg.find("<svg "));
+  const std::string page = Page(Mapped());
+  const std::size_t at = page.find("</ul>\n<h2>Where the cases fall</h2>\n" + drawing +
+                                   "<p><b>Where to add cases:</b> a case in a region tagged N would expose survivor N: "
+                                   "top (2); outside-below-right (2, 3, 5, 7, 8, 10, 11, 12); read-failed (3, 12)."
+                                   "</p>\n</section>\n");
+  ASSERT_NE(std::string::npos, at);
+  EXPECT_LT(page.find("<h2>Wrong cases</h2>"), at);
+  EXPECT_LT(at, page.find("<mutation-test-report-app"));
+
+  std::vector<TestCase> all;
+  std::vector<CaseRuns> runs;
+  for (std::size_t impl = 1; impl < ImplCount; ++impl) {
+    all.push_back({std::string("c").append(std::to_string(impl)), "f", impl, "", "TOP"});
+    runs.push_back(AllAnswer("TOP"));
+    runs.back().Set(impl, {"LEFT", RunEnd::Exited, 0});
+  }
+  Results exposed = Collect(std::move(all), std::move(runs));
+  exposed.regions.at(static_cast<std::size_t>(Region::Top)).wouldExpose = 0x1FFF;
+  EXPECT_NE(std::string::npos,
+            Page(exposed).find("</svg>\n<p><b>Where to add cases:</b> nowhere, no faulty implementation survives.</p>\n"));
+  EXPECT_EQ(std::string::npos, Map(exposed).find("data-survivor"));
+
+  // Without the probes run, where a case would expose a survivor is not known.
+  Results unprobed = Mapped();
+  unprobed.probeExposes.clear();
+  EXPECT_NE(std::string::npos,
+            Page(unprobed).find("</svg>\n<p><b>Where to add cases:</b> not known: the probes were not run.</p>\n"));
+  EXPECT_NE(std::string::npos, Map(unprobed).find(">tags: not known: the probes were not run</text>"));
+
+  // A survivor no probe exposes is tagged nowhere.
+  Results untagged = Mapped();
+  for (RegionRow& row : untagged.regions) row.wouldExpose &= 0b1;
+  EXPECT_NE(std::string::npos, Page(untagged).find("</svg>\n<p><b>Where to add cases:</b> not known: no probe of any "
+                                                   "region exposes a survivor.</p>\n"));
+  EXPECT_EQ(std::string::npos, Map(untagged).find("data-survivor"));
+}
+
 // Every format tells of an incomplete score: its summary line where it has
 // one, and what it has for a run that was not made.
 TEST(EveryFormat, TellsOfAnIncompleteScore) {
@@ -733,6 +977,7 @@ TEST(EveryFormat, TellsOfAnIncompleteScore) {
       {"html", {"<title>locate-score: f (incomplete: 1 run not made)</title>",
                 "<p><b>" + summary + "</b></p>\n<h2>Runs not made</h2>\n",
                 R"("status":"Pending","statusReason":"undecided: 1 run of it not made")"}},
+      {"map", {"<title id=\"locate-score-map-title\">" + summary + "</title>"}},
       {"tap", {"not ok 1 - c at f:1 has runs not made\n  ---\n"
                "  message: \"the score is incomplete: it counts only the runs that were made\"\n"
                "  notMade: \"" + notMade + "\"\n  ...\n",

@@ -179,7 +179,7 @@ TEST(LocateScore, UsageAndCaseFileErrorsRunNothing) {
        "locate-score: nothing run: 1 error in the case files\n"},
       {"unknown format", {"--format", "xml", "-"}, "",
        "locate-score: --format takes text, json, mutation-report, markdown, tap, junit, github, html, "
-       "csv or gradescope, not 'xml'\n" +
+       "map, csv or gradescope, not 'xml'\n" +
            kTry},
       {"two reports on standard output", {"--format", "json", "--format=tap", "-"}, "",
        "locate-score: only one report can go to standard output: give -o FILE after all other "
