@@ -361,29 +361,42 @@ TEST(LocateScore, SharedRunsLeaveEveryReportAsItWas) {
   WriteFile(file, cases);
   const std::string sharedLog = dir / "shared-runs";
   const std::string eachLog = dir / "each-runs";
-  const std::vector<std::string> formats = {"text", "json",   "mutation-report", "markdown",
-                                            "tap",  "junit",  "github",          "gradescope"};
+  const std::vector<std::string> allFormats = {"text", "json",   "mutation-report", "markdown",
+                                               "tap",  "junit",  "github",          "gradescope"};
+  // The reports that show no map, so that the probes do not run a program.
+  const std::vector<std::string> mapless = {"text", "mutation-report", "tap", "junit", "github", "gradescope"};
+  const std::vector<std::string> program = {"--program", dir / "logging", "-j", "4"};
+  // Runs that hang meet the time limit: a short one, and no probes, which would
+  // hang too; the probes run with runs that end, under a limit no load reaches.
   const struct {
     const char* name;
     std::vector<std::string> args;
+    const char* faults;
+    const std::vector<std::string>& formats;
+    int status;
   } modes[] = {
-      {"in-process", {}},
-      {"program", {"--program", dir / "logging", "--timeout-ms", "300", "-j", "4"}},
+      {"in-process", {}, "", allFormats, 3},
+      {"program, hanging runs", {"--timeout-ms", "300"}, "hang=3,crash=6,flood=8,fail=11", mapless, 3},
+      {"program, with the probes", {"--timeout-ms", "20000"}, "crash=6,flood=8,fail=11", allFormats, 3},
   };
   for (const auto& mode : modes) {
     SCOPED_TRACE(mode.name);
+    const bool programmed = !mode.args.empty();
+    const std::vector<std::string>& formats = mode.formats;
     std::vector<Outcome> outcomes;
     for (const bool share : {true, false}) {
+      std::filesystem::remove(share ? sharedLog : eachLog);
       static_cast<void>(LoggingProgram(dir, share ? sharedLog : eachLog, FAKE_LOCATE_POINT_PATH));
       std::vector<std::string> args = mode.args;
+      if (programmed) args.insert(args.end(), program.begin(), program.end());
       if (!share) args.emplace_back("--no-share-runs");
       for (const std::string& format : formats) {
         args.insert(args.end(), {"--format", format, "-o", dir / (format + (share ? ".shared" : ".each"))});
       }
       args.push_back(file);
-      outcomes.push_back(RunScore(args, "", {"FAKE_LOCATE_POINT=hang=3,crash=6,flood=8,fail=11"}));
+      outcomes.push_back(RunScore(args, "", {std::string("FAKE_LOCATE_POINT=") + mode.faults}));
     }
-    EXPECT_EQ(3, outcomes[0].status) << outcomes[0].err;
+    EXPECT_EQ(mode.status, outcomes[0].status) << outcomes[0].err;
     EXPECT_EQ(outcomes[0].status, outcomes[1].status);
     EXPECT_EQ(outcomes[0].out, outcomes[1].out);
     EXPECT_EQ(outcomes[0].err, outcomes[1].err);
@@ -402,7 +415,7 @@ TEST(LocateScore, SharedRunsLeaveEveryReportAsItWas) {
         EXPECT_EQ(shared, each);
       }
     }
-    if (!mode.args.empty()) {
+    if (programmed) {
       // Shared, each implementation ran each distinct input once, but for the
       // check of the program, the first run, which the same run repeats.
       const std::vector<std::string> shared = LinesOf(sharedLog);
