@@ -20,7 +20,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -91,7 +90,7 @@ CaseFile ParseCases(std::string_view text, const std::string& file) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   const std::size_t lines = LineEnds(text) + 1;
   const auto pieces =
-      std::min<std::size_t>({std::max(1U, std::thread::hardware_concurrency()), kMostPieces,
+      std::min<std::size_t>({Cores(), kMostPieces,
                              text.size() / kLeastPieceBytes + 1});
   std::vector<CaseFile> parts(pieces);
   // The first piece's list is the whole file's, given room for all at once.

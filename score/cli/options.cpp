@@ -9,9 +9,9 @@
 #include <iterator>
 #include <string_view>
 #include <system_error>
-#include <thread>
 
 #include "score/cases/case_file.h"
+#include "score/util/side_by_side.h"
 
 namespace locate_score {
 
@@ -163,7 +163,7 @@ Expected<Options> ParseOptions(std::span<const char* const> args, Command comman
   const int argc = static_cast<int>(words.size());
 
   Options options;
-  options.plan.jobs = std::max(1U, std::thread::hardware_concurrency());
+  options.plan.jobs = static_cast<unsigned>(Cores());  // counted in an unsigned by the system
   opterr = 0;  // the messages are this program's own
   optind = 0;  // 0, not 1: glibc starts afresh
   for (int id = 0; (id = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(),

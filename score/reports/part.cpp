@@ -20,7 +20,6 @@
 #include <optional>
 #include <ostream>
 #include <string_view>
-#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -271,7 +270,7 @@ void WriteEachPart(std::ostream& out, std::span<const FileResults> files, const 
 
 Expected<MergedRun> MergeParts(std::span<const std::string> paths, int minExposed) {
   const std::size_t threads =
-      std::max<std::size_t>(1, std::min<std::size_t>(paths.size(), std::thread::hardware_concurrency()));
+      std::max<std::size_t>(1, std::min<std::size_t>(paths.size(), Cores()));
   std::vector<std::optional<Expected<Part>>> heads(paths.size());
   RunSideBySide(paths.size(), threads, [&](std::size_t i) { heads[i].emplace(ReadHead(paths[i])); });
   std::vector<Part> parts;

@@ -9,7 +9,6 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -265,7 +264,7 @@ void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style) {
   // The rows are made in blocks side by side, a round of blocks at a time,
   // and written in order: a stream's every insertion costs more than a row's
   // bytes, and a round holds a few MiB whatever the number of cases.
-  const std::size_t blockCount = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostBlocks);
+  const std::size_t blockCount = std::min<std::size_t>(Cores(), kMostBlocks);
   std::vector<std::string> blocks(blockCount);
   for (std::size_t round = 0; round < cases.size(); round += blockCount * kRowsABlock) {
     const auto rowsOf = [&](std::size_t k) {

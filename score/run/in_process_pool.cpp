@@ -8,7 +8,6 @@
 #include <istream>
 #include <streambuf>
 #include <string_view>
-#include <thread>
 
 #include "score/util/side_by_side.h"
 
@@ -42,7 +41,7 @@ std::vector<CaseRuns> RunInProcess(RunInputs cases, const Progress& progress,
 void RunOnThreads(std::size_t count, unsigned jobs,
                   const std::function<void(std::size_t first, std::size_t last)>& task) {
   const std::size_t turns = (count + kCasesATurn - 1) / kCasesATurn;
-  const std::size_t threads = jobs != 0 ? jobs : std::max(1U, std::thread::hardware_concurrency());
+  const std::size_t threads = jobs != 0 ? jobs : Cores();
   RunSideBySide(turns, threads, [&](std::size_t turn) {
     const std::size_t first = turn * kCasesATurn;
     task(first, std::min(count, first + kCasesATurn));

@@ -10,6 +10,11 @@
 
 namespace locate_score {
 
+std::size_t Cores() {
+  static const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
+  return cores;
+}
+
 void RunSideBySide(std::size_t turns, std::size_t threads, const std::function<void(std::size_t turn)>& turn) {
   std::atomic<std::size_t> next{0};
   // What a thread threw (running out of memory, say), kept for this thread to
@@ -43,7 +48,7 @@ void RunSideBySide(std::size_t turns, std::size_t threads, const std::function<v
 
 void RunBlocksSideBySide(std::size_t count, std::size_t size,
                          const std::function<void(std::size_t k, std::size_t first, std::size_t last)>& block) {
-  RunSideBySide(BlockCount(count, size), std::max(1U, std::thread::hardware_concurrency()),
+  RunSideBySide(BlockCount(count, size), Cores(),
                 [&](std::size_t k) { block(k, k * size, std::min(count, (k + 1) * size)); });
 }
 

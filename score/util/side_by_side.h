@@ -7,6 +7,11 @@
 
 namespace locate_score {
 
+// The cores this machine has, at least 1, asked of the system once: each ask
+// reads a file of the kernel's, which a run of many small files would pay for
+// again and again.
+[[nodiscard]] std::size_t Cores();
+
 // Calls `turn` for each of 0 to `turns` on up to `threads` threads, this one
 // among them, each taking the next turn left. A thread the system will not
 // start (under a process limit, say) leaves its turns to the others. What a
