@@ -50,7 +50,7 @@ void WriteJsonReportValue(JsonStream& json, const Results& results) {
   WriteImplementations(json, results);
   json.Key("cases");
   json.Begin('[');
-  for (std::size_t i = 0; i < results.cases.size(); ++i) WriteCase(json, results, i);
+  json.Items(results.cases.size(), [&](JsonStream& out, std::size_t i) { WriteCase(out, results, i); });
   json.End();
   json.Key("matrix");
   WriteMatrix(json, results);
@@ -126,11 +126,13 @@ void WriteMatrix(JsonStream& json, const Results& results) {
   for (int impl = 1; impl < ImplCount; ++impl) json.Number(impl);
   json.End();
   json.Key("rows");
-  WriteArray(json, results.score.cases, [](JsonStream& out, const CaseScore& row) {
+  json.Begin('[');
+  json.Items(results.score.cases.size(), [&](JsonStream& out, std::size_t i) {
     out.Begin('[');
-    for (std::size_t impl = 1; impl < ImplCount; ++impl) out.Bool(row.exposes[impl]);
+    for (std::size_t impl = 1; impl < ImplCount; ++impl) out.Bool(results.score.cases[i].exposes[impl]);
     out.End();
   });
+  json.End();
   json.End();
 }
 

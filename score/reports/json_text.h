@@ -11,12 +11,15 @@
 #include <cstdint>
 #include <cstring>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "score/util/side_by_side.h"
 
 namespace locate_score {
 
@@ -184,6 +187,12 @@ class JsonStream {
  public:
   explicit JsonStream(std::ostream& out, JsonLayout layout = {})
       : out_(out), layout_(layout), buffer_(kBufferSize) {}
+  // A stream into `out` that goes on inside what `at` has begun, as if its
+  // innermost array or object held an element already when `after` is set.
+  JsonStream(std::ostream& out, const JsonStream& at, bool after)
+      : out_(out), layout_(at.layout_), buffer_(kBufferSize), open_(at.open_) {
+    open_.back().any = after;
+  }
   JsonStream(const JsonStream&) = delete;
   JsonStream& operator=(const JsonStream&) = delete;
   ~JsonStream() { Flush(); }
@@ -270,6 +279,32 @@ class JsonStream {
       Number(number);
     }
   }
+  // Writes `count` elements of the array begun last, element i by `item(json,
+  // i)`: in blocks made side by side on the cores, each into a stream of its
+  // own that goes on where this one stands, then written out in order, so
+  // that the bytes are those of writing the elements in turn.
+  template <typename Item>
+  void Items(std::size_t count, const Item& item) {
+    if (count < kItemsApart) {
+      for (std::size_t i = 0; i < count; ++i) item(*this, i);
+      return;
+    }
+    const std::size_t blocks = 2 * Cores();
+    std::vector<std::ostringstream> texts(blocks);
+    for (std::size_t first = 0; first < count; first += blocks * kItemsApart) {
+      const std::size_t made = std::min(blocks, BlockCount(count - first, kItemsApart));
+      RunSideBySide(made, Cores(), [&](std::size_t k) {
+        texts[k].str({});
+        JsonStream apart(texts[k], *this, first + k * kItemsApart > 0 || open_.back().any);
+        for (std::size_t i = first + k * kItemsApart; i < std::min(count, first + (k + 1) * kItemsApart); ++i) {
+          item(apart, i);
+        }
+      });
+      Flush();
+      for (std::size_t k = 0; k < made; ++k) out_ << texts[k].view();
+    }
+    open_.back().any = true;
+  }
   void End() {
     const Open closing = open_.back();
     open_.pop_back();
@@ -283,6 +318,7 @@ class JsonStream {
 
  private:
   static constexpr std::size_t kBufferSize = std::size_t{1} << 20U;
+  static constexpr std::size_t kItemsApart = 512;  // elements a block written apart
   static constexpr std::size_t kMostDigits = 24;  // of any 64-bit integer, sign included
   static constexpr std::size_t kLineEndRoom = 16;  // written whole for a shallow line end
   struct Open {

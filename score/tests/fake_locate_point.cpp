@@ -7,6 +7,8 @@
 //   fail   writes the right word, then exits with status 3
 //   lose   the first time (marked by a file in FAKE_PID_DIR), kills the
 //          process that started it, then goes on as the locator
+// With FAKE_LOCATE_POINT_ON=INPUT set, they misbehave only on the standard
+// input INPUT, and answer any other as the locator does.
 //
 // Usage: fake_locate_point N test-case < "left top width height x y"
 #include <unistd.h>
@@ -17,6 +19,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -43,7 +48,13 @@ std::string ModeOf(std::int32_t impl) {
 
 int main(int argc, char* argv[]) {
   const std::int32_t impl = argc == 3 ? std::atoi(argv[1]) : 0;
-  const std::string mode = ModeOf(impl);
+  std::string mode = ModeOf(impl);
+  const char* only = std::getenv("FAKE_LOCATE_POINT_ON");
+  std::optional<std::string> input;
+  if (only != nullptr) {
+    input = std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    if (*input != only) mode.clear();
+  }
   const char* dir = std::getenv("FAKE_PID_DIR");
   if (mode == "hang") {
     if (dir != nullptr) std::ofstream(std::string(dir) + "/" + std::to_string(getpid())) << "";
@@ -63,6 +74,11 @@ int main(int argc, char* argv[]) {
     }
     return 1;
   }
-  locate_point::LocatePoint(impl);
+  if (input) {
+    std::istringstream in(*input);
+    locate_point::LocatePoint(impl, in, std::cout);
+  } else {
+    locate_point::LocatePoint(impl);
+  }
   return mode == "fail" ? 3 : 0;
 }

@@ -393,6 +393,16 @@ TEST(StreamedReports, SameBytesAsBuiltWholeOnRandomRuns) {
   }
 }
 
+// Cases written in blocks side by side: a block and one case over, and more
+// blocks than the cores take at once.
+TEST(StreamedReports, SameBytesWhenWrittenInBlocks) {
+  std::mt19937 random(11);
+  for (const std::size_t count : {511U, 512U, 513U, 1025U, 40000U}) {
+    SCOPED_TRACE(testing::Message() << count << " cases");
+    ExpectSameBytes(RandomResults(random, count));
+  }
+}
+
 // The rows of --each: files of random runs, and files not scored with odd
 // bytes in their names and errors.
 TEST(StreamedReports, SameBytesAsBuiltWholeForRowsOfFiles) {

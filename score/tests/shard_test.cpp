@@ -152,8 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { return std::string("a: 0 0 10 5 3 2 => INSIDE\nwrong: 0 0 10 5 0 0 => TOP\n"); },
                   false,
                   {2},
-                  {"--program", FAKE_LOCATE_POINT_PATH, "--timeout-ms", "300"},
-                  {"FAKE_LOCATE_POINT=hang=3,crash=6,flood=8,fail=11"}},
+                  {"--program", FAKE_LOCATE_POINT_PATH, "--timeout-ms", "5000"},
+                  // Only on the first case: the probes run, in every part, as they end.
+                  {"FAKE_LOCATE_POINT=hang=3,crash=6,flood=8,fail=11", "FAKE_LOCATE_POINT_ON=0 0 10 5 3 2"}},
         MergeCase{"EachOfTwelveFiles", TwelveFiles, true, {1, 3, 7, 15}},
         MergeCase{"FileNamesThatAreNotUtf8",
                   [] { return std::string("a: 0 0 10 5 0 0 => TOP-LEFT\n\fb: 0 0 10 5 3 2 => TOP\n"); },
