@@ -58,12 +58,7 @@ void WriteTextRows(std::ostream& out, std::span<const FileResults> files, Report
 void WriteJsonRows(std::ostream& out, std::span<const FileResults> files, ReportStyle /*style*/) {
   JsonStream json(out);
   json.Begin('{');
-  json.Member("schemaVersion", kJsonSchemaVersion);
-  json.Key("program");
-  json.Begin('{');
-  json.Member("name", "locate-score");
-  json.Member("version", LOCATE_SCORE_VERSION);
-  json.End();
+  WriteJsonHeading(json);
   json.Key("files");
   json.Begin('[');
   for (const FileResults& file : files) {

@@ -38,12 +38,7 @@ void WriteJsonReport(std::ostream& out, const Results& results, ReportStyle /*st
 
 void WriteJsonReportValue(JsonStream& json, const Results& results) {
   json.Begin('{');
-  json.Member("schemaVersion", kJsonSchemaVersion);
-  json.Key("program");
-  json.Begin('{');
-  json.Member("name", "locate-score");
-  json.Member("version", LOCATE_SCORE_VERSION);
-  json.End();
+  WriteJsonHeading(json);
   json.Key("summary");
   WriteSummary(json, results);
   json.Key("implementations");
@@ -58,6 +53,15 @@ void WriteJsonReportValue(JsonStream& json, const Results& results) {
   WriteAnalyses(json, results.analysis);
   json.Key("regions");
   WriteRegions(json, results.regions);
+  json.End();
+}
+
+void WriteJsonHeading(JsonStream& json) {
+  json.Member("schemaVersion", kJsonSchemaVersion);
+  json.Key("program");
+  json.Begin('{');
+  json.Member("name", "locate-score");
+  json.Member("version", LOCATE_SCORE_VERSION);
   json.End();
 }
 

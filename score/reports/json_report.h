@@ -14,6 +14,10 @@ inline constexpr int kJsonSchemaVersion = 1;
 // documents that hold reports.
 void WriteJsonReportValue(JsonStream& json, const Results& results);
 
+// The members every JSON document of this program begins with:
+// "schemaVersion" and "program".
+void WriteJsonHeading(JsonStream& json);
+
 }  // namespace locate_score
 
 #endif  // SCORE_REPORTS_JSON_REPORT_H

@@ -54,10 +54,12 @@ ExposureMask BitOf(int impl) { return static_cast<ExposureMask>(1U << (impl - 1)
 
 }  // namespace
 
-ExposureMask MaskOf(const CaseScore& row) {
+ExposureMask MaskOf(const CaseScore& row) { return MaskOf(row.exposes); }
+
+ExposureMask MaskOf(const std::array<bool, ImplCount>& exposes) {
   ExposureMask mask = 0;
   for (int impl = 1; impl < ImplCount; ++impl) {
-    if (row.exposes[ImplIndex(impl)]) mask |= static_cast<ExposureMask>(1U << (impl - 1));
+    if (exposes[ImplIndex(impl)]) mask |= BitOf(impl);
   }
   return mask;
 }

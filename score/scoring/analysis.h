@@ -4,6 +4,7 @@
 #ifndef SCORE_SCORING_ANALYSIS_H
 #define SCORE_SCORING_ANALYSIS_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -52,6 +53,9 @@ struct Analysis {
 
 // The implementations `row` exposes as a mask; 0 for a wrong case.
 [[nodiscard]] ExposureMask MaskOf(const CaseScore& row);
+
+// The implementations 1 to 13 marked in `exposes` as a mask.
+[[nodiscard]] ExposureMask MaskOf(const std::array<bool, ImplCount>& exposes);
 
 // The cases that expose implementation `impl`, ascending.
 [[nodiscard]] std::vector<std::size_t> CasesExposing(const Score& score, int impl);

@@ -21,13 +21,7 @@ constexpr std::uint8_t kNever = std::numeric_limits<std::uint8_t>::max();
 
 }  // namespace
 
-ExposureMask ExposedMask(const Score& score) {
-  ExposureMask mask = 0;
-  for (int impl = 1; impl < ImplCount; ++impl) {
-    if (score.exposed[ImplIndex(impl)]) mask |= static_cast<ExposureMask>(1U << (impl - 1));
-  }
-  return mask;
-}
+ExposureMask ExposedMask(const Score& score) { return MaskOf(score.exposed); }
 
 Suggestion SuggestProbes(std::span<const ExposureMask> probeExposes, ExposureMask exposed) {
   ExposureMask reachable = 0;
