@@ -21,9 +21,11 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "locator/locator.h"
+#include "score/cases/case_digest.h"
 #include "score/util/descriptor.h"
 #include "score/util/descriptor_streams.h"
 #include "score/util/expected.h"
@@ -71,6 +73,23 @@ std::size_t LineEnds(std::string_view text) {
 constexpr std::size_t kLeastPieceBytes = std::size_t{1} << 20;
 constexpr std::size_t kMostPieces = 16;
 Expected<TestCase> ParseLine(std::string_view content, const std::string& file, std::size_t number);
+
+// A case as its line gives it, before it is made a case of its own.
+struct LineCase {
+  std::string_view name;
+  std::string_view input;
+  std::string_view expected;
+  bool named = false;  // given on the line rather than made of its number
+};
+
+// Where a line's name and input are made when the line does not hold them
+// as they are: one for many lines, so that reading them takes no memory.
+struct LineScratch {
+  std::string name;
+  std::string input;
+};
+
+Expected<LineCase> ReadLineCase(std::string_view content, std::size_t number, LineScratch& scratch);
 void AddRepeatedNames(CaseFile& all);
 std::size_t Utf8Length(std::string_view bytes);
 std::string ByteEscape(unsigned char byte);
@@ -84,45 +103,59 @@ struct ReadText {
 Expected<ReadText> ReadFile(const std::string& path, Opening opening);
 Expected<ReadText> ReadStream(std::istream& in, std::size_t expectedBytes = 0);
 
+// A file as read: its name in cases and errors, and its text or why not.
+struct FileText {
+  std::string name;
+  Expected<ReadText> read;
+};
+
+FileText ReadOne(const std::string& path, std::istream& in, Opening opening);
+void AddFile(CaseFile& all, FileText text);
+
+// Whole lines of a text, from a line's start to past a line end, and the
+// number of the first.
+struct Piece {
+  std::string_view text;
+  std::size_t firstLine = 1;
+};
+
+std::vector<Piece> PiecesOf(std::string_view text);
+
+// A piece of a file read for a window of the cases: what the count of its
+// case lines gives, and what it holds once read.
+struct WindowPiece {
+  Piece piece;
+  const std::string* file = nullptr;
+  std::size_t lines = 0;      // lines that are neither blank nor comments
+  std::size_t firstCase = 0;  // of all the files' cases, the place of its first
+  std::vector<TestCase> cases;        // those in the window
+  std::vector<std::string_view> names;  // the names given, in the file's text
+  Digest digest;
+  bool unsure = false;  // an error, or a given name a made one may meet
+};
+
+std::size_t CaseLines(std::string_view text);
+void CutToWindow(WindowRead& read, const std::function<CaseWindow(std::size_t total)>& window);
+void ReadWindowLines(WindowPiece& piece, CaseWindow window);
+
 }  // namespace
 
 CaseFile ParseCases(std::string_view text, const std::string& file) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  const std::size_t lines = LineEnds(text) + 1;
-  const auto pieces =
-      std::min<std::size_t>({Cores(), kMostPieces,
-                             text.size() / kLeastPieceBytes + 1});
-  std::vector<CaseFile> parts(pieces);
+  const std::vector<Piece> pieces = PiecesOf(text);
+  std::vector<CaseFile> parts(pieces.size());
   // The first piece's list is the whole file's, given room for all at once.
-  parts[0].cases.reserve(lines);
-  if (pieces > 1) AskForLargePages(parts[0].cases);
-  if (pieces == 1) {
+  parts[0].cases.reserve(LineEnds(text) + 1);
+  if (pieces.size() == 1) {
     ParseLines(text, file, 1, parts[0]);
     return std::move(parts[0]);
   }
-  // Each piece is whole lines, from a line's start to past a line end, and
-  // knows the number of its first line.
-  std::vector<std::string_view> texts;
-  std::vector<std::size_t> firstLines;
-  std::size_t start = 0;
-  std::size_t firstLine = 1;
-  for (std::size_t k = 1; k <= pieces && start < text.size(); ++k) {
-    std::size_t end = k == pieces ? text.size() : std::max(start, text.size() * k / pieces);
-    if (end < text.size()) {
-      const std::size_t lineEnd = text.find('\n', end);
-      end = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
-    }
-    const std::string_view piece = text.substr(start, end - start);
-    texts.push_back(piece);
-    firstLines.push_back(firstLine);
-    firstLine += LineEnds(piece);
-    start = end;
-  }
-  RunSideBySide(texts.size(), texts.size(),
-                [&](std::size_t k) { ParseLines(texts[k], file, firstLines[k], parts[k]); });
+  AskForLargePages(parts[0].cases);
+  RunSideBySide(pieces.size(), pieces.size(),
+                [&](std::size_t k) { ParseLines(pieces[k].text, file, pieces[k].firstLine, parts[k]); });
   // Each piece's memory is given back as soon as its cases are taken.
   CaseFile& all = parts[0];
-  for (std::size_t k = 1; k < texts.size(); ++k) {
+  for (std::size_t k = 1; k < pieces.size(); ++k) {
     std::move(parts[k].cases.begin(), parts[k].cases.end(), std::back_inserter(all.cases));
     std::move(parts[k].errors.begin(), parts[k].errors.end(), std::back_inserter(all.errors));
     parts[k] = CaseFile{};
@@ -132,31 +165,65 @@ CaseFile ParseCases(std::string_view text, const std::string& file) {
 
 CaseFile ReadCaseFiles(std::span<const std::string> paths, std::istream& in, Opening opening) {
   CaseFile all;
-  for (const std::string& path : paths) {
-    const bool standardInput = path == "-";
-    const std::string name = standardInput ? "<stdin>" : path;
-    const Expected<ReadText> read = standardInput ? ReadStream(in) : ReadFile(path, opening);
-    if (!read) {
-      all.errors.push_back({name, 0, "cannot read: " + read.error()});
-      continue;
-    }
-    CaseFile one = ParseCases(read->text, name);
-    if (read->longLine != 0) {
-      one.errors.push_back({name, read->longLine,
-                            "line longer than 1 MiB (" + std::to_string(kMaxLineBytes) +
-                                " bytes): the rest of the file is not read"});
-    }
-    // The first file's cases are taken whole: two copies of a long file's
-    // cases at once would be the run's peak of memory.
-    if (all.cases.empty()) {
-      all.cases = std::move(one.cases);
-    } else {
-      std::move(one.cases.begin(), one.cases.end(), std::back_inserter(all.cases));
-    }
-    std::move(one.errors.begin(), one.errors.end(), std::back_inserter(all.errors));
-  }
+  for (const std::string& path : paths) AddFile(all, ReadOne(path, in, opening));
   AddRepeatedNames(all);
   return all;
+}
+
+WindowRead ReadCaseWindow(std::span<const std::string> paths, std::istream& in,
+                          const std::function<CaseWindow(std::size_t total)>& window) {
+  std::vector<FileText> texts;
+  texts.reserve(paths.size());
+  for (const std::string& path : paths) texts.push_back(ReadOne(path, in, Opening::Any));
+  const auto whole = [&] {
+    WindowRead read;
+    for (FileText& text : texts) AddFile(read.file, std::move(text));
+    AddRepeatedNames(read.file);
+    if (read.file.errors.empty()) CutToWindow(read, window);
+    return read;
+  };
+  const bool readWell = std::ranges::all_of(texts, [](const FileText& text) {
+    return text.read && text.read->longLine == 0;
+  });
+  if (!readWell) return whole();
+
+  // Each file in pieces, each piece's case lines counted side by side: every
+  // line that is neither blank nor a comment is a case, or an error.
+  std::vector<WindowPiece> pieces;
+  for (const FileText& text : texts) {
+    std::string_view body = text.read->text;
+    if (body.starts_with(kByteOrderMark)) body.remove_prefix(kByteOrderMark.size());
+    for (const Piece& piece : PiecesOf(body)) {
+      WindowPiece& added = pieces.emplace_back();
+      added.piece = piece;
+      added.file = &text.name;
+    }
+  }
+  const std::size_t threads = std::min(Cores(), pieces.size());
+  RunSideBySide(pieces.size(), threads, [&](std::size_t k) { pieces[k].lines = CaseLines(pieces[k].piece.text); });
+  std::size_t total = 0;
+  for (WindowPiece& piece : pieces) {
+    piece.firstCase = total;
+    total += piece.lines;
+  }
+  const CaseWindow wanted = window(total);
+  RunSideBySide(pieces.size(), threads, [&](std::size_t k) { ReadWindowLines(pieces[k], wanted); });
+
+  WindowRead read;
+  read.total = total;
+  read.file.cases.reserve(wanted.end > wanted.begin ? wanted.end - wanted.begin : 0);
+  std::unordered_set<std::string_view> names;
+  for (WindowPiece& piece : pieces) {
+    // An error anywhere, or a name given twice, is told as a whole read tells it.
+    if (piece.unsure) return whole();
+    for (const std::string_view name : piece.names) {
+      if (!names.insert(name).second) return whole();
+    }
+    read.digest.Append(piece.digest);
+    std::move(piece.cases.begin(), piece.cases.end(), std::back_inserter(read.file.cases));
+    piece.cases = {};
+  }
+  return read;
 }
 
 std::string Quoted(std::string_view text) {
@@ -293,12 +360,11 @@ std::optional<int> HexDigit(char c) {
   return std::nullopt;
 }
 
-// The bytes an input names once its escapes are decoded, or what is wrong
-// with an escape.
-Expected<std::string> DecodeEscapes(std::string_view text) {
-  if (text.find('\\') == std::string_view::npos) return std::string(text);
-  std::string bytes;
-  bytes.reserve(text.size());
+// The bytes an input names once its escapes are decoded, `text` itself
+// without an escape and else in `bytes`; or what is wrong with an escape.
+Expected<std::string_view> DecodeEscapes(std::string_view text, std::string& bytes) {
+  if (text.find('\\') == std::string_view::npos) return text;
+  bytes.clear();
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\\') {
       bytes += text[i];
@@ -328,7 +394,7 @@ Expected<std::string> DecodeEscapes(std::string_view text) {
       }
     }
   }
-  return bytes;
+  return std::string_view(bytes);
 }
 
 // The name a case without one is given, "line-N", in `text`, built without
@@ -354,10 +420,10 @@ std::string_view LineContent(std::string_view line) {
   return Trim(line);
 }
 
-// The cases and errors of the lines of `text`, the first of them line
-// `firstLine`, added to `result`.
-void ParseLines(std::string_view text, const std::string& file, std::size_t firstLine, CaseFile& result) {
-  result.cases.reserve(result.cases.size() + LineEnds(text) + 1);
+// Calls `each(content, number)` for each line of `text`, the first of them
+// line `firstLine`, that is neither blank nor a comment.
+template <typename Each>
+void ForEachCaseLine(std::string_view text, std::size_t firstLine, Each each) {
   std::size_t number = firstLine - 1;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -366,45 +432,110 @@ void ParseLines(std::string_view text, const std::string& file, std::size_t firs
     ++number;
     const std::string_view content = LineContent(line);
     if (content.empty() || content.front() == '#') continue;
+    each(content, number);
+  }
+}
+
+// The cases and errors of the lines of `text`, the first of them line
+// `firstLine`, added to `result`.
+void ParseLines(std::string_view text, const std::string& file, std::size_t firstLine, CaseFile& result) {
+  result.cases.reserve(result.cases.size() + LineEnds(text) + 1);
+  ForEachCaseLine(text, firstLine, [&](std::string_view content, std::size_t number) {
     Expected<TestCase> parsed = ParseLine(content, file, number);
     if (parsed) {
       result.cases.push_back(std::move(*parsed));
     } else {
       result.errors.push_back({file, number, parsed.error()});
     }
-  }
+  });
+}
+
+// The lines of `text` that are neither blank nor comments.
+std::size_t CaseLines(std::string_view text) {
+  std::size_t lines = 0;
+  ForEachCaseLine(text, 1, [&](std::string_view, std::size_t) { ++lines; });
+  return lines;
+}
+
+// The cases of `piece` that `window` holds, and the digest and given names
+// of them all; the piece is unsure from its first error on.
+void ReadWindowLines(WindowPiece& piece, CaseWindow window) {
+  const std::string& file = *piece.file;
+  const std::size_t first = std::max(piece.firstCase, window.begin);
+  const std::size_t last = std::min(piece.firstCase + piece.lines, window.end);
+  piece.cases.reserve(last > first ? last - first : 0);
+  std::size_t place = piece.firstCase;
+  LineScratch scratch;
+  ForEachCaseLine(piece.piece.text, piece.piece.firstLine, [&](std::string_view content, std::size_t number) {
+    const Expected<LineCase> read = ReadLineCase(content, number, scratch);
+    if (!read || piece.unsure) {
+      piece.unsure = true;
+      return;
+    }
+    if (read->named) {
+      piece.unsure = read->name.starts_with("line-");
+      piece.names.push_back(read->name);
+    }
+    piece.digest.Add(CaseHash(file, number, read->name, read->input, read->expected));
+    if (place >= window.begin && place < window.end) {
+      piece.cases.push_back({std::string(read->name), file, number, std::string(read->input),
+                             std::string(read->expected)});
+    }
+    ++place;
+  });
+}
+
+// `read`, holding all the cases, given their number and digest and cut to
+// the window.
+void CutToWindow(WindowRead& read, const std::function<CaseWindow(std::size_t total)>& window) {
+  std::vector<TestCase>& cases = read.file.cases;
+  read.total = cases.size();
+  for (const TestCase& c : cases) read.digest.Add(CaseHash(c.file, c.line, c.name, c.input, c.expected));
+  const CaseWindow wanted = window(read.total);
+  const auto at = [&](std::size_t place) { return cases.begin() + static_cast<std::ptrdiff_t>(std::min(place, cases.size())); };
+  cases.erase(at(wanted.end), cases.end());
+  cases.erase(cases.begin(), at(wanted.begin));
 }
 
 // The case on a line's `content`, which is neither blank nor a comment.
 Expected<TestCase> ParseLine(std::string_view content, const std::string& file, std::size_t number) {
+  LineScratch scratch;
+  const Expected<LineCase> read = ReadLineCase(content, number, scratch);
+  if (!read) return Error(read.error());
+  return TestCase{std::string(read->name), file, number, std::string(read->input), std::string(read->expected)};
+}
+
+// The case on a line's `content`, its bytes where the line holds them as
+// they are, else in `scratch`.
+Expected<LineCase> ReadLineCase(std::string_view content, std::size_t number, LineScratch& scratch) {
   std::string_view rest = content;
-  TestCase testCase{{}, file, number, {}, {}};
+  LineCase read;
   const std::size_t lastArrow = rest.rfind("=>");
   if (const std::optional<std::string_view> name = LeadingName(rest)) {
-    testCase.name = *name;
+    read.name = *name;
+    read.named = true;
     rest.remove_prefix(name->size() + 1);
   } else if (const std::optional<std::string_view> words = LeadingWords(rest.substr(0, lastArrow))) {
     std::string what = "'";
     return Error(what.append(EscapeInput(*words)).append(
         R"(' is not a name: a name has no blanks (write a ':' of the input as \x3A))"));
   } else {
-    testCase.name = MadeNameText(number).View();
+    scratch.name = MadeNameText(number).View();
+    read.name = scratch.name;
   }
   const std::size_t arrow = rest.rfind("=>");
   if (arrow == std::string_view::npos) return Error("no '=>' between the input and the expected answer");
 
-  const std::string_view expected = Trim(rest.substr(arrow + 2));
-  if (!expected.empty() && !IsPositionWord(expected)) {
+  read.expected = Trim(rest.substr(arrow + 2));
+  if (!read.expected.empty() && !IsPositionWord(read.expected)) {
     std::string what = "'";
-    what.append(EscapeInput(expected)).append("' is not a position word (");
+    what.append(EscapeInput(read.expected)).append("' is not a position word (");
     return Error(what.append(PositionWordList()).append(") nor empty"));
   }
-  testCase.expected = expected;
-
-  Expected<std::string> input = DecodeEscapes(Trim(rest.substr(0, arrow)));
+  const Expected<std::string_view> input = DecodeEscapes(Trim(rest.substr(0, arrow)), scratch.input);
   if (!input) return Error(input.error());
-  testCase.input = std::move(*input);
-  return testCase;
+  read.input = *input;
+  return read;
 }
 
 // A name that an earlier case has too is an error at the later case, unless
@@ -427,6 +558,57 @@ void AddRepeatedNames(CaseFile& all) {
                           "'" + c.name + "' already names the case at " + EscapeInput(other.file) + ":" +
                               std::to_string(other.line)});
   }
+}
+
+// `text` in pieces to parse side by side: one for a short text, else at most
+// a piece a core of at least kLeastPieceBytes.
+std::vector<Piece> PiecesOf(std::string_view text) {
+  const auto count = std::min<std::size_t>({Cores(), kMostPieces, text.size() / kLeastPieceBytes + 1});
+  if (count == 1) return {{text, 1}};
+  std::vector<Piece> pieces;
+  std::size_t start = 0;
+  std::size_t firstLine = 1;
+  for (std::size_t k = 1; k <= count && start < text.size(); ++k) {
+    std::size_t end = k == count ? text.size() : std::max(start, text.size() * k / count);
+    if (end < text.size()) {
+      const std::size_t lineEnd = text.find('\n', end);
+      end = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
+    }
+    const std::string_view piece = text.substr(start, end - start);
+    pieces.push_back({piece, firstLine});
+    firstLine += LineEnds(piece);
+    start = end;
+  }
+  return pieces;
+}
+
+// The text of `path`, "-" meaning `in`.
+FileText ReadOne(const std::string& path, std::istream& in, Opening opening) {
+  const bool standardInput = path == "-";
+  return {standardInput ? "<stdin>" : path, standardInput ? ReadStream(in) : ReadFile(path, opening)};
+}
+
+// The cases and errors of `text` after those of `all`.
+void AddFile(CaseFile& all, FileText text) {
+  const std::string& name = text.name;
+  if (!text.read) {
+    all.errors.push_back({name, 0, "cannot read: " + text.read.error()});
+    return;
+  }
+  CaseFile one = ParseCases(text.read->text, name);
+  if (text.read->longLine != 0) {
+    one.errors.push_back({name, text.read->longLine,
+                          "line longer than 1 MiB (" + std::to_string(kMaxLineBytes) +
+                              " bytes): the rest of the file is not read"});
+  }
+  // The first file's cases are taken whole: two copies of a long file's
+  // cases at once would be the run's peak of memory.
+  if (all.cases.empty()) {
+    all.cases = std::move(one.cases);
+  } else {
+    std::move(one.cases.begin(), one.cases.end(), std::back_inserter(all.cases));
+  }
+  std::move(one.errors.begin(), one.errors.end(), std::back_inserter(all.errors));
 }
 
 Expected<ReadText> ReadFile(const std::string& path, Opening opening) {

@@ -6,11 +6,14 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "score/cases/case_digest.h"
 
 namespace locate_score {
 
@@ -58,6 +61,27 @@ enum class Opening { Any, RegularOnly };
 // unless both are generated (line-N of two files).
 [[nodiscard]] CaseFile ReadCaseFiles(std::span<const std::string> paths, std::istream& in,
                                      Opening opening = Opening::Any);
+
+// Which of all the cases of a run's files a part of it holds, the first and
+// past the last by their place among all.
+struct CaseWindow {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+// What a part of a run reads of its files: the cases of its window, and the
+// number and digest of all; with an error anywhere, what ReadCaseFiles gives.
+struct WindowRead {
+  CaseFile file;
+  std::size_t total = 0;
+  Digest digest;  // of all the cases, in order
+};
+
+// Reads `paths` as ReadCaseFiles does, making cases only of those in the
+// window `window` gives for the number of all; every line is still read and
+// checked, and the errors are those of a whole read.
+[[nodiscard]] WindowRead ReadCaseWindow(std::span<const std::string> paths, std::istream& in,
+                                        const std::function<CaseWindow(std::size_t total)>& window);
 
 // "a FIFO, not a regular file" and the like, for a file of `mode` (as stat
 // gives it) that is not a regular file.

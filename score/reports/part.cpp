@@ -36,18 +36,6 @@ namespace locate_score {
 
 namespace {
 
-// A digest of a run of values, made so that the digests of runs one after
-// the other give the digest of the whole: each value is added as
-// digest * kDigestFactor + value, modulo 2^64.
-struct Digest {
-  std::uint64_t sum = 0;
-  std::uint64_t factor = 1;  // kDigestFactor to the number of values added
-
-  void Add(std::uint64_t value);
-  // This digest followed by `next`.
-  void Append(const Digest& next);
-};
-
 // What a part holds: with --each its files, else the number of its cases
 // and their digest, the cases themselves in the whole run's slots for them.
 struct PartContent {
@@ -107,6 +95,8 @@ constexpr std::size_t kShortestCaseLine = 1 + 6 + 1 + ImplCount + 1;
 
 std::string FingerprintOf(std::span<const std::string> paths, std::span<const FingerprintItem> items);
 std::uint64_t CaseHash(const TestCase& c);
+std::string FingerprintOf(std::span<const std::string> paths, std::span<const FingerprintItem> items,
+                          std::span<const Digest> digests);
 Json HeaderOf(const PartOrigin& origin, double seconds);
 void AddCase(std::string& out, const TestCase& c, const CaseRuns& runs, const std::string*& lastFile);
 void AddField(std::string& out, std::string_view bytes);
@@ -231,6 +221,11 @@ std::string Fingerprint(std::span<const std::string> paths, std::span<const Case
   return FingerprintOf(paths, items);
 }
 
+std::string Fingerprint(std::span<const std::string> paths, const Digest& digest) {
+  const FingerprintItem all{{}, ""};
+  return FingerprintOf(paths, {&all, 1}, {&digest, 1});
+}
+
 void WritePart(std::ostream& out, const Results& results, const PartOrigin& origin) {
   PartText text(out);
   const Json header = HeaderOf(origin, results.elapsed.count());
@@ -339,33 +334,8 @@ Expected<MergedRun> MergeParts(std::span<const std::string> paths, int minExpose
 
 namespace {
 
-constexpr std::uint64_t kDigestFactor = 1099511628211ULL;  // the 64-bit FNV prime
-
-void Digest::Add(std::uint64_t value) {
-  sum = sum * kDigestFactor + value;
-  factor *= kDigestFactor;
-}
-
-void Digest::Append(const Digest& next) {
-  sum = sum * next.factor + next.sum;
-  factor *= next.factor;
-}
-
-// The 64-bit FNV-1a hash of `texts`, each ended by a zero byte.
-std::uint64_t HashOf(std::initializer_list<std::string_view> texts) {
-  std::uint64_t hash = 14695981039346656037ULL;
-  for (const std::string_view text : texts) {
-    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * kDigestFactor;
-    hash *= kDigestFactor;
-  }
-  return hash;
-}
-
 std::uint64_t CaseHash(const TestCase& c) {
-  std::array<char, 24> line{};
-  const char* end = std::to_chars(line.begin(), line.end(), c.line).ptr;
-  const std::string_view number(line.data(), static_cast<std::size_t>(end - line.data()));
-  return HashOf({c.file, number, c.name, c.input, c.expected});
+  return locate_score::CaseHash(c.file, c.line, c.name, c.input, c.expected);
 }
 
 // The digest of `cases`, one value a case.

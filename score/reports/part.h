@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "score/cases/case_digest.h"
 #include "score/cases/case_file.h"
 #include "score/scoring/each.h"
 #include "score/scoring/results.h"
@@ -23,6 +24,9 @@ namespace locate_score {
 // or the first error that keeps it from being scored: what the parts carry,
 // so that merge computes it again from the cases it puts together.
 [[nodiscard]] std::string Fingerprint(std::span<const std::string> paths, std::span<const CaseFile> files);
+// The same of `paths` read as one run without an error, `digest` that of all
+// their cases.
+[[nodiscard]] std::string Fingerprint(std::span<const std::string> paths, const Digest& digest);
 
 // What a part was cut from: which part of how many, the whole run's cases
 // and the options that shape its results.

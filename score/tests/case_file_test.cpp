@@ -6,11 +6,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "score/cases/case_digest.h"
 #include "score/tests/temp_dir.h"
 
 namespace locate_score {
@@ -282,6 +284,77 @@ TEST(ReadCaseFiles, RepeatedNames) {
     std::vector<std::string> errors;
     for (const CaseError& error : ReadCaseFiles(paths, in).errors) errors.push_back(Describe(error));
     EXPECT_EQ(c.errors, errors);
+  }
+}
+
+// A part of a run reads only its window of the cases, yet gives the same
+// cases, count, digest and errors as a whole read cut to that window, from
+// short files to one read in pieces, with names, repeats and errors anywhere.
+TEST(ReadCaseWindow, GivesTheWholeReadCutToTheWindow) {
+  std::string big = "\xEF\xBB\xBF# a long file, read in pieces\n";
+  while (big.size() < 3 * kMaxLineBytes) {
+    const std::size_t n = big.size();
+    big += n % 3 == 0 ? "\n" : (n % 3 == 1 ? "  0 0 10 5 3 \\x32 =>  INSIDE \r\n" : "0 0 10 5 5 0 => TOP\n");
+  }
+  const std::string plain = "0 0 10 5 3 2 => INSIDE\n# comment\n\na: 0 0 10 5 0 0 => TOP-LEFT\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> files;  // "-" for standard input, which the last one is
+    std::string input;
+  } rows[] = {
+      {"one short file", {"x.cases"}, ""},
+      {"a file and standard input", {"x.cases", "-"}, "b: 1 2 3 4 5 6 =>\nc: 0 0 1 1 0 0 => TOP-LEFT\n"},
+      {"a file read in pieces", {"big.cases", "x.cases"}, ""},
+      {"a name given in two files", {"x.cases", "-"}, "a: 1 => ERROR\n"},
+      {"a given name like a made one", {"x.cases", "-"}, "line-1: 1 => ERROR\nline-7: 2 => ERROR\n"},
+      {"a given name that a made one has", {"x.cases", "-"}, "\nline-1: 1 => ERROR\n"},
+      {"an error after the window", {"big.cases", "-"}, "no arrow\n"},
+      {"an unreadable file", {"x.cases", "missing.cases"}, ""},
+      {"a line over the cap", {"x.cases", "-"}, "a: 1 => ERROR\n" + std::string(kMaxLineBytes + 1, 'x')},
+  };
+  const TempDir dir;
+  WriteFile(dir / "x.cases", plain);
+  WriteFile(dir / "big.cases", big);
+  const auto described = [](const CaseFile& file) {
+    std::vector<std::string> lines;
+    for (const TestCase& c : file.cases) {
+      lines.push_back(c.file + ":" + std::to_string(c.line) + "|" + c.name + "|" + c.input + "|" + c.expected);
+    }
+    for (const CaseError& error : file.errors) lines.push_back(Describe(error));
+    return lines;
+  };
+  for (const auto& row : rows) {
+    std::vector<std::string> paths;
+    for (const std::string& file : row.files) paths.push_back(file == "-" ? file : dir / file);
+    std::istringstream wholeIn(row.input);
+    CaseFile whole = ReadCaseFiles(paths, wholeIn);
+    Digest digest;
+    for (const TestCase& c : whole.cases) digest.Add(CaseHash(c.file, c.line, c.name, c.input, c.expected));
+    const std::size_t total = whole.errors.empty() ? whole.cases.size() : 0;
+    const CaseWindow windows[] = {{0, 0}, {0, 1}, {1, 3}, {0, total}, {total / 2, total}, {total, total}};
+    for (const CaseWindow window : windows) {
+      SCOPED_TRACE(std::string(row.name) + ", cases " + std::to_string(window.begin) + " to " +
+                   std::to_string(window.end));
+      std::istringstream in(row.input);
+      std::size_t told = 0;
+      const WindowRead read = ReadCaseWindow(paths, in, [&](std::size_t all) {
+        told = all;
+        return window;
+      });
+      CaseFile expected = whole;
+      if (whole.errors.empty()) {
+        const auto at = [&](std::size_t place) {
+          return expected.cases.begin() + static_cast<std::ptrdiff_t>(std::min(place, expected.cases.size()));
+        };
+        expected.cases.erase(at(window.end), expected.cases.end());
+        expected.cases.erase(expected.cases.begin(), at(window.begin));
+        EXPECT_EQ(total, told);
+        EXPECT_EQ(total, read.total);
+        EXPECT_EQ(digest.sum, read.digest.sum);
+        EXPECT_EQ(digest.factor, read.digest.factor);
+      }
+      EXPECT_EQ(described(expected), described(read.file));
+    }
   }
 }
 

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstddef>
 #include <span>
-#include <iterator>
 #include <ostream>
 #include <utility>
 
@@ -21,7 +20,8 @@ namespace locate_score {
 
 Scored ScoreRun(const Plan& plan, Console& console) {
   std::vector<ReportFile> files = ReportFiles(plan);
-  CaseFile caseFile = ReadCaseFiles(plan.files, console.in);
+  WindowRead read = ReadRun(plan, console.in);
+  CaseFile& caseFile = read.file;
   if (!caseFile.errors.empty()) {
     for (const CaseError& error : caseFile.errors) console.err << Describe(error) << '\n';
     console.err << "locate-score: " << NothingRunWords(caseFile.errors.size()) << '\n';
@@ -29,12 +29,12 @@ Scored ScoreRun(const Plan& plan, Console& console) {
     return {ExitStatus::Error, "case-file errors: nothing run"};
   }
   if (!ProgramRuns(plan, caseFile.cases, console.err)) return {ExitStatus::Error, "the program cannot run"};
-  if (caseFile.cases.empty()) console.err << "locate-score: no case in the case files\n";
+  if (read.total == 0) console.err << "locate-score: no case in the case files\n";
   if (!PrepareReports(files, console.err)) return {ExitStatus::Error, "a report cannot be written"};
 
+  const Results results = ScoreCases(plan, std::move(caseFile.cases), console);
+  const std::string summary = SummaryLine(results.score);
   if (!plan.shard) {
-    const Results results = ScoreCases(plan, std::move(caseFile.cases), console);
-    const std::string summary = SummaryLine(results.score);
     const RunReport report{[&](std::ostream& to, const ReportFormat& format, ReportStyle style) {
                              format.write(to, results, style);
                            },
@@ -42,15 +42,8 @@ Scored ScoreRun(const Plan& plan, Console& console) {
     if (!WriteReports(plan, files, report, console)) return {ExitStatus::Error, "a report was not written"};
     return {results.status, summary};
   }
-  const std::size_t total = caseFile.cases.size();
-  std::string fingerprint = Fingerprint(plan.files, {&caseFile, 1});
-  const ItemRange range = PartOf(total, *plan.shard);
-  const auto cases = caseFile.cases.begin();
-  std::vector<TestCase> part(std::make_move_iterator(cases + static_cast<std::ptrdiff_t>(range.begin)),
-                             std::make_move_iterator(cases + static_cast<std::ptrdiff_t>(range.end)));
-  const Results results = ScoreCases(plan, std::move(part), console);
-  const PartOrigin origin = OriginOf(plan, total, std::move(fingerprint), results.probeExposes);
-  const std::string summary = SummaryLine(results.score);
+  const PartOrigin origin =
+      OriginOf(plan, read.total, Fingerprint(plan.files, read.digest), results.probeExposes);
   const RunReport report{
       [&](std::ostream& to, const ReportFormat&, ReportStyle) { WritePart(to, results, origin); }, summary};
   return {WriteReports(plan, files, report, console) ? ExitStatus::Success : ExitStatus::Error, summary};
@@ -116,6 +109,19 @@ bool ProgramRuns(const Plan& plan, std::span<const TestCase> cases, std::ostream
 ExitStatus CannotRun(std::ostream& err, const std::string& program, const std::string& why) {
   err << "locate-score: cannot run " << EscapeInput(program) << ": " << why << '\n';
   return ExitStatus::Error;
+}
+
+WindowRead ReadRun(const Plan& plan, std::istream& in) {
+  if (plan.shard) {
+    return ReadCaseWindow(plan.files, in, [&](std::size_t total) {
+      const ItemRange range = PartOf(total, *plan.shard);
+      return CaseWindow{range.begin, range.end};
+    });
+  }
+  WindowRead read;
+  read.file = ReadCaseFiles(plan.files, in);
+  read.total = read.file.cases.size();
+  return read;
 }
 
 PartOrigin OriginOf(const Plan& plan, std::size_t items, std::string fingerprint,

@@ -28,6 +28,10 @@ struct Scored {
 // part of them, and writes the reports.
 [[nodiscard]] Scored ScoreRun(const Plan& plan, Console& console);
 
+// The cases of the plan's files, only those of its part with --shard, and
+// the number of all.
+[[nodiscard]] WindowRead ReadRun(const Plan& plan, std::istream& in);
+
 // Runs `cases` as `plan` says, timed.
 [[nodiscard]] Results ScoreCases(const Plan& plan, std::vector<TestCase> cases, Console& console);
 

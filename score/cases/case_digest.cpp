@@ -1,0 +1,42 @@
+// Digests of cases, a hash a case.
+#include "score/cases/case_digest.h"
+
+#include <array>
+#include <charconv>
+
+namespace locate_score {
+
+namespace {
+
+constexpr std::uint64_t kDigestFactor = 1099511628211ULL;  // the 64-bit FNV prime
+
+}  // namespace
+
+void Digest::Add(std::uint64_t value) {
+  sum = sum * kDigestFactor + value;
+  factor *= kDigestFactor;
+}
+
+void Digest::Append(const Digest& next) {
+  sum = sum * next.factor + next.sum;
+  factor *= next.factor;
+}
+
+std::uint64_t HashOf(std::initializer_list<std::string_view> texts) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const std::string_view text : texts) {
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * kDigestFactor;
+    hash *= kDigestFactor;
+  }
+  return hash;
+}
+
+std::uint64_t CaseHash(std::string_view file, std::size_t line, std::string_view name, std::string_view input,
+                       std::string_view expected) {
+  std::array<char, 24> digits{};
+  const char* end = std::to_chars(digits.begin(), digits.end(), line).ptr;
+  const std::string_view number(digits.data(), static_cast<std::size_t>(end - digits.data()));
+  return HashOf({file, number, name, input, expected});
+}
+
+}  // namespace locate_score

@@ -1,0 +1,34 @@
+// Digests of cases: what a part of a run and the merge of the parts both
+// compute of the cases, to tell that the parts were cut from the same files.
+#ifndef SCORE_CASES_CASE_DIGEST_H
+#define SCORE_CASES_CASE_DIGEST_H
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+namespace locate_score {
+
+// A digest of a run of values, made so that the digests of runs one after
+// the other give the digest of the whole: each value is added as
+// digest * kDigestFactor + value, modulo 2^64.
+struct Digest {
+  std::uint64_t sum = 0;
+  std::uint64_t factor = 1;  // kDigestFactor to the number of values added
+
+  void Add(std::uint64_t value);
+  // This digest followed by `next`.
+  void Append(const Digest& next);
+};
+
+// The 64-bit FNV-1a hash of `texts`, each ended by a zero byte.
+[[nodiscard]] std::uint64_t HashOf(std::initializer_list<std::string_view> texts);
+
+// The hash of a case of `file` at `line`, from its name, input and answer.
+[[nodiscard]] std::uint64_t CaseHash(std::string_view file, std::size_t line, std::string_view name,
+                                     std::string_view input, std::string_view expected);
+
+}  // namespace locate_score
+
+#endif  // SCORE_CASES_CASE_DIGEST_H
