@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace locate_score {
@@ -28,6 +29,19 @@ struct Digest {
 // The hash of a case of `file` at `line`, from its name, input and answer.
 [[nodiscard]] std::uint64_t CaseHash(std::string_view file, std::size_t line, std::string_view name,
                                      std::string_view input, std::string_view expected);
+
+// CaseHash, the hash of a file's name made once for the cases of that file
+// that follow one another.
+class CaseHasher {
+ public:
+  [[nodiscard]] std::uint64_t operator()(std::string_view file, std::size_t line, std::string_view name,
+                                         std::string_view input, std::string_view expected);
+
+ private:
+  std::string file_;
+  std::uint64_t fileHash_ = 0;
+  bool hashed_ = false;
+};
 
 }  // namespace locate_score
 

@@ -466,6 +466,7 @@ void ReadWindowLines(WindowPiece& piece, CaseWindow window) {
   piece.cases.reserve(last > first ? last - first : 0);
   std::size_t place = piece.firstCase;
   LineScratch scratch;
+  CaseHasher hash;
   ForEachCaseLine(piece.piece.text, piece.piece.firstLine, [&](std::string_view content, std::size_t number) {
     const Expected<LineCase> read = ReadLineCase(content, number, scratch);
     if (!read || piece.unsure) {
@@ -476,7 +477,7 @@ void ReadWindowLines(WindowPiece& piece, CaseWindow window) {
       piece.unsure = read->name.starts_with("line-");
       piece.names.push_back(read->name);
     }
-    piece.digest.Add(CaseHash(file, number, read->name, read->input, read->expected));
+    piece.digest.Add(hash(file, number, read->name, read->input, read->expected));
     if (place >= window.begin && place < window.end) {
       piece.cases.push_back({std::string(read->name), file, number, std::string(read->input),
                              std::string(read->expected)});
@@ -490,7 +491,8 @@ void ReadWindowLines(WindowPiece& piece, CaseWindow window) {
 void CutToWindow(WindowRead& read, const std::function<CaseWindow(std::size_t total)>& window) {
   std::vector<TestCase>& cases = read.file.cases;
   read.total = cases.size();
-  for (const TestCase& c : cases) read.digest.Add(CaseHash(c.file, c.line, c.name, c.input, c.expected));
+  CaseHasher hash;
+  for (const TestCase& c : cases) read.digest.Add(hash(c.file, c.line, c.name, c.input, c.expected));
   const CaseWindow wanted = window(read.total);
   const auto at = [&](std::size_t place) { return cases.begin() + static_cast<std::ptrdiff_t>(std::min(place, cases.size())); };
   cases.erase(at(wanted.end), cases.end());
