@@ -8,11 +8,10 @@
 //
 // Usage: node view-map.mjs MAP.svg REPORT.html REPORT.json SCREENSHOT_PREFIX
 // Exits 77 (a skip) when no chromium is on PATH.
-import { accessSync, constants, mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { delimiter, join, resolve } from "node:path";
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { chromium } from "playwright-core";
+import { chromiumOrSkip, keepOffline } from "./chromium.mjs";
 
 const [svgPath, htmlPath, jsonPath, prefix] = process.argv.slice(2);
 const expected = JSON.parse(readFileSync(jsonPath, "utf8"));
@@ -31,16 +30,7 @@ const screens = [
 const leastCount = 16;
 const leastWord = 8;
 
-const executable = findOnPath(["chromium", "chromium-headless-shell"]);
-if (!executable) {
-  console.log("no chromium on PATH: the map is not checked");
-  process.exit(77);
-}
-const args = [
-  "--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-  "--disable-component-update", "--disable-sync",
-];
-if (process.getuid?.() === 0) args.push("--no-sandbox");
+const browser = chromiumOrSkip("the map");
 
 if (!Array.isArray(expected.regions) || expected.regions.length !== 20) {
   fail(jsonPath, `the report has ${expected.regions?.length ?? "no"} regions, not 20`);
@@ -54,10 +44,7 @@ const wanted = new Map(expected.regions.map((r) => [r.name, {
   survivors: r.wouldExpose.filter((n) => surviving.has(n)).sort((a, b) => a - b),
 }]));
 
-const profile = mkdtempSync(join(tmpdir(), "locate-score-map-"));
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: executable, args, headless: true, javaScriptEnabled: true,
-});
+const context = await browser.launch({ javaScriptEnabled: true });
 try {
   for (const screen of screens) {
     for (const [what, path] of [["map", svgPath], ["page", htmlPath]]) {
@@ -65,11 +52,7 @@ try {
       const page = await context.newPage();
       await page.setViewportSize({ width: screen.width, height: screen.height });
       page.on("pageerror", (error) => fail(where, `script error: ${error.message}`));
-      await page.route("**/*", (route) => {
-        if (route.request().url().startsWith("file:")) return route.continue();
-        fail(where, `the page asked for ${route.request().url()}`);
-        return route.abort();
-      });
+      await keepOffline(page, (url) => fail(where, `the page asked for ${url}`));
       await page.goto(pathToFileURL(resolve(path)).href);
       const shown = await page.evaluate(readMap);
       if (!shown) {
@@ -83,7 +66,7 @@ try {
   }
 } finally {
   await context.close();
-  rmSync(profile, { recursive: true, force: true });
+  browser.remove();
 }
 if (failures > 0) process.exit(1);
 console.log(`${svgPath} and ${htmlPath}: 20 regions and ${[...wanted.values()].reduce((n, r) => n + r.survivors.length, 0)} ` +
@@ -153,18 +136,4 @@ function checkMap(where, shown, screen) {
   if (shown.box.left < 0 || shown.box.right > screen.width) fail(where, "the map is wider than the screen");
   if (shown.viewport.scrollWidth > shown.viewport.width && shown.standalone) fail(where, "the map scrolls sideways");
   if (shown.standalone && shown.box.bottom > screen.height + 1) fail(where, "the map is taller than the screen");
-}
-
-function findOnPath(names) {
-  for (const dir of (process.env.PATH ?? "").split(delimiter)) {
-    for (const name of names) {
-      try {
-        accessSync(join(dir, name), constants.X_OK);
-        return join(dir, name);
-      } catch {
-        // not in this directory
-      }
-    }
-  }
-  return undefined;
 }

@@ -7,11 +7,10 @@
 //
 // Usage: node view-report.mjs REPORT.html REPORT.json SCREENSHOT.png
 // Exits 77 (a skip) when no chromium is on PATH.
-import { accessSync, constants, mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { delimiter, join, resolve } from "node:path";
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { chromium } from "playwright-core";
+import { chromiumOrSkip, keepOffline } from "./chromium.mjs";
 
 const [htmlPath, jsonPath, screenshotPath] = process.argv.slice(2);
 const expected = JSON.parse(readFileSync(jsonPath, "utf8"));
@@ -21,24 +20,8 @@ const fail = (what) => {
   failures += 1;
 };
 
-const executable = findOnPath(["chromium", "chromium-headless-shell"]);
-if (!executable) {
-  console.log("no chromium on PATH: the page is not checked");
-  process.exit(77);
-}
-const args = [
-  "--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-  "--disable-component-update", "--disable-sync",
-];
-if (process.getuid?.() === 0) args.push("--no-sandbox");
-const profile = mkdtempSync(join(tmpdir(), "locate-score-browser-"));
-const launch = (javaScriptEnabled) => chromium.launchPersistentContext(profile, {
-  executablePath: executable,
-  args,
-  headless: true,
-  javaScriptEnabled,
-  viewport: { width: 1280, height: 900 },
-});
+const browser = chromiumOrSkip("the page");
+const launch = (javaScriptEnabled) => browser.launch({ javaScriptEnabled, viewport: { width: 1280, height: 900 } });
 let context = await launch(true);
 try {
   const page = await context.newPage();
@@ -57,11 +40,7 @@ try {
   });
   page.on("pageerror", (error) => fail(`script error: ${error.message}`));
   // Offline: anything but the file itself is refused, and counted as a failure.
-  await page.route("**/*", (route) => {
-    if (route.request().url().startsWith("file:")) return route.continue();
-    fail(`the page asked for ${route.request().url()}`);
-    return route.abort();
-  });
+  await keepOffline(page, (url) => fail(`the page asked for ${url}`));
   await page.goto(pathToFileURL(resolve(htmlPath)).href);
   await checkCounts(page);
   await checkVerdict(page, "with the viewer");
@@ -84,7 +63,7 @@ try {
   await checkVerdict(plain, "without scripts");
 } finally {
   await context.close();
-  rmSync(profile, { recursive: true, force: true });
+  browser.remove();
 }
 if (failures > 0) process.exit(1);
 console.log(`${htmlPath}: the viewer shows ${expected.summary.exposed} killed, ` +
@@ -186,18 +165,4 @@ async function readTest(page, id) {
     button.click();
     return { id: testId, name, killed };
   }, id);
-}
-
-function findOnPath(names) {
-  for (const dir of (process.env.PATH ?? "").split(delimiter)) {
-    for (const name of names) {
-      try {
-        accessSync(join(dir, name), constants.X_OK);
-        return join(dir, name);
-      } catch {
-        // not in this directory
-      }
-    }
-  }
-  return undefined;
 }
