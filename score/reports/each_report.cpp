@@ -11,6 +11,7 @@
 #include "score/reports/report_formats.h"
 #include "score/reports/rows.h"
 #include "score/reports/wording.h"
+#include "score/util/utf8.h"
 
 namespace locate_score {
 
@@ -24,6 +25,8 @@ std::string Heading(std::size_t column);
 }  // namespace
 
 void WriteTextRows(std::ostream& out, std::span<const FileResults> files, ReportStyle /*style*/) {
+  // Names may hold any UTF-8 character: the columns are as wide as their
+  // characters, not their bytes.
   std::vector<std::array<std::string, kRowColumns.size()>> rows;
   rows.reserve(files.size() + 1);
   rows.emplace_back();
@@ -37,13 +40,13 @@ void WriteTextRows(std::ostream& out, std::span<const FileResults> files, Report
   std::array<std::size_t, kRowColumns.size()> widths{};
   for (const auto& row : rows) {
     for (std::size_t column = 0; column < row.size(); ++column) {
-      widths[column] = std::max(widths[column], row[column].size());
+      widths[column] = std::max(widths[column], Utf8Width(row[column]));
     }
   }
   for (const auto& row : rows) {
     std::string line;
     for (std::size_t column = 0; column < row.size(); ++column) {
-      const std::string padding(widths[column] - row[column].size(), ' ');
+      const std::string padding(widths[column] - Utf8Width(row[column]), ' ');
       line += column == 0 ? "" : "  ";
       line += IsCount(column) ? padding + row[column] : row[column] + padding;
     }

@@ -1248,6 +1248,19 @@ TEST(LocateScoreFormats, NoRawControlByteReachesTheTerminal) {
       << each.out;
 }
 
+// The --each table lines its columns up by characters: a name of letters
+// that take two bytes each is padded as wide as it is shown.
+TEST(LocateScoreEach, ColumnsLineUpWithNamesBeyondAscii) {
+  const TempDir dir;
+  for (const char* name : {"\u00e9t\u00e9.cases", "spring.cases"}) {
+    WriteFile(dir / name, "0 0 10 5 5 0 => TOP\n");
+  }
+  const Outcome each = RunScore({"--each", dir / "\u00e9t\u00e9.cases", dir / "spring.cases"});
+  // Three characters shorter, three blanks more.
+  EXPECT_NE(std::string::npos, each.out.find("\n" + dir / "\u00e9t\u00e9.cases" + "         1      1")) << each.out;
+  EXPECT_NE(std::string::npos, each.out.find("\n" + dir / "spring.cases" + "      1      1")) << each.out;
+}
+
 // The summary line reaches the user however the reports go: on standard
 // output when no report is there, on standard error when another report is.
 TEST(LocateScoreFormats, SummaryLineIsNeverMissing) {

@@ -45,6 +45,18 @@ struct Utf8Character {
   return valid ? Utf8Character{length, code} : Utf8Character{};
 }
 
+// How many characters `bytes` holds, a byte that is not well-formed UTF-8
+// counted as one: the columns a terminal gives text of most scripts.
+[[nodiscard]] constexpr std::size_t Utf8Width(std::string_view bytes) {
+  std::size_t width = 0;
+  while (!bytes.empty()) {
+    const std::size_t length = FirstUtf8Character(bytes).length;
+    bytes.remove_prefix(length == 0 ? 1 : length);
+    ++width;
+  }
+  return width;
+}
+
 }  // namespace locate_score
 
 #endif  // SCORE_UTIL_UTF8_H
