@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "score/cases/case_file.h"
 #include "score/reports/json_text.h"
 #include "score/reports/locator_checks.h"
 #include "score/reports/mutation_report.h"
@@ -72,7 +73,7 @@ void WriteTestFiles(JsonStream& json, const Results& results, const MutationLayo
   json.Begin('{');
   for (const std::vector<std::size_t>& file : results.caseFiles) {
     const std::string& name = results.cases[file.front()].file;
-    json.AnyKey(layout.fileKey != nullptr ? layout.fileKey(name) : name);
+    json.AnyKey(layout.fileKey != nullptr ? layout.fileKey(name) : EscapeInput(name));
     json.Begin('{');
     json.Key("tests");
     json.Begin('[');

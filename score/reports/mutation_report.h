@@ -11,7 +11,9 @@
 namespace locate_score {
 
 struct MutationLayout {
-  // The key of a case file under "testFiles"; nullptr for the file's name.
+  // The key of a case file under "testFiles"; nullptr for the file's name
+  // escaped as a case file writes it, so that two names that differ only in
+  // bytes that are not UTF-8 are two keys.
   std::string (*fileKey)(const std::string& file) = nullptr;
   bool testPlaces = true;  // each test's "location"
   bool script = false;      // on one line for a page's script, as JsonLayout says

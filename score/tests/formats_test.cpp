@@ -240,6 +240,32 @@ TEST(MutationReport, MutantsAndTests) {
             doc["testFiles"]);
 }
 
+// A test file's key is its name as a case file writes it: names that differ
+// only in bytes that are not UTF-8 stay two keys, not one key written twice.
+TEST(MutationReport, OneTestFileKeyAName) {
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"bad\xff.cases", "bad\\xFF.cases"}, {"bad\xfe.cases", "bad\\xFE.cases"},
+      {"back\\slash.cases", "back\\\\slash.cases"}, {"caf\xc3\xa9.cases", "caf\xc3\xa9.cases"},
+  };
+  std::vector<TestCase> cases;
+  std::vector<CaseRuns> runs;
+  for (const auto& [name, key] : names) {
+    cases.push_back({std::string("c").append(std::to_string(cases.size())), name, 1, "", "TOP"});
+    runs.push_back(AllAnswer("TOP"));
+  }
+  std::ostringstream out;
+  FindFormat("mutation-report")->write(out, Collect(std::move(cases), std::move(runs)), {});
+  const Json doc = Json::parse(out.str());
+  std::vector<std::string> keys;
+  for (const auto& [key, file] : doc["testFiles"].items()) keys.push_back(key);
+  std::vector<std::string> expected;
+  expected.reserve(names.size());
+  for (const auto& [name, key] : names) expected.push_back(key);
+  std::sort(keys.begin(), keys.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, keys);
+}
+
 TEST(FindCheck, PlacesTheCallOfEachCheck) {
   const std::string source = "x\n  if (Makes(impl, 13) && Makes(impl, 1)) y;\n";
   const struct {

@@ -267,7 +267,7 @@ Tree ReferenceMutation(const Results& results, bool forPage) {
       if (!forPage) test["location"] = {{"start", {{"line", results.cases[i].line}, {"column", 1}}}};
       tests.push_back(std::move(test));
     }
-    testFiles[forPage ? PageKey(name) : name] = {{"tests", std::move(tests)}};
+    testFiles[forPage ? PageKey(name) : EscapeInput(name)] = {{"tests", std::move(tests)}};
   }
   return {
       {"schemaVersion", "2"},
