@@ -2,9 +2,9 @@
 #include "score/cases/case_file.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -17,9 +17,9 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <streambuf>
 #include <string>
 #include <string_view>
-#include <streambuf>
 #include <system_error>
 #include <unordered_map>
 #include <vector>
@@ -480,8 +480,7 @@ Expected<ReadText> ReadChunks(const ReadSome& readSome, std::size_t expectedByte
 
 Expected<ReadText> ReadFile(const std::string& path, Opening opening) {
   // Not blocking, so that a FIFO put in the place of a regular file since
-  // the folder was listed is refused rather than waited on; the flag changes
-  // nothing for the reads of a regular file.
+  // the folder was listed is refused rather than waited on.
   const bool regularOnly = opening == Opening::RegularOnly;
   const Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0)));
   // The words of strerror, from a call that several threads may make at once.
@@ -492,6 +491,7 @@ Expected<ReadText> ReadFile(const std::string& path, Opening opening) {
   if (regularOnly) {
     if (!known) return Error(reason());
     if (!S_ISREG(status.st_mode)) return Error(NotRegularWords(status.st_mode));
+    if (fcntl(fd.Get(), F_SETFL, 0) != 0) return Error(reason());
   }
   // A regular file's size tells the room its text needs.
   const bool sized = known && S_ISREG(status.st_mode) && status.st_size > 0;
@@ -512,7 +512,8 @@ Expected<ReadText> ReadFile(const std::string& path, Opening opening) {
 Expected<ReadText> ReadStream(std::istream& in, std::size_t expectedBytes) {
   std::streambuf& buffer = *in.rdbuf();
   const auto readSome = [&buffer](char* to, std::size_t most) {
-    return static_cast<std::size_t>(std::max<std::streamsize>(buffer.sgetn(to, static_cast<std::streamsize>(most)), 0));
+    const std::streamsize got = buffer.sgetn(to, static_cast<std::streamsize>(most));
+    return static_cast<std::size_t>(std::max<std::streamsize>(got, 0));
   };
   Expected<ReadText> read = ReadChunks(readSome, expectedBytes);
   if (read && read->longLine == 0 && in.bad()) return Error("read failed");

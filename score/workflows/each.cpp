@@ -46,7 +46,8 @@ ScoredFiles ScoreFiles(const Plan& plan, std::span<const std::string> paths,
   }
   std::vector<TestCase> all(static_cast<std::size_t>(firsts.back()));
   RunSideBySide(caseFiles.size(), Cores(), [&](std::size_t i) {
-    if (scored(caseFiles[i])) std::move(caseFiles[i].cases.begin(), caseFiles[i].cases.end(), all.begin() + firsts[i]);
+    std::vector<TestCase>& cases = caseFiles[i].cases;
+    if (scored(caseFiles[i])) std::move(cases.begin(), cases.end(), all.begin() + firsts[i]);
   });
   const Progress progress = console.progress && !all.empty() ? console.progress() : Progress();
   CaseAndProbeRuns made = RunCasesAndProbes(plan, all, progress);
@@ -80,7 +81,9 @@ ScoredFiles ScoreFiles(const Plan& plan, std::span<const std::string> paths,
 // standard input, which are read in turn first.
 std::vector<CaseFile> ReadEntries(std::span<const EachEntry> entries, std::istream& in) {
   std::vector<CaseFile> caseFiles(entries.size());
-  const auto readsInput = [](const EachEntry& entry) { return std::ranges::find(entry.files, "-") != entry.files.end(); };
+  const auto readsInput = [](const EachEntry& entry) {
+    return std::ranges::find(entry.files, "-") != entry.files.end();
+  };
   const auto read = [&](std::size_t i) {
     const EachEntry& entry = entries[i];
     caseFiles[i] = ReadCaseFiles(entry.files, in, entry.opening);
