@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -12,11 +13,11 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <istream>
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -27,7 +28,6 @@
 #include "locator/locator.h"
 #include "score/cases/case_digest.h"
 #include "score/util/descriptor.h"
-#include "score/util/descriptor_streams.h"
 #include "score/util/expected.h"
 #include "score/util/hex.h"
 #include "score/util/side_by_side.h"
@@ -613,31 +613,12 @@ void AddFile(CaseFile& all, FileText text) {
   std::move(one.errors.begin(), one.errors.end(), std::back_inserter(all.errors));
 }
 
-Expected<ReadText> ReadFile(const std::string& path, Opening opening) {
-  // Not blocking, so that a FIFO put in the place of a regular file since
-  // the folder was listed is refused rather than waited on.
-  const bool regularOnly = opening == Opening::RegularOnly;
-  const Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0)));
-  if (!fd.IsOpen()) return Error(std::strerror(errno));
-  if (regularOnly) {
-    struct stat status {};
-    if (fstat(fd.Get(), &status) != 0) return Error(std::strerror(errno));
-    if (!S_ISREG(status.st_mode)) return Error(NotRegularWords(status.st_mode));
-    if (fcntl(fd.Get(), F_SETFL, 0) != 0) return Error(std::strerror(errno));
-  }
-  // A regular file's size tells the room its text needs.
-  struct stat status {};
-  const bool sized = fstat(fd.Get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
-  DescriptorInput buffer(fd.Get());
-  std::istream file(&buffer);
-  return ReadStream(file, sized ? static_cast<std::size_t>(status.st_size) : 0);
-}
-
-// All of `in`, or its lines before one over the cap; a stream buffer that
-// throws on a failed read, as DescriptorInput does, gives that read's reason.
-Expected<ReadText> ReadStream(std::istream& in, std::size_t expectedBytes) {
+// The text `readSome(to, most)` gives, which reads at most `most` bytes into
+// `to` and says how many, 0 at the end, and throws std::system_error for a
+// read that fails: all of it, or its lines before one over the cap.
+template <typename ReadSome>
+Expected<ReadText> ReadChunks(const ReadSome& readSome, std::size_t expectedBytes) {
   try {
-    // A pipe's worth at a time rather than a byte at a time.
     ReadText read;
     std::string& text = read.text;
     std::size_t lineStart = 0;  // where the line being read starts in `text`
@@ -648,20 +629,25 @@ Expected<ReadText> ReadStream(std::istream& in, std::size_t expectedBytes) {
       read.longLine = lineNumber;
       return true;
     };
+    // Past the room of a regular file (a stream, or a file that grew), a
+    // pipe's worth at a time rather than a byte at a time.
     constexpr std::size_t kChunk = std::size_t{1} << 16;
     static_assert(kChunk <= kMaxLineBytes);
-    // Read straight into the text's end, the room for a regular file made at
-    // once; not for a huge one, which may hold a line over the cap.
+    // A regular file is read straight into room made for it at once, one
+    // byte more than its size so that its end is met without a chunk's
+    // room; not all of a huge one, which may hold a line over the cap.
     constexpr std::size_t kMostReserved = std::size_t{1} << 28;
-    text.reserve(std::min(expectedBytes, kMostReserved) + kChunk);
+    const std::size_t room = expectedBytes == 0 ? 0 : std::min(expectedBytes, kMostReserved) + 1;
+    text.reserve(room == 0 ? kChunk : room);
     for (;;) {
       const std::size_t from = text.size();
-      text.resize(from + kChunk);
-      const std::streamsize n = in.rdbuf()->sgetn(text.data() + from, static_cast<std::streamsize>(kChunk));
-      text.resize(from + static_cast<std::size_t>(std::max<std::streamsize>(n, 0)));
-      if (n <= 0) break;
-      // Only the line the chunk's first line end closes can be over the cap:
-      // every other line that ends in the chunk lies within it.
+      // No read is longer than the cap, so that every line but the one its
+      // first line end closes lies within it.
+      const std::size_t wanted = from < room ? std::min(room - from, kMaxLineBytes) : kChunk;
+      text.resize(from + wanted);
+      const std::size_t n = readSome(text.data() + from, wanted);
+      text.resize(from + n);
+      if (n == 0) break;
       if (const std::size_t end = text.find('\n', from); end != std::string::npos) {
         if (over(end)) return read;
         const auto ends = static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(end), text.end(), '\n'));
@@ -670,11 +656,52 @@ Expected<ReadText> ReadStream(std::istream& in, std::size_t expectedBytes) {
       }
       if (over(text.size())) return read;
     }
-    if (in.bad()) return Error("read failed");
     return read;
   } catch (const std::system_error& error) {
     return Error(error.code().message());
   }
+}
+
+Expected<ReadText> ReadFile(const std::string& path, Opening opening) {
+  // Not blocking, so that a FIFO put in the place of a regular file since
+  // the folder was listed is refused rather than waited on.
+  const bool regularOnly = opening == Opening::RegularOnly;
+  const Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0)));
+  // The words of strerror, from a call that several threads may make at once.
+  const auto reason = [] { return std::generic_category().message(errno); };
+  if (!fd.IsOpen()) return Error(reason());
+  struct stat status {};
+  const bool known = fstat(fd.Get(), &status) == 0;
+  if (regularOnly) {
+    if (!known) return Error(reason());
+    if (!S_ISREG(status.st_mode)) return Error(NotRegularWords(status.st_mode));
+    if (fcntl(fd.Get(), F_SETFL, 0) != 0) return Error(reason());
+  }
+  // A regular file's size tells the room its text needs.
+  const bool sized = known && S_ISREG(status.st_mode) && status.st_size > 0;
+  // Read straight into the text, without a stream's buffer between.
+  const auto readSome = [descriptor = fd.Get()](char* to, std::size_t most) {
+    ssize_t got = 0;
+    do {
+      got = read(descriptor, to, most);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) throw std::system_error(errno, std::generic_category(), "read");
+    return static_cast<std::size_t>(got);
+  };
+  return ReadChunks(readSome, sized ? static_cast<std::size_t>(status.st_size) : 0);
+}
+
+// All of `in`, or its lines before one over the cap; a stream buffer that
+// throws on a failed read, as DescriptorInput does, gives that read's reason.
+Expected<ReadText> ReadStream(std::istream& in, std::size_t expectedBytes) {
+  std::streambuf& buffer = *in.rdbuf();
+  const auto readSome = [&buffer](char* to, std::size_t most) {
+    const std::streamsize got = buffer.sgetn(to, static_cast<std::streamsize>(most));
+    return static_cast<std::size_t>(std::max<std::streamsize>(got, 0));
+  };
+  Expected<ReadText> read = ReadChunks(readSome, expectedBytes);
+  if (read && read->longLine == 0 && in.bad()) return Error("read failed");
+  return read;
 }
 
 }  // namespace

@@ -58,21 +58,22 @@ std::optional<locate_point::LocateInput> ReadPlainly(std::string_view bytes);
 
 // Inputs read where they lie, as locate-point reads its standard input, one
 // stream for them all rather than a string stream an input; plain inputs, the
-// most of any file, without the stream.
+// most of any file, without the stream, which is only made for the first
+// input that needs it.
 class InputBuffer : std::streambuf {
  public:
-  InputBuffer() : in_(this) {}
   locate_point::LocateInput Read(std::string_view bytes) {
     if (const std::optional<locate_point::LocateInput> plain = ReadPlainly(bytes)) return *plain;
     // The get area is only read: streambuf takes non-const pointers.
     char* begin = const_cast<char*>(bytes.data());  // NOLINT(cppcoreguidelines-pro-type-const-cast)
     setg(begin, begin, begin + bytes.size());
-    in_.clear();
-    return locate_point::ReadLocateInput(in_);
+    if (!in_) in_.emplace(static_cast<std::streambuf*>(this));
+    in_->clear();
+    return locate_point::ReadLocateInput(*in_);
   }
 
  private:
-  std::istream in_;
+  std::optional<std::istream> in_;
 };
 
 }  // namespace

@@ -287,6 +287,7 @@ struct FolderCase {
   std::string rows;               // the CSV after its header, a row a line
   std::string err;               // the messages, then the summary line
   int status;
+  std::string input{};           // standard input, which "-" reads
 };
 
 void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
@@ -304,7 +305,7 @@ TEST_P(LocateScoreEachFolder, RowsOfWhatIsInIt) {
   for (const Entry& entry : c.entries) ASSERT_TRUE(Make(dir, entry)) << entry.path << ": " << std::strerror(errno);
   std::vector<std::string> args = {"--each", "--format", "csv"};
   for (const std::string& arg : c.args) args.push_back(In(dir.path, arg));
-  const Outcome outcome = RunScore(args);
+  const Outcome outcome = RunScore(args, c.input);
   std::string rows;
   for (const std::string& line : Lines(c.rows)) rows += In(dir.path, line) + "\r\n";
   EXPECT_EQ("file,cases,valid,wrong,exposed,surviving,smallest_set,error\r\n" + rows, outcome.out);
@@ -367,6 +368,15 @@ const FolderCase kFolderCases[] = {
      "@/alice" + kNoRead + "@/alice/b.cases:1: no '=>' between the input and the expected answer\n" +
          "@/bob.cases,9,8,1,2,1 2 3 4 5 6 7 8 11 12 13,2,\n",
      "2 files, 1 not scored for errors\n", 5},
+    // Standard input is read by the first row that names it, whatever the
+    // files around it, which leave a later one nothing.
+    {"StandardInputAmongTheFiles",
+     {{"a.cases", Made::File, ReadFile(kCareless)}, {"b.cases", Made::File, kMalformedLine}},
+     {"-", "@", "-"},
+     "\"'-\",9,8,1,2,1 2 3 4 5 6 7 8 11 12 13,2,\n@/a.cases" + kCarelessCells + "@/b.cases" + kNoRead +
+         "@/b.cases:1: no '=>' between the input and the expected answer\n" +
+         "\"'-\",0,0,0,0,1 2 3 4 5 6 7 8 9 10 11 12 13,0,\n",
+     "4 files, 1 not scored for errors\n", 5, ReadFile(kCareless) + kWrongLine},
     {"ALineOverTheCap",
      {{"zeros.cases", Made::File, "a: 1 => ERROR\n" + std::string(2 << 20, '\0')}},
      {"@"},

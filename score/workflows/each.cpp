@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <istream>
 #include <iterator>
 #include <span>
 #include <ostream>
@@ -15,6 +16,7 @@
 #include "score/reports/wording.h"
 #include "score/scoring/each.h"
 #include "score/scoring/results.h"
+#include "score/util/side_by_side.h"
 #include "score/workflows/report_set.h"
 #include "score/workflows/shard.h"
 
@@ -30,43 +32,70 @@ struct ScoredFiles {
 
 // Scores each of `caseFiles` that has no error on its own, the runs of all
 // of them made by one pool, so that the workers start once for the whole
-// run; a file's time is its share of the runs', by its cases.
+// run; a file's time is its share of the runs', by its cases. The cases go
+// to the pool in one list and come back to their files' own lists; the
+// files are moved and scored side by side, each at its own place.
 ScoredFiles ScoreFiles(const Plan& plan, std::span<const std::string> paths,
                                     std::span<CaseFile> caseFiles, Console& console) {
   const auto start = std::chrono::steady_clock::now();
-  std::vector<TestCase> all;
-  std::vector<std::size_t> counts;
-  for (CaseFile& file : caseFiles) {
-    counts.push_back(file.errors.empty() ? file.cases.size() : 0);
-    if (!file.errors.empty()) continue;
-    all.insert(all.end(), std::make_move_iterator(file.cases.begin()), std::make_move_iterator(file.cases.end()));
+  const auto scored = [](const CaseFile& file) { return file.errors.empty(); };
+  std::vector<std::ptrdiff_t> firsts(caseFiles.size() + 1);
+  for (std::size_t i = 0; i < caseFiles.size(); ++i) {
+    const std::size_t count = scored(caseFiles[i]) ? caseFiles[i].cases.size() : 0;
+    firsts[i + 1] = firsts[i] + static_cast<std::ptrdiff_t>(count);
   }
+  std::vector<TestCase> all(static_cast<std::size_t>(firsts.back()));
+  RunSideBySide(caseFiles.size(), Cores(), [&](std::size_t i) {
+    std::vector<TestCase>& cases = caseFiles[i].cases;
+    if (scored(caseFiles[i])) std::move(cases.begin(), cases.end(), all.begin() + firsts[i]);
+  });
   const Progress progress = console.progress && !all.empty() ? console.progress() : Progress();
   CaseAndProbeRuns made = RunCasesAndProbes(plan, all, progress);
   std::vector<CaseRuns>& runs = made.runs;
   const std::chrono::duration<double> runTime = std::chrono::steady_clock::now() - start;
 
-  std::vector<FileResults> files;
-  std::ptrdiff_t first = 0;
-  for (std::size_t i = 0; i < caseFiles.size(); ++i) {
-    FileResults& file = files.emplace_back(FileResults{paths[i], "", {}, ExitStatus::Error});
-    if (!caseFiles[i].errors.empty()) {
-      file.error = Describe(caseFiles[i].errors.front());
-      file.status = NotScoredStatus(caseFiles[i].errors);
-      continue;
+  std::vector<FileResults> files(caseFiles.size());
+  RunSideBySide(caseFiles.size(), Cores(), [&](std::size_t i) {
+    FileResults& file = files[i];
+    file.file = paths[i];
+    CaseFile& caseFile = caseFiles[i];
+    if (!scored(caseFile)) {
+      file.error = Describe(caseFile.errors.front());
+      file.status = NotScoredStatus(caseFile.errors);
+      return;
     }
-    const auto last = first + static_cast<std::ptrdiff_t>(counts[i]);
-    file.results = Collect(std::vector(std::make_move_iterator(all.begin() + first),
-                                       std::make_move_iterator(all.begin() + last)),
-                           std::vector(std::make_move_iterator(runs.begin() + first),
-                                       std::make_move_iterator(runs.begin() + last)),
-                           plan.minExposed, made.probeExposes);
-    file.results.elapsed =
-        all.empty() ? runTime : runTime * static_cast<double>(counts[i]) / static_cast<double>(all.size());
+    const std::ptrdiff_t first = firsts[i];
+    const std::ptrdiff_t last = firsts[i + 1];
+    std::move(all.begin() + first, all.begin() + last, caseFile.cases.begin());
+    std::vector<CaseRuns> fileRuns(std::make_move_iterator(runs.begin() + first),
+                                   std::make_move_iterator(runs.begin() + last));
+    file.results = Collect(std::move(caseFile.cases), std::move(fileRuns), plan.minExposed, made.probeExposes);
+    file.results.elapsed = all.empty() ? runTime
+                                       : runTime * static_cast<double>(last - first) / static_cast<double>(all.size());
     file.status = file.results.status;
-    first = last;
-  }
+  });
   return {std::move(files), std::move(made.probeExposes)};
+}
+
+// Each entry's case files read, side by side but for those that read
+// standard input, which are read in turn first.
+std::vector<CaseFile> ReadEntries(std::span<const EachEntry> entries, std::istream& in) {
+  std::vector<CaseFile> caseFiles(entries.size());
+  const auto readsInput = [](const EachEntry& entry) {
+    return std::ranges::find(entry.files, "-") != entry.files.end();
+  };
+  const auto read = [&](std::size_t i) {
+    const EachEntry& entry = entries[i];
+    caseFiles[i] = ReadCaseFiles(entry.files, in, entry.opening);
+    caseFiles[i].errors.insert(caseFiles[i].errors.begin(), entry.errors.begin(), entry.errors.end());
+  };
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (readsInput(entries[i])) read(i);
+  }
+  RunSideBySide(entries.size(), Cores(), [&](std::size_t i) {
+    if (!readsInput(entries[i])) read(i);
+  });
+  return caseFiles;
 }
 
 }  // namespace
@@ -75,14 +104,9 @@ Scored ScoreEach(const Plan& plan, Console& console) {
   std::vector<ReportFile> reports = ReportFiles(plan);
   const std::vector<EachEntry> entries = EachEntries(plan.files);
   std::vector<std::string> paths;
-  std::vector<CaseFile> caseFiles;
   paths.reserve(entries.size());
-  caseFiles.reserve(entries.size());
-  for (const EachEntry& entry : entries) {
-    paths.push_back(entry.name);
-    CaseFile& read = caseFiles.emplace_back(ReadCaseFiles(entry.files, console.in, entry.opening));
-    read.errors.insert(read.errors.begin(), entry.errors.begin(), entry.errors.end());
-  }
+  for (const EachEntry& entry : entries) paths.push_back(entry.name);
+  std::vector<CaseFile> caseFiles = ReadEntries(entries, console.in);
   if (entries.empty()) console.err << "locate-score: no case file to score\n";
   const auto withCases = std::find_if(caseFiles.begin(), caseFiles.end(),
                                       [](const CaseFile& file) { return !file.cases.empty(); });
