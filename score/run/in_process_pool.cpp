@@ -5,10 +5,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <istream>
-#include <streambuf>
 #include <string_view>
 
+#include "score/run/input_reader.h"
 #include "score/util/side_by_side.h"
 
 namespace locate_score {
@@ -16,7 +15,6 @@ namespace locate_score {
 using locate_point::ImplCount;
 using locate_point::Locate;
 using locate_point::LocateInput;
-using locate_point::ReadLocateInput;
 
 namespace {
 
@@ -50,26 +48,12 @@ void RunOnThreads(std::size_t count, unsigned jobs,
 
 namespace {
 
-// A stream buffer over bytes held elsewhere, so that a case's input is read
-// where it lies rather than copied into a string stream.
-class InputBuffer : public std::streambuf {
- public:
-  void Reset(std::string_view bytes) {
-    // The get area is only read: streambuf takes non-const pointers.
-    char* begin = const_cast<char*>(bytes.data());  // NOLINT(cppcoreguidelines-pro-type-const-cast)
-    setg(begin, begin, begin + bytes.size());
-  }
-};
-
 // Reads each input of [first, last) once, as locate-point does, and locates
 // it with every implementation.
 void LocateEach(RunInputs cases, std::size_t first, std::size_t last, std::vector<CaseRuns>& runs) {
-  InputBuffer buffer;
-  std::istream in(&buffer);
+  InputReader reader;
   for (std::size_t i = first; i < last; ++i) {
-    buffer.Reset(cases[i]);
-    in.clear();
-    const LocateInput input = ReadLocateInput(in);
+    const LocateInput input = reader.Read(cases[i]);
     for (std::int32_t impl = 0; impl < ImplCount; ++impl) {
       runs[i].SetPosition(ImplIndex(impl), Locate(impl, input));
     }

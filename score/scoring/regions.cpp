@@ -8,14 +8,13 @@
 #include <optional>
 #include <set>
 #include <span>
-#include <istream>
-#include <streambuf>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "locator/locator.h"
+#include "score/run/input_reader.h"
 
 namespace locate_score {
 
@@ -51,31 +50,6 @@ std::int32_t Wrapped(std::int64_t value);
 Region OutsideZone(std::size_t column, std::size_t row);
 std::vector<Probe> MakeProbes();
 
-// The six numbers of an input written plainly (blanks, an optional sign and
-// decimal digits, each within 32 bits); nothing for any other input, which
-// only a stream reads as locate-point does.
-std::optional<locate_point::LocateInput> ReadPlainly(std::string_view bytes);
-
-// Inputs read where they lie, as locate-point reads its standard input, one
-// stream for them all rather than a string stream an input; plain inputs, the
-// most of any file, without the stream, which is only made for the first
-// input that needs it.
-class InputBuffer : std::streambuf {
- public:
-  locate_point::LocateInput Read(std::string_view bytes) {
-    if (const std::optional<locate_point::LocateInput> plain = ReadPlainly(bytes)) return *plain;
-    // The get area is only read: streambuf takes non-const pointers.
-    char* begin = const_cast<char*>(bytes.data());  // NOLINT(cppcoreguidelines-pro-type-const-cast)
-    setg(begin, begin, begin + bytes.size());
-    if (!in_) in_.emplace(static_cast<std::streambuf*>(this));
-    in_->clear();
-    return locate_point::ReadLocateInput(*in_);
-  }
-
- private:
-  std::optional<std::istream> in_;
-};
-
 }  // namespace
 
 std::span<const Region, RegionCount> AllRegions() { return kRegions; }
@@ -102,7 +76,7 @@ Region RegionOf(const locate_point::LocateInput& input) {
   return onTop ? Region::Top : onBottom ? Region::Bottom : Region::Inside;
 }
 
-Region RegionOfInput(std::string_view input) { return RegionOf(InputBuffer().Read(input)); }
+Region RegionOfInput(std::string_view input) { return RegionOf(InputReader().Read(input)); }
 
 const std::vector<Probe>& Probes() {
   static const std::vector<Probe> probes = MakeProbes();
@@ -135,7 +109,7 @@ RegionMap MapRegions(std::span<const TestCase> cases, const Score& score,
                      std::span<const ExposureMask> probeExposes) {
   RegionMap map;
   for (const Region region : kRegions) map.at(static_cast<std::size_t>(region)).region = region;
-  InputBuffer reader;
+  InputReader reader;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     RegionRow& row = map.at(static_cast<std::size_t>(RegionOf(reader.Read(cases[i].input))));
     ++row.cases;
@@ -166,34 +140,12 @@ std::vector<ExposingProbe> ProbesExposing(std::span<const ExposureMask> probeExp
 }
 
 std::string ReferenceAnswer(std::string_view input) {
-  InputBuffer reader;
+  InputReader reader;
   const std::optional<locate_point::Position> position = locate_point::Locate(0, reader.Read(input));
   return position ? std::string(locate_point::PositionWord(*position)) : std::string();
 }
 
 namespace {
-
-std::optional<locate_point::LocateInput> ReadPlainly(std::string_view bytes) {
-  // The blanks of the classic locale, which formatted extraction skips.
-  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  std::array<std::int32_t, 6> values{};
-  std::size_t at = 0;
-  for (std::int32_t& value : values) {
-    while (at < bytes.size() && blank(bytes[at])) ++at;
-    const bool negative = at < bytes.size() && bytes[at] == '-';
-    if (at < bytes.size() && (bytes[at] == '-' || bytes[at] == '+')) ++at;
-    const std::size_t digits = at;
-    std::int64_t magnitude = 0;
-    for (; at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9'; ++at) {
-      magnitude = magnitude * 10 + (bytes[at] - '0');
-      if (magnitude > std::int64_t{1} << 31U) return std::nullopt;
-    }
-    const std::int64_t signedValue = negative ? -magnitude : magnitude;
-    if (at == digits || signedValue > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
-    value = static_cast<std::int32_t>(signedValue);
-  }
-  return locate_point::LocateInput{values[0], values[1], values[2], values[3], values[4], values[5], false};
-}
 
 // A sum as the reference's 32-bit machine sum gives it.
 std::int32_t Wrapped(std::int64_t value) {

@@ -17,11 +17,13 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "locator/locator.h"
 #include "score/cases/case_file.h"
 #include "score/run/in_process_pool.h"
+#include "score/run/input_reader.h"
 #include "score/scoring/regions.h"
 #include "score/scoring/results.h"
 #include "score/tests/score_run.h"
@@ -126,7 +128,8 @@ std::string ReferenceWord(std::string_view input) {
 
 // Inputs of numbers at and past the ends of the range, signs, every blank,
 // and bytes no number has, read by a string stream as locate-point reads
-// them: the region and the reference's answer are the stream's.
+// them: the numbers the runs in-process read, the region and the reference's
+// answer are the stream's.
 TEST(RegionOfInput, SameAsAStreamReadsOnOddInputs) {
   static constexpr std::array<const char*, 24> kPieces = {
       "0", "7", "-3", "+4", "10", "2147483647", "-2147483648", "2147483648", "-2147483649", "99999999999",
@@ -142,6 +145,11 @@ TEST(RegionOfInput, SameAsAStreamReadsOnOddInputs) {
     }
     std::istringstream in(input);
     const LocateInput read = locate_point::ReadLocateInput(in);
+    // Every number, a failed read's too: implementation 13 locates with them.
+    const auto [left, top, width, height, x, y, readFailed] = InputReader().Read(input);
+    ASSERT_EQ(std::tuple(read.left, read.top, read.width, read.height, read.x, read.y, read.readFailed),
+              std::tuple(left, top, width, height, x, y, readFailed))
+        << EscapeInput(input);
     ASSERT_EQ(RegionName(RegionOf(read)), RegionName(RegionOfInput(input))) << EscapeInput(input);
     ASSERT_EQ(ReferenceWord(input), ReferenceAnswer(input)) << EscapeInput(input);
   }
