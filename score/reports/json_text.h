@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstring>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -186,16 +185,32 @@ struct JsonLayout {
 class JsonStream {
  public:
   explicit JsonStream(std::ostream& out, JsonLayout layout = {})
-      : out_(out), layout_(layout), buffer_(kBufferSize) {}
-  // A stream into `out` that goes on inside what `at` has begun, as if its
-  // innermost array or object held an element already when `after` is set.
-  JsonStream(std::ostream& out, const JsonStream& at, bool after)
-      : out_(out), layout_(at.layout_), buffer_(kBufferSize), open_(at.open_) {
+      : out_(&out), layout_(layout), buffer_(kBufferSize) {}
+  // Bytes written apart, in chunks of room kept from one use to the next:
+  // `used` chunks, each holding `sizes` bytes.
+  struct Block {
+    std::vector<std::vector<char>> chunks;
+    std::vector<std::size_t> sizes;
+    std::size_t used = 0;
+  };
+  // A stream into `block`, held there whole, that goes on inside what `at`
+  // has begun, as if its innermost array or object held an element already
+  // when `after` is set.
+  JsonStream(Block& block, const JsonStream& at, bool after)
+      : layout_(at.layout_), block_(&block), open_(at.open_) {
+    block.used = 0;
+    TakeChunk(kBlockChunk);
     open_.back().any = after;
   }
   JsonStream(const JsonStream&) = delete;
   JsonStream& operator=(const JsonStream&) = delete;
-  ~JsonStream() { Flush(); }
+  ~JsonStream() {
+    if (block_ == nullptr) {
+      Flush();
+    } else {
+      GiveChunk();
+    }
+  }
   JsonStream(JsonStream&&) = delete;
   JsonStream& operator=(JsonStream&&) = delete;
 
@@ -289,19 +304,22 @@ class JsonStream {
       for (std::size_t i = 0; i < count; ++i) item(*this, i);
       return;
     }
-    const std::size_t blocks = 2 * Cores();
-    std::vector<std::ostringstream> texts(blocks);
-    for (std::size_t first = 0; first < count; first += blocks * kItemsApart) {
-      const std::size_t made = std::min(blocks, BlockCount(count - first, kItemsApart));
-      RunSideBySide(made, Cores(), [&](std::size_t k) {
-        texts[k].str({});
-        JsonStream apart(texts[k], *this, first + k * kItemsApart > 0 || open_.back().any);
+    // A round of blocks, a block a core, their room taken once for all rounds.
+    std::vector<Block> blocks(Cores());
+    for (std::size_t first = 0; first < count; first += blocks.size() * kItemsApart) {
+      const std::size_t made = std::min(blocks.size(), BlockCount(count - first, kItemsApart));
+      RunSideBySide(made, made, [&](std::size_t k) {
+        JsonStream apart(blocks[k], *this, first + k * kItemsApart > 0 || open_.back().any);
         for (std::size_t i = first + k * kItemsApart; i < std::min(count, first + (k + 1) * kItemsApart); ++i) {
           item(apart, i);
         }
       });
       Flush();
-      for (std::size_t k = 0; k < made; ++k) out_ << texts[k].view();
+      for (std::size_t k = 0; k < made; ++k) {
+        for (std::size_t c = 0; c < blocks[k].used; ++c) {
+          out_->write(blocks[k].chunks[c].data(), static_cast<std::streamsize>(blocks[k].sizes[c]));
+        }
+      }
     }
     open_.back().any = true;
   }
@@ -318,6 +336,7 @@ class JsonStream {
 
  private:
   static constexpr std::size_t kBufferSize = std::size_t{1} << 20U;
+  static constexpr std::size_t kBlockChunk = std::size_t{1} << 18U;  // of a block's room
   static constexpr std::size_t kItemsApart = 512;  // elements a block written apart
   static constexpr std::size_t kMostDigits = 24;  // of any 64-bit integer, sign included
   static constexpr std::size_t kLineEndRoom = 16;  // written whole for a shallow line end
@@ -332,6 +351,12 @@ class JsonStream {
     return buffer_.data() + used_;
   }
   void MakeRoom(std::size_t size) {
+    if (block_ != nullptr) {
+      // A block holds all it is given: a chunk more, nothing copied.
+      GiveChunk();
+      TakeChunk(size);
+      return;
+    }
     Flush();
     if (buffer_.size() < size) buffer_.resize(size);
   }
@@ -358,13 +383,35 @@ class JsonStream {
     open_.back().any = true;
     return to;
   }
+  // The block's next chunk as the buffer, made with room for `size` bytes
+  // at least where it is new or smaller.
+  void TakeChunk(std::size_t size) {
+    Block& block = *block_;
+    if (block.chunks.size() == block.used) {
+      block.chunks.emplace_back(std::max(size, kBlockChunk));
+      block.sizes.push_back(0);
+    }
+    std::vector<char>& chunk = block.chunks[block.used];
+    if (chunk.size() < size) chunk.resize(size);
+    buffer_.swap(chunk);
+    used_ = 0;
+  }
+  // The buffer back to the block as the chunk in use, with what it holds.
+  void GiveChunk() {
+    Block& block = *block_;
+    block.sizes[block.used] = used_;
+    buffer_.swap(block.chunks[block.used]);
+    ++block.used;
+  }
   void Flush() {
-    out_.write(buffer_.data(), static_cast<std::streamsize>(used_));
+    if (block_ != nullptr) return;
+    out_->write(buffer_.data(), static_cast<std::streamsize>(used_));
     used_ = 0;
   }
 
-  std::ostream& out_;
+  std::ostream* out_ = nullptr;  // where the bytes go, or nowhere for a block's stream
   JsonLayout layout_;
+  Block* block_ = nullptr;  // the block a stream writes apart into
   std::vector<char> buffer_;
   std::size_t used_ = 0;
   std::vector<Open> open_;
