@@ -304,11 +304,12 @@ class JsonStream {
       for (std::size_t i = 0; i < count; ++i) item(*this, i);
       return;
     }
-    // A round of blocks, a block a core, their room taken once for all rounds.
-    std::vector<Block> blocks(Cores());
+    // Rounds of blocks, two a core so that none waits long on the slowest,
+    // their room taken once for all rounds.
+    std::vector<Block> blocks(2 * Cores());
     for (std::size_t first = 0; first < count; first += blocks.size() * kItemsApart) {
       const std::size_t made = std::min(blocks.size(), BlockCount(count - first, kItemsApart));
-      RunSideBySide(made, made, [&](std::size_t k) {
+      RunSideBySide(made, Cores(), [&](std::size_t k) {
         JsonStream apart(blocks[k], *this, first + k * kItemsApart > 0 || open_.back().any);
         for (std::size_t i = first + k * kItemsApart; i < std::min(count, first + (k + 1) * kItemsApart); ++i) {
           item(apart, i);
@@ -336,8 +337,8 @@ class JsonStream {
 
  private:
   static constexpr std::size_t kBufferSize = std::size_t{1} << 20U;
-  static constexpr std::size_t kBlockChunk = std::size_t{1} << 18U;  // of a block's room
-  static constexpr std::size_t kItemsApart = 512;  // elements a block written apart
+  static constexpr std::size_t kBlockChunk = std::size_t{1} << 16U;  // of a block's room
+  static constexpr std::size_t kItemsApart = 384;  // elements a block written apart
   static constexpr std::size_t kMostDigits = 24;  // of any 64-bit integer, sign included
   static constexpr std::size_t kLineEndRoom = 16;  // written whole for a shallow line end
   struct Open {

@@ -393,11 +393,11 @@ TEST(StreamedReports, SameBytesAsBuiltWholeOnRandomRuns) {
   }
 }
 
-// Cases written in blocks side by side: a block and one case over, and more
-// blocks than the cores take at once.
+// Cases written in blocks of 384 side by side: a block and one case over,
+// two blocks and one over, and more blocks than a round takes.
 TEST(StreamedReports, SameBytesWhenWrittenInBlocks) {
   std::mt19937 random(11);
-  for (const std::size_t count : {511U, 512U, 513U, 1025U, 40000U}) {
+  for (const std::size_t count : {383U, 384U, 385U, 769U, 40000U}) {
     SCOPED_TRACE(testing::Message() << count << " cases");
     ExpectSameBytes(RandomResults(random, count));
   }
