@@ -90,6 +90,7 @@ struct LineScratch {
 };
 
 Expected<LineCase> ReadLineCase(std::string_view content, std::size_t number, LineScratch& scratch);
+TestCase CaseOf(const LineCase& read, const std::string& file, std::size_t number);
 void AddRepeatedNames(CaseFile& all);
 std::size_t Utf8Length(std::string_view bytes);
 std::string ByteEscape(unsigned char byte);
@@ -478,10 +479,7 @@ void ReadWindowLines(WindowPiece& piece, CaseWindow window) {
       piece.names.push_back(read->name);
     }
     piece.digest.Add(hash(file, number, read->name, read->input, read->expected));
-    if (place >= window.begin && place < window.end) {
-      piece.cases.push_back({std::string(read->name), file, number, std::string(read->input),
-                             std::string(read->expected)});
-    }
+    if (place >= window.begin && place < window.end) piece.cases.push_back(CaseOf(*read, file, number));
     ++place;
   });
 }
@@ -504,7 +502,12 @@ Expected<TestCase> ParseLine(std::string_view content, const std::string& file, 
   LineScratch scratch;
   const Expected<LineCase> read = ReadLineCase(content, number, scratch);
   if (!read) return Error(read.error());
-  return TestCase{std::string(read->name), file, number, std::string(read->input), std::string(read->expected)};
+  return CaseOf(*read, file, number);
+}
+
+// The case of `file` at line `number` that `read` gives, its bytes its own.
+TestCase CaseOf(const LineCase& read, const std::string& file, std::size_t number) {
+  return {std::string(read.name), file, number, std::string(read.input), std::string(read.expected)};
 }
 
 // The case on a line's `content`, its bytes where the line holds them as
