@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 
+#include "score/cases/case_file.h"
+
 namespace locate_score {
 
 namespace {
@@ -56,6 +58,15 @@ std::uint64_t CaseHasher::operator()(std::string_view file, std::size_t line, st
     hashed_ = true;
   }
   return CaseHashAfter(fileHash_, line, name, input, expected);
+}
+
+std::uint64_t CaseHasher::operator()(const TestCase& c) { return (*this)(c.file, c.line, c.name, c.input, c.expected); }
+
+Digest DigestOf(std::span<const TestCase> cases) {
+  Digest digest;
+  CaseHasher hash;
+  for (const TestCase& c : cases) digest.Add(hash(c));
+  return digest;
 }
 
 }  // namespace locate_score

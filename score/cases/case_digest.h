@@ -6,10 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace locate_score {
+
+struct TestCase;
 
 // A digest of a run of values, made so that the digests of runs one after
 // the other give the digest of the whole: each value is added as
@@ -30,12 +33,16 @@ struct Digest {
 [[nodiscard]] std::uint64_t CaseHash(std::string_view file, std::size_t line, std::string_view name,
                                      std::string_view input, std::string_view expected);
 
+// The digest of `cases`, one hash a case.
+[[nodiscard]] Digest DigestOf(std::span<const TestCase> cases);
+
 // CaseHash, the hash of a file's name made once for the cases of that file
 // that follow one another.
 class CaseHasher {
  public:
   [[nodiscard]] std::uint64_t operator()(std::string_view file, std::size_t line, std::string_view name,
                                          std::string_view input, std::string_view expected);
+  [[nodiscard]] std::uint64_t operator()(const TestCase& c);
 
  private:
   std::string file_;

@@ -489,8 +489,7 @@ void ReadWindowLines(WindowPiece& piece, CaseWindow window) {
 void CutToWindow(WindowRead& read, const std::function<CaseWindow(std::size_t total)>& window) {
   std::vector<TestCase>& cases = read.file.cases;
   read.total = cases.size();
-  CaseHasher hash;
-  for (const TestCase& c : cases) read.digest.Add(hash(c.file, c.line, c.name, c.input, c.expected));
+  read.digest = DigestOf(cases);
   const CaseWindow wanted = window(read.total);
   const auto at = [&](std::size_t place) { return cases.begin() + static_cast<std::ptrdiff_t>(std::min(place, cases.size())); };
   cases.erase(at(wanted.end), cases.end());

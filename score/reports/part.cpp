@@ -94,7 +94,6 @@ constexpr std::size_t kMostFields = kCaseFields + ImplCount;
 constexpr std::size_t kShortestCaseLine = 1 + 6 + 1 + ImplCount + 1;
 
 std::string FingerprintOf(std::span<const std::string> paths, std::span<const FingerprintItem> items);
-std::uint64_t CaseHash(CaseHasher& hash, const TestCase& c);
 std::string FingerprintOf(std::span<const std::string> paths, std::span<const FingerprintItem> items,
                           std::span<const Digest> digests);
 Json HeaderOf(const PartOrigin& origin, double seconds);
@@ -333,18 +332,6 @@ Expected<MergedRun> MergeParts(std::span<const std::string> paths, int minExpose
 }
 
 namespace {
-
-std::uint64_t CaseHash(CaseHasher& hash, const TestCase& c) {
-  return hash(c.file, c.line, c.name, c.input, c.expected);
-}
-
-// The digest of `cases`, one value a case.
-Digest DigestOf(std::span<const TestCase> cases) {
-  Digest digest;
-  CaseHasher hash;
-  for (const TestCase& c : cases) digest.Add(CaseHash(hash, c));
-  return digest;
-}
 
 // The fingerprint of `paths`, then each item in turn: the digest of its
 // cases, given, and its error; in hexadecimal, the highest byte first.
@@ -701,7 +688,7 @@ Expected<void> ReadLines(Part& part, int fd, CaseSlots slots, bool headOnly) {
         file->results.runs.push_back(std::move(read->second));
         lastFile = &file->results.cases.back().file;
       } else if (content.cases < slots.cases.size()) {
-        content.digest.Add(CaseHash(hash, read->first));
+        content.digest.Add(hash(read->first));
         slots.cases[content.cases] = std::move(read->first);
         slots.runs[content.cases] = std::move(read->second);
         lastFile = &slots.cases[content.cases].file;

@@ -240,30 +240,47 @@ TEST(MutationReport, MutantsAndTests) {
             doc["testFiles"]);
 }
 
-// A test file's key is its name as a case file writes it: names that differ
-// only in bytes that are not UTF-8 stay two keys, not one key written twice.
-TEST(MutationReport, OneTestFileKeyAName) {
-  const std::vector<std::pair<std::string, std::string>> names = {
-      {"bad\xff.cases", "bad\\xFF.cases"}, {"bad\xfe.cases", "bad\\xFE.cases"},
-      {"back\\slash.cases", "back\\\\slash.cases"}, {"caf\xc3\xa9.cases", "caf\xc3\xa9.cases"},
-  };
+// Names of case files and the keys a report gives them.
+using NamesAndKeys = std::vector<std::pair<std::string, std::string>>;
+
+// A case in each of the files `names` names, answered TOP by all fourteen.
+Results OneCaseInEach(const NamesAndKeys& names) {
   std::vector<TestCase> cases;
   std::vector<CaseRuns> runs;
   for (const auto& [name, key] : names) {
     cases.push_back({std::string("c").append(std::to_string(cases.size())), name, 1, "", "TOP"});
     runs.push_back(AllAnswer("TOP"));
   }
-  std::ostringstream out;
-  FindFormat("mutation-report")->write(out, Collect(std::move(cases), std::move(runs)), {});
-  const Json doc = Json::parse(out.str());
+  return Collect(std::move(cases), std::move(runs));
+}
+
+// The keys `names` gives, sorted.
+std::vector<std::string> SortedKeys(const NamesAndKeys& names) {
   std::vector<std::string> keys;
-  for (const auto& [key, file] : doc["testFiles"].items()) keys.push_back(key);
-  std::vector<std::string> expected;
-  expected.reserve(names.size());
-  for (const auto& [name, key] : names) expected.push_back(key);
+  keys.reserve(names.size());
+  for (const auto& [name, key] : names) keys.push_back(key);
   std::sort(keys.begin(), keys.end());
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(expected, keys);
+  return keys;
+}
+
+// The keys of a mutation report's test files, sorted.
+std::vector<std::string> TestFileKeys(const Json& report) {
+  std::vector<std::string> keys;
+  for (const auto& [key, file] : report["testFiles"].items()) keys.push_back(key);
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+// A test file's key is its name as a case file writes it: names that differ
+// only in bytes that are not UTF-8 stay two keys, not one key written twice.
+TEST(MutationReport, OneTestFileKeyAName) {
+  const NamesAndKeys names = {
+      {"bad\xff.cases", "bad\\xFF.cases"}, {"bad\xfe.cases", "bad\\xFE.cases"},
+      {"back\\slash.cases", "back\\\\slash.cases"}, {"caf\xc3\xa9.cases", "caf\xc3\xa9.cases"},
+  };
+  std::ostringstream out;
+  FindFormat("mutation-report")->write(out, OneCaseInEach(names), {});
+  EXPECT_EQ(SortedKeys(names), TestFileKeys(Json::parse(out.str())));
 }
 
 TEST(FindCheck, PlacesTheCallOfEachCheck) {
@@ -572,29 +589,16 @@ TEST(HtmlReport, VerdictAboveTheViewer) {
 // names.
 TEST(HtmlReport, ViewerKeysSafeInAnAddress) {
   if (!HasReportViewer()) GTEST_SKIP() << "built without the report viewer";
-  const std::vector<std::pair<std::string, std::string>> names = {
+  const NamesAndKeys names = {
       {"line\nfeed.cases", "line\\nfeed.cases"}, {"tab\t.cases", "tab\\t.cases"},
       {"pct%41.cases", "pct\\x2541.cases"},    {"pct\\x2541.cases", "pct\\\\x2541.cases"},
       {"bad\xff.cases", "bad\\xFF.cases"},     {"bad\xfe.cases", "bad\\xFE.cases"},
       {"d/plain name.cases", "d/plain name.cases"}, {"caf\xc3\xa9.cases", "caf\xc3\xa9.cases"},
   };
-  std::vector<TestCase> cases;
-  std::vector<CaseRuns> runs;
-  for (const auto& [name, key] : names) {
-    cases.push_back({std::string("c").append(std::to_string(cases.size())), name, 1, "", "TOP"});
-    runs.push_back(AllAnswer("TOP"));
-  }
-  const std::string page = Page(Collect(std::move(cases), std::move(runs)));
+  const std::string page = Page(OneCaseInEach(names));
   const Json report = ViewerReport(page);
   ASSERT_TRUE(report.is_object());
-  std::vector<std::string> keys;
-  for (const auto& [key, file] : report["testFiles"].items()) keys.push_back(key);
-  std::vector<std::string> expected;
-  expected.reserve(names.size());
-  for (const auto& [name, key] : names) expected.push_back(key);
-  std::sort(keys.begin(), keys.end());
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(expected, keys);
+  EXPECT_EQ(SortedKeys(names), TestFileKeys(report));
   EXPECT_NE(std::string::npos, page.find("<title>locate-score: line&#10;feed.cases, tab&#9;.cases, pct%41.cases"));
 }
 
