@@ -41,7 +41,8 @@ class [[nodiscard]] Expected {
   [[nodiscard]] T* operator->() { return &std::get<0>(held_); }
   [[nodiscard]] const T* operator->() const { return &std::get<0>(held_); }
 
-  [[nodiscard]] const E& error() const { return std::get<1>(held_); }
+  [[nodiscard]] const E& error() const& { return std::get<1>(held_); }
+  [[nodiscard]] E&& error() && { return std::get<1>(std::move(held_)); }
 
  private:
   std::variant<T, E> held_;
@@ -59,12 +60,37 @@ class [[nodiscard]] Expected<void, E> {
   [[nodiscard]] bool has_value() const { return held_.index() == 0; }
   explicit operator bool() const { return has_value(); }
 
-  [[nodiscard]] const E& error() const { return std::get<1>(held_); }
+  [[nodiscard]] const E& error() const& { return std::get<1>(held_); }
+  [[nodiscard]] E&& error() && { return std::get<1>(std::move(held_)); }
 
  private:
   std::variant<std::monostate, E> held_;
 };
 
+// The reason of a failed Expected, moved on its way out of a function.
+template <class T, class E>
+[[nodiscard]] Unexpected<E> ErrorOf(Expected<T, E>&& failed) {
+  return {std::move(failed).error()};
+}
+
 }  // namespace locate_score
+
+// Passing an error on in one line: `TRY(expr);` returns the error of a failed
+// Expected from the function it stands in, and `TRY_ASSIGN(var, expr);` does
+// so or moves the value into `var`.
+// NOLINTBEGIN(cppcoreguidelines-macro-usage)
+#define TRY(expr)                                                      \
+  do {                                                                 \
+    auto tried_ = (expr);                                              \
+    if (!tried_) return ::locate_score::ErrorOf(std::move(tried_));    \
+  } while (false)
+
+#define TRY_ASSIGN(var, expr)                                          \
+  do {                                                                 \
+    auto tried_ = (expr);                                              \
+    if (!tried_) return ::locate_score::ErrorOf(std::move(tried_));    \
+    (var) = *std::move(tried_);                                        \
+  } while (false)
+// NOLINTEND(cppcoreguidelines-macro-usage)
 
 #endif  // SCORE_UTIL_EXPECTED_H
