@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "score/cases/case_file.h"
-#include "score/reports/part.h"
+#include "score/parts/fingerprint.h"
+#include "score/parts/merge.h"
+#include "score/parts/part_writer.h"
 #include "score/run/in_process_pool.h"
 #include "score/scoring/results.h"
 

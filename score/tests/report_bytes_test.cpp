@@ -22,8 +22,9 @@
 #include "score/cases/case_file.h"
 #include "score/reports/json_text.h"
 #include "score/reports/locator_checks.h"
-#include "score/reports/part.h"
-#include "score/reports/part_checks.h"
+#include "score/parts/fingerprint.h"
+#include "score/parts/merge.h"
+#include "score/parts/part_writer.h"
 #include "score/reports/report_formats.h"
 #include "score/reports/wording.h"
 #include "score/run/in_process_pool.h"
@@ -467,7 +468,8 @@ TEST(Parts, GiveBackRandomRunsWhole) {
         written.push_back(dir / ("part-" + std::to_string(part)));
         std::ofstream out(written.back(), std::ios::binary);
         WritePart(out, some, {.part = part, .parts = parts, .items = count, .fingerprint = fingerprint, .files = paths,
-                                    .each = false, .program = std::nullopt, .timeout = {}, .probeExposes = whole.probeExposes});
+                              .each = false, .program = std::nullopt, .timeout = {}, .seconds = 0,
+                              .probeExposes = whole.probeExposes});
       }
       std::reverse(written.begin(), written.end());
       const Expected<MergedRun> merged = MergeParts(written, whole.minExposed);

@@ -563,8 +563,12 @@ TEST(LocateScoreShard, UsageErrors) {
       {"part 0", {"--shard", "0/3", kCareless}, "--shard takes K/N, part K of N from 1 to 4096, not '0/3'"},
       {"part beyond the count", {"--shard", "4/3", kCareless}, "--shard takes K/N, part K of N from 1 to 4096, not '4/3'"},
       {"no count", {"--shard=3", kCareless}, "--shard takes K/N, part K of N from 1 to 4096, not '3'"},
-      {"a format other than json", {"--shard", "1/2", "--format", "tap", kCareless},
-       "--shard writes a part of the run, not a report in tap: locate-score merge writes the reports"},
+      {"a format", {"--shard", "1/2", "--format", "tap", kCareless},
+       "--shard writes a part of the run, not a report in tap: give --format to locate-score merge, which writes the "
+       "reports"},
+      {"even json, which a part is not", {"--shard", "1/2", "--format", "json", "-o", "-", kCareless},
+       "--shard writes a part of the run, not a report in json: give --format to locate-score merge, which writes the "
+       "reports"},
       {"merge given run options", {"merge", "--program", LOCATE_POINT_PATH, kCareless},
        "merge takes --format, -o, -v and --min-exposed, not --program; the parts hold the rest"},
       {"merge given jobs", {"merge", "-vj", "4", kCareless},

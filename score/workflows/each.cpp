@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "score/cases/each_files.h"
+#include "score/parts/fingerprint.h"
+#include "score/parts/part_writer.h"
 #include "score/reports/wording.h"
 #include "score/scoring/each.h"
 #include "score/scoring/results.h"
 #include "score/util/side_by_side.h"
 #include "score/workflows/report_set.h"
-#include "score/workflows/shard.h"
 
 namespace locate_score {
 
@@ -117,7 +118,8 @@ Scored ScoreEach(const Plan& plan, Console& console) {
   if (!PrepareReports(reports, console.err)) return {ExitStatus::Error, "a report cannot be written"};
 
   const std::string fingerprint = plan.shard ? Fingerprint(paths, caseFiles) : "";
-  const ItemRange range = plan.shard ? PartOf(caseFiles.size(), *plan.shard) : ItemRange{0, caseFiles.size()};
+  const ItemRange range =
+      plan.shard ? PartItems(caseFiles.size(), plan.shard->part, plan.shard->count) : ItemRange{0, caseFiles.size()};
   const ScoredFiles scored =
       ScoreFiles(plan, std::span(paths).subspan(range.begin, range.end - range.begin),
                  std::span(caseFiles).subspan(range.begin, range.end - range.begin), console);
@@ -131,9 +133,11 @@ Scored ScoreEach(const Plan& plan, Console& console) {
     if (!WriteReports(plan, reports, report, console)) return {ExitStatus::Error, "a report was not written"};
     return {WorstStatus(files), summary};
   }
-  const PartOrigin origin = OriginOf(plan, caseFiles.size(), fingerprint, scored.probeExposes);
+  PartHeader header = PartHeaderOf(plan, caseFiles.size(), fingerprint);
+  for (const FileResults& file : files) header.seconds += file.results.elapsed.count();
+  header.probeExposes = scored.probeExposes;
   const RunReport report{
-      [&](std::ostream& to, const ReportFormat&, ReportStyle) { WriteEachPart(to, files, origin); }, summary};
+      [&](std::ostream& to, const ReportFormat&, ReportStyle) { WriteEachPart(to, files, header); }, summary};
   return {WriteReports(plan, reports, report, console) ? ExitStatus::Success : ExitStatus::Error, summary};
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "score/reports/part.h"
+#include "score/parts/merge.h"
 #include "score/reports/wording.h"
 #include "score/scoring/each.h"
 #include "score/scoring/scoring.h"

@@ -10,11 +10,10 @@ Expected<void> FitReports(Plan& plan, bool each) {
   for (ReportRequest& report : plan.reports) {
     const std::string name(report.format->name);
     if (plan.shard) {
-      if (report.formatGiven && name != "json") {
+      if (report.formatGiven) {
         return Error("--shard writes a part of the run, not a report in " + name +
-                     ": locate-score merge writes the reports");
+                     ": give --format to locate-score merge, which writes the reports");
       }
-      report.format = FindFormat("json");
     } else if (each && report.format->writeEach == nullptr) {
       return Error("--each writes " + EachFormatNames() + ", not " + name);
     } else if (!each && report.format->write == nullptr) {

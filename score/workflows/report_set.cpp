@@ -30,7 +30,7 @@ bool WriteReports(const Plan& plan, std::span<ReportFile> files, const RunReport
   for (std::size_t i = 0; i < files.size(); ++i) {
     const ReportRequest& request = plan.reports[i];
     const bool onOutput = files[i].OnStandardOutput();
-    summaryOnOutput = summaryOnOutput || (onOutput && request.format->showsSummary);
+    summaryOnOutput = summaryOnOutput || (onOutput && !plan.shard && request.format->showsSummary);
     anyOnOutput = anyOnOutput || onOutput;
     const ReportStyle style{onOutput && !request.path && console.terminal.colour, plan.verbose};
     const Expected<void> wrote = files[i].Write(
@@ -50,7 +50,7 @@ void WriteCaseErrors(const Plan& plan, std::span<ReportFile> files, const std::v
   results.errors = errors;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const ReportFormat& format = *plan.reports[i].format;
-    if (!format.annotatesCaseErrors) continue;
+    if (plan.shard || !format.annotatesCaseErrors) continue;
     Expected<void> wrote = files[i].Prepare();
     if (wrote) wrote = files[i].Write(console.out, [&](std::ostream& stream) { format.write(stream, results, {}); });
     if (!wrote) console.err << "locate-score: " << wrote.error() << '\n';

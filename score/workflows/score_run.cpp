@@ -7,6 +7,8 @@
 #include <ostream>
 #include <utility>
 
+#include "score/parts/fingerprint.h"
+#include "score/parts/part_writer.h"
 #include "score/reports/wording.h"
 #include "score/run/in_process_pool.h"
 #include "score/run/program_check.h"
@@ -14,7 +16,6 @@
 #include "score/run/worker_pool.h"
 #include "score/scoring/scoring.h"
 #include "score/workflows/report_set.h"
-#include "score/workflows/shard.h"
 
 namespace locate_score {
 
@@ -42,10 +43,11 @@ Scored ScoreRun(const Plan& plan, Console& console) {
     if (!WriteReports(plan, files, report, console)) return {ExitStatus::Error, "a report was not written"};
     return {results.status, summary};
   }
-  const PartOrigin origin =
-      OriginOf(plan, read.total, Fingerprint(plan.files, read.digest), results.probeExposes);
+  PartHeader header = PartHeaderOf(plan, read.total, Fingerprint(plan.files, read.digest));
+  header.seconds = results.elapsed.count();
+  header.probeExposes = results.probeExposes;
   const RunReport report{
-      [&](std::ostream& to, const ReportFormat&, ReportStyle) { WritePart(to, results, origin); }, summary};
+      [&](std::ostream& to, const ReportFormat&, ReportStyle) { WritePart(to, results, header); }, summary};
   return {WriteReports(plan, files, report, console) ? ExitStatus::Success : ExitStatus::Error, summary};
 }
 
@@ -114,7 +116,7 @@ ExitStatus CannotRun(std::ostream& err, const std::string& program, const std::s
 WindowRead ReadRun(const Plan& plan, std::istream& in) {
   if (plan.shard) {
     return ReadCaseWindow(plan.files, in, [&](std::size_t total) {
-      const ItemRange range = PartOf(total, *plan.shard);
+      const ItemRange range = PartItems(total, plan.shard->part, plan.shard->count);
       return CaseWindow{range.begin, range.end};
     });
   }
@@ -124,17 +126,17 @@ WindowRead ReadRun(const Plan& plan, std::istream& in) {
   return read;
 }
 
-PartOrigin OriginOf(const Plan& plan, std::size_t items, std::string fingerprint,
-                    std::span<const ExposureMask> probeExposes) {
-  return {.part = plan.shard->part,
-          .parts = plan.shard->count,
-          .items = items,
-          .fingerprint = std::move(fingerprint),
-          .files = plan.files,
-          .each = plan.each,
-          .program = plan.program,
-          .timeout = plan.timeout,
-          .probeExposes = probeExposes};
+PartHeader PartHeaderOf(const Plan& plan, std::size_t items, std::string fingerprint) {
+  PartHeader header;
+  header.part = plan.shard->part;
+  header.parts = plan.shard->count;
+  header.items = items;
+  header.fingerprint = std::move(fingerprint);
+  header.files = plan.files;
+  header.each = plan.each;
+  header.program = plan.program;
+  if (plan.program) header.timeout = plan.timeout;
+  return header;
 }
 
 }  // namespace locate_score

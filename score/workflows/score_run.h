@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "score/cases/case_file.h"
-#include "score/reports/part.h"
+#include "score/parts/part_form.h"
 #include "score/scoring/results.h"
 #include "score/scoring/verdicts.h"
 #include "score/workflows/console.h"
@@ -60,10 +60,10 @@ struct CaseAndProbeRuns {
 // Says on `err` that `program` cannot run, and why; returns the exit status.
 ExitStatus CannotRun(std::ostream& err, const std::string& program, const std::string& why);
 
-// What a part of `plan` was cut from: `items` in the whole run, read into
-// what `fingerprint` stands for.
-[[nodiscard]] PartOrigin OriginOf(const Plan& plan, std::size_t items, std::string fingerprint,
-                                  std::span<const ExposureMask> probeExposes);
+// The header of the part of `plan`: `items` in the whole run, read into
+// what `fingerprint` stands for; its seconds and probes for the caller to
+// give.
+[[nodiscard]] PartHeader PartHeaderOf(const Plan& plan, std::size_t items, std::string fingerprint);
 
 }  // namespace locate_score
 

@@ -2,8 +2,8 @@
 // hostile: the members wanted are built, the rest skipped without being
 // built, and depth, the length of a string or number, and the end of the
 // file are checked as it is read.
-#ifndef SCORE_REPORTS_JSON_SELECT_H
-#define SCORE_REPORTS_JSON_SELECT_H
+#ifndef SCORE_PARTS_JSON_SELECT_H
+#define SCORE_PARTS_JSON_SELECT_H
 
 #include <cstddef>
 #include <span>
@@ -44,4 +44,4 @@ struct JsonReadError {
 
 }  // namespace locate_score
 
-#endif  // SCORE_REPORTS_JSON_SELECT_H
+#endif  // SCORE_PARTS_JSON_SELECT_H

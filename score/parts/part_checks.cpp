@@ -1,5 +1,5 @@
 // The checks on what a part holds, on plain data.
-#include "score/reports/part_checks.h"
+#include "score/parts/part_checks.h"
 
 #include <algorithm>
 #include <array>
@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "locator/locator.h"
+#include "score/parts/part_form.h"
 #include "score/reports/wording.h"
 
 namespace locate_score {
@@ -46,10 +47,6 @@ bool IsExpectedAnswer(const std::string& expected) {
 
 }  // namespace
 
-ItemRange PartItems(std::size_t items, unsigned part, unsigned parts) {
-  return {items * (part - 1) / parts, items * part / parts};
-}
-
 std::string PartPlace::Shown() const {
   if (in_ == nullptr) return std::string(text_);
   std::string shown = in_->Shown();
@@ -69,73 +66,35 @@ Expected<std::uint64_t> WholeIn(const PartNumber& number, std::uint64_t low, std
                std::to_string(high));
 }
 
-Expected<void> CheckWriter(const PartHeader& header) {
+Expected<std::string> Unescaped(std::string_view field, const PartPlace& where) {
+  std::optional<std::string> bytes = UnescapedField(field);
+  if (!bytes) return Error(where.Shown() + R"( holds an escape other than \\ and \xhh)");
+  return *std::move(bytes);
+}
+
+Expected<void> CheckWriter(const std::string& shown, const std::string& program, const PartNumber& partVersion) {
   const std::string ours = "locate-score " LOCATE_SCORE_VERSION;
-  if (header.program != ours) {
-    return Error(header.path + " was written by " + Printable(header.program) + ", not by this " + ours +
+  if (program != ours) {
+    return Error(shown + " was written by " + Printable(program) + ", not by this " + ours +
                  ": write the parts again with it");
   }
-  if (!WholeIn(header.partVersion, kPartVersion, kPartVersion, PartPlace(""))) {
-    return Error(header.path + " is a part of version " + Shown(header.partVersion) + ", not this build's " +
+  if (!WholeIn(partVersion, kPartVersion, kPartVersion, PartPlace(""))) {
+    return Error(shown + " is a part of version " + Shown(partVersion) + ", not this build's " +
                  std::to_string(kPartVersion) + ": write the parts again with it");
   }
   return {};
 }
 
-Expected<PartOriginRead> CheckHeader(const PartHeader& header) {
-  if (const Expected<void> writer = CheckWriter(header); !writer) return Error(writer.error());
-  const std::string at = header.path + ":1: ";
-  const PartPlace nowhere("");
-  const auto parts = WholeIn(header.parts, 1, kMaxParts, PartPlace(at + "parts"));
-  if (!parts) return Error(parts.error());
-  const auto part = WholeIn(header.part, 1, *parts, PartPlace(at + "part"));
-  if (!part) return Error(part.error());
-  const auto items = WholeIn(header.items, 0, kMaxItems, PartPlace(at + "items"));
-  if (!items) return Error(items.error());
-  PartOriginRead origin{static_cast<unsigned>(*part), static_cast<unsigned>(*parts), static_cast<std::size_t>(*items),
-                        0, std::nullopt, {}};
-  const double* seconds = std::get_if<double>(&header.seconds);
-  const auto wholeSeconds = WholeIn(header.seconds, 0, static_cast<std::uint64_t>(kMaxPartSeconds), nowhere);
-  if (seconds != nullptr && std::isfinite(*seconds) && *seconds >= 0 && *seconds <= kMaxPartSeconds) {
-    origin.seconds = *seconds;
-  } else if (wholeSeconds) {
-    origin.seconds = static_cast<double>(*wholeSeconds);
-  } else {
-    return Error(at + "seconds is " + Shown(header.seconds) + ", not a number of seconds from 0 to " +
-                 Shown(kMaxPartSeconds));
+Expected<double> SecondsIn(const PartNumber& number, const PartPlace& where) {
+  if (const double* seconds = std::get_if<double>(&number);
+      seconds != nullptr && std::isfinite(*seconds) && *seconds >= 0 && *seconds <= kMaxPartSeconds) {
+    return *seconds;
   }
-  if (header.runProgram.has_value() != header.timeoutMs.has_value()) {
-    return Error(at + "options/timeoutMs is " + (header.runProgram ? "missing from a --program run" : "given without a --program") +
-                 ": write the parts again");
+  if (const auto whole = WholeIn(number, 0, static_cast<std::uint64_t>(kMaxPartSeconds), where)) {
+    return static_cast<double>(*whole);
   }
-  if (header.timeoutMs) {
-    const auto timeout = WholeIn(*header.timeoutMs, 1, kMaxTimeoutMs, PartPlace(at + "options/timeoutMs"));
-    if (!timeout) return Error(timeout.error());
-    origin.timeoutMs = static_cast<std::int64_t>(*timeout);
-  }
-  if (header.probeExposes.size() > kMaxProbes) {
-    return Error(at + "probeExposes holds more than " + std::to_string(kMaxProbes) + " probes");
-  }
-  const std::string probesAt = at + "probeExposes";
-  const PartPlace probes(probesAt);
-  origin.probeExposes.reserve(header.probeExposes.size());
-  for (std::size_t i = 0; i < header.probeExposes.size(); ++i) {
-    const auto mask = WholeIn(header.probeExposes[i], 0, kEveryFaulty, PartPlace(probes, i));
-    if (!mask) return Error(mask.error());
-    origin.probeExposes.push_back(static_cast<ExposureMask>(*mask));
-  }
-  return origin;
-}
-
-char RunMark(const RunResult& run) {
-  if (run.end != RunEnd::Exited || run.code != 0 || run.droppedBytes != 0) return kSpelledOut;
-  if (run.output.empty()) return kNoOutputMark;
-  for (int position = 0; position <= static_cast<int>(Position::Error); ++position) {
-    if (locate_point::PositionWord(static_cast<Position>(position)) == run.output) {
-      return static_cast<char>('a' + position);
-    }
-  }
-  return kSpelledOut;
+  return Error(where.Shown() + " is " + Shown(number) + ", not a number of seconds from 0 to " +
+               Shown(kMaxPartSeconds));
 }
 
 Expected<std::pair<TestCase, CaseRuns>> CheckCase(PartCase read, const PartPlace& where) {
@@ -189,13 +148,14 @@ Expected<std::pair<TestCase, CaseRuns>> CheckCase(PartCase read, const PartPlace
   return std::pair{std::move(testCase), std::move(runs)};
 }
 
-Expected<void> CheckSameRun(const PartHeader& part, const PartOriginRead& mine, const PartHeader& first,
-                            const PartOriginRead& theirs) {
-  const std::string versus = part.path + " and " + first.path;
-  if (part.each != first.each || part.runProgram != first.runProgram || mine.timeoutMs != theirs.timeoutMs) {
+Expected<void> CheckSameRun(const Part& part, const Part& first) {
+  const PartHeader& mine = part.header;
+  const PartHeader& theirs = first.header;
+  const std::string versus = part.shown + " and " + first.shown;
+  if (mine.each != theirs.each || mine.program != theirs.program || mine.timeout != theirs.timeout) {
     return Error(versus + " are parts of runs with different options (--each, --program, --timeout-ms)");
   }
-  if (part.fingerprint != first.fingerprint || part.files != first.files || mine.items != theirs.items) {
+  if (mine.fingerprint != theirs.fingerprint || mine.files != theirs.files || mine.items != theirs.items) {
     return Error(versus + " are parts of runs over different case files");
   }
   if (mine.probeExposes != theirs.probeExposes) {
@@ -208,37 +168,39 @@ Expected<void> CheckSameRun(const PartHeader& part, const PartOriginRead& mine, 
   return {};
 }
 
-Expected<void> CheckCoverage(std::span<const PartHeader* const> headers, std::span<const PartOriginRead* const> parts) {
-  const unsigned count = parts.front()->parts;
+Expected<void> CheckCoverage(std::span<const Part> parts) {
+  const unsigned count = parts.front().header.parts;
   const std::string of = " of " + std::to_string(count);
   for (std::size_t i = 1; i < parts.size(); ++i) {
-    if (parts[i]->part == parts[i - 1]->part) {
-      return Error("part " + std::to_string(parts[i]->part) + of + " given twice: " + headers[i - 1]->path + " and " +
-                   headers[i]->path);
+    if (parts[i].header.part == parts[i - 1].header.part) {
+      return Error("part " + std::to_string(parts[i].header.part) + of + " given twice: " + parts[i - 1].shown +
+                   " and " + parts[i].shown);
     }
   }
   unsigned expected = 1;
-  for (const PartOriginRead* part : parts) {
-    if (part->part != expected) break;
+  for (const Part& part : parts) {
+    if (part.header.part != expected) break;
     ++expected;
   }
   if (expected <= count) return Error("part " + std::to_string(expected) + of + " is missing");
   return {};
 }
 
-Expected<void> CheckSize(const PartHeader& header, const PartOriginRead& part, std::size_t held) {
-  const ItemRange range = PartItems(part.items, part.part, part.parts);
+Expected<void> CheckSize(const Part& part) {
+  const PartHeader& header = part.header;
+  const std::size_t held = header.each ? part.content.files.size() : part.content.cases;
+  const ItemRange range = PartItems(header.items, header.part, header.parts);
   const std::size_t size = range.end - range.begin;
   if (held == size) return {};
   const std::string items = header.each ? "files" : "cases";
-  return Error(header.path + " holds " + std::to_string(held) + " " + items + ", but part " +
-               std::to_string(part.part) + " of " + std::to_string(part.parts) + " of a run of " +
-               std::to_string(part.items) + " holds " + std::to_string(size));
+  return Error(part.shown + " holds " + std::to_string(held) + " " + items + ", but part " +
+               std::to_string(header.part) + " of " + std::to_string(header.parts) + " of a run of " +
+               std::to_string(header.items) + " holds " + std::to_string(size));
 }
 
-Expected<void> CheckFingerprint(const PartHeader& first, const std::string& computed) {
-  if (computed == first.fingerprint) return {};
-  return Error("the parts hold " + std::string(first.each ? "files" : "cases") +
+Expected<void> CheckFingerprint(const Part& first, const std::string& computed) {
+  if (computed == first.header.fingerprint) return {};
+  return Error("the parts hold " + std::string(first.header.each ? "files" : "cases") +
                " other than those of the run they were cut from: write the parts again");
 }
 

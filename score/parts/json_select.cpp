@@ -1,6 +1,6 @@
 // A JSON document read for a few of its members: a stream buffer that
 // watches the bytes go by, and a SAX handler that builds only what is asked.
-#include "score/reports/json_select.h"
+#include "score/parts/json_select.h"
 
 #include <unistd.h>
 

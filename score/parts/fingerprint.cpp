@@ -1,0 +1,58 @@
+// The fingerprint of a run's case files: a digest of the paths, then of each
+// file's cases and error, in hexadecimal.
+#include "score/parts/fingerprint.h"
+
+#include <cstddef>
+#include <vector>
+
+#include "score/util/hex.h"
+
+namespace locate_score {
+
+namespace {
+
+// The fingerprint of `paths`, then each item in turn: the digest of its
+// cases, given, and its error; in hexadecimal, the highest byte first.
+std::string FingerprintOf(std::span<const std::string> paths, std::span<const FingerprintItem> items,
+                          std::span<const Digest> digests) {
+  Digest digest;
+  digest.Add(14695981039346656037ULL);
+  for (const std::string& path : paths) digest.Add(HashOf({path}));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    digest.Append(digests[i]);
+    if (!items[i].error.empty()) digest.Add(HashOf({items[i].error}));
+    digest.Add(HashOf({"end of file"}));
+  }
+  std::string bytes;
+  for (int shift = 56; shift >= 0; shift -= 8) bytes += static_cast<char>((digest.sum >> shift) & 0xFFU);
+  return Hex(bytes, HexLetters::Lower);
+}
+
+}  // namespace
+
+std::string Fingerprint(std::span<const std::string> paths, std::span<const FingerprintItem> items) {
+  std::vector<Digest> digests;
+  digests.reserve(items.size());
+  for (const FingerprintItem& item : items) digests.push_back(DigestOf(item.cases));
+  return FingerprintOf(paths, items, digests);
+}
+
+std::string Fingerprint(std::span<const std::string> paths, std::span<const CaseFile> files) {
+  std::vector<FingerprintItem> items;
+  items.reserve(files.size());
+  for (const CaseFile& file : files) {
+    if (file.errors.empty()) {
+      items.push_back({file.cases, ""});
+    } else {
+      items.push_back({{}, Describe(file.errors.front())});
+    }
+  }
+  return Fingerprint(paths, items);
+}
+
+std::string Fingerprint(std::span<const std::string> paths, const Digest& digest) {
+  const FingerprintItem all{{}, ""};
+  return FingerprintOf(paths, {&all, 1}, {&digest, 1});
+}
+
+}  // namespace locate_score

@@ -1,0 +1,32 @@
+// The fingerprint a part carries of the run it was cut from, so that merge
+// computes it again of the cases the parts hold and refuses parts of other
+// case files.
+#ifndef SCORE_PARTS_FINGERPRINT_H
+#define SCORE_PARTS_FINGERPRINT_H
+
+#include <span>
+#include <string>
+
+#include "score/cases/case_digest.h"
+#include "score/cases/case_file.h"
+
+namespace locate_score {
+
+// What a fingerprint covers of one file of an --each run: its cases, or the
+// first error that kept it from being scored.
+struct FingerprintItem {
+  std::span<const TestCase> cases;
+  std::string error;
+};
+
+// The fingerprint of an --each run of `paths`, each file read into `items`.
+[[nodiscard]] std::string Fingerprint(std::span<const std::string> paths, std::span<const FingerprintItem> items);
+// The same, each file as read into `files`.
+[[nodiscard]] std::string Fingerprint(std::span<const std::string> paths, std::span<const CaseFile> files);
+// The fingerprint of `paths` read as one run without an error, `digest` that
+// of all their cases.
+[[nodiscard]] std::string Fingerprint(std::span<const std::string> paths, const Digest& digest);
+
+}  // namespace locate_score
+
+#endif  // SCORE_PARTS_FINGERPRINT_H

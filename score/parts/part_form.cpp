@@ -1,0 +1,77 @@
+// The pieces of a part's form that its writer and its reader share.
+#include "score/parts/part_form.h"
+
+#include "locator/locator.h"
+#include "score/util/hex.h"
+#include "score/util/utf8.h"
+
+namespace locate_score {
+
+namespace {
+
+// The value of a lower-case hexadecimal digit, or -1.
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+ItemRange PartItems(std::size_t items, unsigned part, unsigned parts) {
+  return {items * (part - 1) / parts, items * part / parts};
+}
+
+char RunMark(const RunResult& run) {
+  if (run.end != RunEnd::Exited || run.code != 0 || run.droppedBytes != 0) return kSpelledOut;
+  if (run.output.empty()) return kNoOutputMark;
+  for (int position = 0; position <= static_cast<int>(Position::Error); ++position) {
+    if (locate_point::PositionWord(static_cast<Position>(position)) == run.output) {
+      return static_cast<char>('a' + position);
+    }
+  }
+  return kSpelledOut;
+}
+
+std::string EscapedField(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  while (!bytes.empty()) {
+    const auto byte = static_cast<unsigned char>(bytes.front());
+    const std::size_t length = byte < 0x80 ? 1 : FirstUtf8Character(bytes).length;
+    if (byte == '\\') {
+      text += "\\\\";
+    } else if (length == 0 || byte < 0x20 || byte == 0x7f) {
+      text += "\\x";
+      text += Hex(std::string(1, static_cast<char>(byte)), HexLetters::Lower);
+    } else {
+      text += bytes.substr(0, length);
+      bytes.remove_prefix(length - 1);
+    }
+    bytes.remove_prefix(1);
+  }
+  return text;
+}
+
+std::optional<std::string> UnescapedField(std::string_view field) {
+  if (field.find('\\') == std::string_view::npos) return std::string(field);
+  std::string bytes;
+  bytes.reserve(field.size());
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] != '\\') {
+      bytes += field[i];
+    } else if (i + 1 < field.size() && field[i + 1] == '\\') {
+      bytes += '\\';
+      ++i;
+    } else if (i + 3 < field.size() && field[i + 1] == 'x' && HexDigit(field[i + 2]) >= 0 &&
+               HexDigit(field[i + 3]) >= 0) {
+      bytes += static_cast<char>(HexDigit(field[i + 2]) * 16 + HexDigit(field[i + 3]));
+      i += 3;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return bytes;
+}
+
+}  // namespace locate_score

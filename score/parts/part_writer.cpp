@@ -1,0 +1,175 @@
+// A part written a chunk at a time: the header as one line of JSON, each case
+// as tab-separated fields with a mark a run.
+#include "score/parts/part_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "score/reports/json_text.h"
+#include "score/reports/wording.h"
+
+namespace locate_score {
+
+namespace {
+
+// How much of a part is written at a time.
+constexpr std::size_t kPartChunk = std::size_t{1} << 20U;
+
+// The text of a part, written a chunk at a time.
+class PartText {
+ public:
+  explicit PartText(std::ostream& out) : out_(out) { text_.reserve(kPartChunk + kPartChunk / 4); }
+  PartText(const PartText&) = delete;
+  PartText& operator=(const PartText&) = delete;
+  PartText(PartText&&) = delete;
+  PartText& operator=(PartText&&) = delete;
+  ~PartText() { Flush(); }
+
+  std::string& Text() { return text_; }
+  // Writes out what is held once it passes a chunk.
+  void Pass() {
+    if (text_.size() >= kPartChunk) Flush();
+  }
+
+ private:
+  void Flush() {
+    out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    text_.clear();
+  }
+
+  std::ostream& out_;
+  std::string text_;
+};
+
+void AddHeader(std::string& out, const PartHeader& header);
+void AddCase(std::string& out, const TestCase& c, const CaseRuns& runs, const std::string*& lastFile);
+void AddFile(std::string& out, const FileResults& file);
+void AddField(std::string& out, std::string_view bytes);
+template <class Number>
+void AddNumber(std::string& out, Number number);
+
+}  // namespace
+
+void WritePart(std::ostream& out, const Results& results, const PartHeader& header) {
+  PartText text(out);
+  AddHeader(text.Text(), header);
+  const std::string* lastFile = nullptr;
+  for (std::size_t i = 0; i < results.cases.size(); ++i) {
+    AddCase(text.Text(), results.cases[i], results.runs[i], lastFile);
+    text.Pass();
+  }
+}
+
+void WriteEachPart(std::ostream& out, std::span<const FileResults> files, const PartHeader& header) {
+  PartText text(out);
+  AddHeader(text.Text(), header);
+  const std::string* lastFile = nullptr;
+  for (const FileResults& file : files) {
+    AddFile(text.Text(), file);
+    for (std::size_t i = 0; i < file.results.cases.size(); ++i) {
+      AddCase(text.Text(), file.results.cases[i], file.results.runs[i], lastFile);
+      text.Pass();
+    }
+    text.Pass();
+  }
+}
+
+namespace {
+
+// Adds the header line: what the part was cut from, the seconds its runs
+// took and what each probe exposed.
+void AddHeader(std::string& out, const PartHeader& header) {
+  Json files = Json::array();
+  for (const std::string& file : header.files) files.push_back(EscapedField(file));
+  const Json line = {
+      {"partVersion", kPartVersion},
+      {"program", {{"name", "locate-score"}, {"version", LOCATE_SCORE_VERSION}}},
+      {"part", header.part},
+      {"parts", header.parts},
+      {"items", header.items},
+      {"fingerprint", header.fingerprint},
+      {"files", std::move(files)},
+      {"options",
+       {{"each", header.each},
+        {"program", header.program ? Json(EscapedField(*header.program)) : Json(nullptr)},
+        {"timeoutMs", header.program ? Json(header.timeout.count()) : Json(nullptr)}}},
+      {"seconds", header.seconds},
+      {"probeExposes", Json(header.probeExposes)},
+  };
+  out += line.dump(-1, ' ', false, Json::error_handler_t::replace);
+  out += '\n';
+}
+
+// Adds the line of case `c`: its fields, the file left empty when it is the
+// case before's, a mark a run, then the runs the marks leave out spelled out.
+void AddCase(std::string& out, const TestCase& c, const CaseRuns& runs, const std::string*& lastFile) {
+  out += 'c';
+  AddField(out, c.name);
+  AddField(out, lastFile != nullptr && *lastFile == c.file ? std::string_view() : std::string_view(c.file));
+  lastFile = &c.file;
+  out += '\t';
+  AddNumber(out, c.line);
+  AddField(out, c.input);
+  AddField(out, c.expected);
+  out += '\t';
+  std::array<RunResult, ImplCount> spelled;
+  std::size_t count = 0;
+  for (std::size_t impl = 0; impl < ImplCount; ++impl) {
+    RunResult run = runs[impl];
+    const char mark = RunMark(run);
+    out += mark;
+    if (mark == kSpelledOut) spelled[count++] = std::move(run);
+  }
+  for (const RunResult& run : std::span(spelled).first(count)) {
+    out += '\t';
+    out += WordingOf(run.end).jsonName;
+    out += ' ';
+    AddNumber(out, run.code);
+    out += ' ';
+    AddNumber(out, run.OutputLength());
+    out += ' ';
+    out += EscapedField(run.output);
+  }
+  out += '\n';
+}
+
+// Adds the line of `file`: its name, and for a file not scored its status
+// and why.
+void AddFile(std::string& out, const FileResults& file) {
+  out += 'f';
+  AddField(out, file.file);
+  if (!file.error.empty()) {
+    out += '\t';
+    out += std::to_string(ExitCode(file.status));
+    AddField(out, file.error);
+  }
+  out += '\n';
+}
+
+// Adds a tab and `bytes` escaped.
+void AddField(std::string& out, std::string_view bytes) {
+  out += '\t';
+  const bool plain =
+      std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= ' ' && c < '\x7f' && c != '\\'; });
+  if (plain) {
+    out += bytes;
+  } else {
+    out += EscapedField(bytes);
+  }
+}
+
+template <class Number>
+void AddNumber(std::string& out, Number number) {
+  std::array<char, 24> digits{};
+  out.append(digits.data(), std::to_chars(digits.begin(), digits.end(), number).ptr);
+}
+
+}  // namespace
+
+}  // namespace locate_score
