@@ -39,23 +39,41 @@ class WatchedInput : public std::streambuf {
  protected:
   int_type underflow() override {
     if (stopped_) return traits_type::eof();
-    ssize_t got = 0;
-    if (fd_ < 0) {
-      const std::size_t size = std::min(text_.size(), buffer_.size());
-      std::memcpy(buffer_.data(), text_.data(), size);
-      text_.remove_prefix(size);
-      got = static_cast<ssize_t>(size);
-    } else {
-      do {
-        got = read(fd_, buffer_.data(), buffer_.size());
-      } while (got < 0 && errno == EINTR);
-    }
+    const ssize_t got = Fill();
     if (got <= 0) {
       readError_ = got < 0 ? errno : 0;
       stopped_ = true;
       return traits_type::eof();
     }
     const auto size = static_cast<std::size_t>(got);
+    const std::size_t taken = Watch(size);
+    if (taken < size) stopped_ = true;
+    bytes_ += taken;
+    if (taken == 0) return traits_type::eof();
+    setg(buffer_.data(), buffer_.data(), buffer_.data() + taken);
+    return traits_type::to_int_type(buffer_[0]);
+  }
+
+ private:
+  // Reads the next bytes into the buffer: how many, 0 at the end, or -1 with
+  // errno set.
+  ssize_t Fill() {
+    if (fd_ < 0) {
+      const std::size_t size = std::min(text_.size(), buffer_.size());
+      std::memcpy(buffer_.data(), text_.data(), size);
+      text_.remove_prefix(size);
+      return static_cast<ssize_t>(size);
+    }
+    ssize_t got = 0;
+    do {
+      got = read(fd_, buffer_.data(), buffer_.size());
+    } while (got < 0 && errno == EINTR);
+    return got;
+  }
+
+  // Follows the first `size` bytes of the buffer: how many may be given on,
+  // fewer than `size` where a token runs past the limit or the document ends.
+  std::size_t Watch(std::size_t size) {
     std::size_t taken = 0;
     while (taken < size) {
       if (inString_ && !escaped_) {
@@ -71,14 +89,9 @@ class WatchedInput : public std::streambuf {
       if (!Follow(buffer_[taken])) break;
       ++taken;
     }
-    if (taken < size) stopped_ = true;
-    bytes_ += taken;
-    if (taken == 0) return traits_type::eof();
-    setg(buffer_.data(), buffer_.data(), buffer_.data() + taken);
-    return traits_type::to_int_type(buffer_[0]);
+    return taken;
   }
 
- private:
   // Takes one byte into the shape; false once it makes a token too long.
   bool Follow(char c) {
     if (inString_) {

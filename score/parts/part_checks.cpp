@@ -45,6 +45,39 @@ bool IsExpectedAnswer(const std::string& expected) {
   return false;
 }
 
+// Nothing when `read` marks a run for each implementation and spells out as
+// many runs as it marks kSpelledOut; else why not.
+Expected<void> CheckMarks(const PartCase& read, const PartPlace& runsPlace) {
+  if (read.marks.size() != ImplCount) {
+    return Error(runsPlace.Shown() + " holds " + Plural(read.marks.size(), "run", "runs") +
+                 ", not one for each implementation 0 to " + std::to_string(ImplCount - 1));
+  }
+  const auto spelledOut = static_cast<std::size_t>(std::count(read.marks.begin(), read.marks.end(), kSpelledOut));
+  if (spelledOut != read.spelled.size()) {
+    return Error(runsPlace.Shown() + " marks " + Plural(spelledOut, "run", "runs") + " spelled out but " +
+                 std::to_string(read.spelled.size()) + " follow");
+  }
+  return {};
+}
+
+// A run spelled out, at `at`, each of its numbers in range and its end one
+// a run may have; or why not.
+Expected<RunResult> CheckRun(PartRun run, const PartPlace& at) {
+  if (run.output.size() > kKeptOutput) {
+    return Error(at.Shown() + "/output holds " + std::to_string(run.output.size()) + " bytes, more than the " +
+                 std::to_string(kKeptOutput) + " a run keeps");
+  }
+  std::uint64_t bytes = 0;
+  TRY_ASSIGN(bytes, WholeIn(run.outputBytes, run.output.size(), kMaxExact, PartPlace(at, "outputBytes")));
+  const auto* wording = std::find_if(std::begin(kEndWordings), std::end(kEndWordings),
+                                     [&](const EndWording& w) { return w.jsonName == run.end; });
+  if (wording == std::end(kEndWordings)) return Error(at.Shown() + "/end is not a way a run ends");
+  std::uint64_t code = 0;
+  TRY_ASSIGN(code, WholeIn(run.code, 0, 255, PartPlace(at, "code")));
+  const std::size_t dropped = static_cast<std::size_t>(bytes) - run.output.size();
+  return RunResult{std::move(run.output), wording->end, static_cast<int>(code), dropped};
+}
+
 }  // namespace
 
 std::string PartPlace::Shown() const {
@@ -98,21 +131,13 @@ Expected<double> SecondsIn(const PartNumber& number, const PartPlace& where) {
 }
 
 Expected<std::pair<TestCase, CaseRuns>> CheckCase(PartCase read, const PartPlace& where) {
-  const auto line = WholeIn(read.line, 1, kMaxExact, PartPlace(where, "line"));
-  if (!line) return Error(line.error());
+  std::uint64_t line = 0;
+  TRY_ASSIGN(line, WholeIn(read.line, 1, kMaxExact, PartPlace(where, "line")));
   if (!IsExpectedAnswer(read.expected)) {
     return Error(PartPlace(where, "expected").Shown() + " is not a position word nor empty");
   }
   const PartPlace runsPlace(where, "runs");
-  if (read.marks.size() != ImplCount) {
-    return Error(runsPlace.Shown() + " holds " + Plural(read.marks.size(), "run", "runs") +
-                 ", not one for each implementation 0 to " + std::to_string(ImplCount - 1));
-  }
-  const auto spelledOut = static_cast<std::size_t>(std::count(read.marks.begin(), read.marks.end(), kSpelledOut));
-  if (spelledOut != read.spelled.size()) {
-    return Error(runsPlace.Shown() + " marks " + Plural(spelledOut, "run", "runs") + " spelled out but " +
-                 std::to_string(read.spelled.size()) + " follow");
-  }
+  TRY(CheckMarks(read, runsPlace));
   constexpr char kLastLetter = static_cast<char>('a' + static_cast<int>(Position::Error));
   CaseRuns runs;
   std::size_t next = 0;
@@ -121,29 +146,17 @@ Expected<std::pair<TestCase, CaseRuns>> CheckCase(PartCase read, const PartPlace
     const PartPlace at(runsPlace, impl);
     if (mark >= 'a' && mark <= kLastLetter) {
       runs.SetPosition(impl, static_cast<Position>(mark - 'a'));
-      continue;
-    }
-    if (mark == kNoOutputMark) {
+    } else if (mark == kNoOutputMark) {
       runs.SetPosition(impl, std::nullopt);
-      continue;
+    } else if (mark != kSpelledOut) {
+      return Error(at.Shown() + " is not a mark of a run");
+    } else {
+      RunResult run;
+      TRY_ASSIGN(run, CheckRun(std::move(read.spelled[next++]), at));
+      runs.Set(impl, std::move(run));
     }
-    if (mark != kSpelledOut) return Error(at.Shown() + " is not a mark of a run");
-    PartRun& run = read.spelled[next++];
-    if (run.output.size() > kKeptOutput) {
-      return Error(at.Shown() + "/output holds " + std::to_string(run.output.size()) + " bytes, more than the " +
-                   std::to_string(kKeptOutput) + " a run keeps");
-    }
-    const auto bytes = WholeIn(run.outputBytes, run.output.size(), kMaxExact, PartPlace(at, "outputBytes"));
-    if (!bytes) return Error(bytes.error());
-    const auto* wording = std::find_if(std::begin(kEndWordings), std::end(kEndWordings),
-                                       [&](const EndWording& w) { return w.jsonName == run.end; });
-    if (wording == std::end(kEndWordings)) return Error(at.Shown() + "/end is not a way a run ends");
-    const auto code = WholeIn(run.code, 0, 255, PartPlace(at, "code"));
-    if (!code) return Error(code.error());
-    const std::size_t dropped = static_cast<std::size_t>(*bytes) - run.output.size();
-    runs.Set(impl, {std::move(run.output), wording->end, static_cast<int>(*code), dropped});
   }
-  TestCase testCase{std::move(read.name), std::move(read.file), static_cast<std::size_t>(*line),
+  TestCase testCase{std::move(read.name), std::move(read.file), static_cast<std::size_t>(line),
                     std::move(read.input), std::move(read.expected)};
   return std::pair{std::move(testCase), std::move(runs)};
 }

@@ -37,7 +37,6 @@ class BodyReader {
  private:
   Expected<void> ReadCaseLine(Fields fields, const PartPlace& where);
   Expected<void> ReadFileLine(Fields fields, const PartPlace& where);
-  Expected<void> ReadNotScored(Fields fields, const PartPlace& where, FileResults& row);
   void Keep(TestCase testCase, CaseRuns runs);
 
   Part& part_;
@@ -50,6 +49,7 @@ class BodyReader {
   FileResults* file_ = nullptr;        // the file whose cases follow, with --each
 };
 
+Expected<void> ReadNotScored(Fields fields, const PartPlace& where, FileResults& row);
 Expected<Descriptor> OpenPart(const std::string& path, const std::string& shown, int flags);
 Expected<std::string_view> FirstLine(PartLines& lines);
 Expected<std::size_t> SplitFields(std::string_view line, std::span<std::string_view> fields, const std::string& root);
@@ -166,7 +166,8 @@ Expected<void> BodyReader::ReadFileLine(Fields fields, const PartPlace& where) {
   return ReadNotScored(fields, where, row);
 }
 
-Expected<void> BodyReader::ReadNotScored(Fields fields, const PartPlace& where, FileResults& row) {
+// The status and error of a file not scored, into `row`.
+Expected<void> ReadNotScored(Fields fields, const PartPlace& where, FileResults& row) {
   const PartPlace statusPlace(where, "status");
   const std::optional<PartNumber> number = NumberOf(fields[2]);
   if (!number) return Error(statusPlace.Shown() + " is not a number");
