@@ -180,104 +180,113 @@ void AppendPadding(std::string& text, std::size_t columns, std::size_t width) {
   text.append(width - std::min(width, columns), ' ');
 }
 
-void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style) {
-  const std::vector<TestCase>& cases = results.cases;
-  // Each case's name is escaped and cut once. Most names are short and
-  // written as they are, which needs no copy: only the others are kept.
+// What the matrix shows of each case's name and how wide its first two columns
+// are. Each name is escaped and cut once; most are short and shown as they
+// are, which needs no copy, so only the others are kept.
+struct MatrixColumns {
   std::unordered_map<std::size_t, std::string> madeNames;
-  const auto name = [&](std::size_t i) -> std::string_view {
-    const std::string& given = cases[i].name;
-    if (given.size() <= kNameColumns && WrittenAsItIs(given)) return given;
-    return madeNames.at(i);
-  };
   std::size_t nameWidth = 4;
   std::size_t placeWidth = 5;
-  {
-    // The cases of a file follow one another: a place is measured, not built.
-    const std::string* file = nullptr;
-    std::size_t fileColumns = 0;
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-      const TestCase& c = cases[i];
-      if (c.name.size() > kNameColumns || !WrittenAsItIs(c.name)) {
-        madeNames.emplace(i, Cut(EscapeInput(c.name), kNameColumns));
-      }
-      nameWidth = std::max(nameWidth, Columns(name(i)));
-      if (file == nullptr || c.file != *file) {
-        file = &c.file;
-        fileColumns = Columns(EscapeInput(c.file));
-      }
-      placeWidth = std::max(placeWidth, fileColumns + 1 + DigitCount(c.line));
-    }
-  }
+};
 
-  out << '\n' << MatrixLegend("  ") << "\n\n";
+bool ShownAsGiven(const std::string& name) { return name.size() <= kNameColumns && WrittenAsItIs(name); }
+
+std::string_view ShownName(const std::vector<TestCase>& cases, const MatrixColumns& columns, std::size_t i) {
+  const std::string& given = cases[i].name;
+  if (ShownAsGiven(given)) return given;
+  return columns.madeNames.at(i);
+}
+
+// The cases of a file follow one another: a place is measured, not built.
+MatrixColumns MeasureColumns(const std::vector<TestCase>& cases) {
+  MatrixColumns columns;
+  const std::string* file = nullptr;
+  std::size_t fileColumns = 0;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const TestCase& c = cases[i];
+    if (!ShownAsGiven(c.name)) columns.madeNames.emplace(i, Cut(EscapeInput(c.name), kNameColumns));
+    columns.nameWidth = std::max(columns.nameWidth, Columns(ShownName(cases, columns, i)));
+    if (file == nullptr || c.file != *file) {
+      file = &c.file;
+      fileColumns = Columns(EscapeInput(c.file));
+    }
+    columns.placeWidth = std::max(columns.placeWidth, fileColumns + 1 + DigitCount(c.line));
+  }
+  return columns;
+}
+
+void WriteMatrixHead(std::ostream& out, const MatrixColumns& columns) {
   std::string head = "case";
-  AppendPadding(head, head.size(), nameWidth);
+  AppendPadding(head, head.size(), columns.nameWidth);
   head += "  place";
-  AppendPadding(head, 5, placeWidth);
+  AppendPadding(head, 5, columns.placeWidth);
   for (int impl = 1; impl < ImplCount; ++impl) head += (impl < 10 ? "  " : " ") + std::to_string(impl);
   out << head << '\n';
+}
 
-  // The rows from `begin` to `end`, added to `block`.
-  const auto appendRows = [&](std::string& block, std::size_t begin, std::size_t end) {
-    const std::string* file = nullptr;
-    std::string escapedFile;
-    std::size_t fileColumns = 0;
-    for (std::size_t i = begin; i < end; ++i) {
-      const TestCase& c = cases[i];
-      if (file == nullptr || c.file != *file) {
-        file = &c.file;
-        escapedFile = EscapeInput(c.file);
-        fileColumns = Columns(escapedFile);
-      }
-      const std::string_view shown = name(i);
-      block += shown;
-      AppendPadding(block, Columns(shown), nameWidth);
-      block += "  ";
-      block += escapedFile;
-      block += ':';
-      AppendNumber(block, c.line);
-      AppendPadding(block, fileColumns + 1 + DigitCount(c.line), placeWidth);
-      const std::array<char, ImplCount> marks = RowMarks(results.score.cases[i], results.runs[i]);
-      if (style.colour) {
-        for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-          const char mark = marks[impl];
-          block += "  ";
-          block += mark == '-' ? kRed : mark == '.' ? kDim : kGreen;
-          block += mark;
-          block += kReset;
-        }
-        block += '\n';
-      } else {
-        std::array<char, 3 * (ImplCount - 1) + 1> tail{};
-        for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-          tail[3 * impl - 3] = ' ';
-          tail[3 * impl - 2] = ' ';
-          tail[3 * impl - 1] = marks[impl];
-        }
-        tail.back() = '\n';
-        block.append(tail.data(), tail.size());
-      }
+void AppendColouredMarks(std::string& text, const std::array<char, ImplCount>& marks) {
+  for (std::size_t impl = 1; impl < ImplCount; ++impl) {
+    const char mark = marks[impl];
+    text += "  ";
+    text += mark == '-' ? kRed : mark == '.' ? kDim : kGreen;
+    text += mark;
+    text += kReset;
+  }
+  text += '\n';
+}
+
+// The plain marks are laid out whole and added at once.
+void AppendPlainMarks(std::string& text, const std::array<char, ImplCount>& marks) {
+  std::array<char, 3 * (ImplCount - 1) + 1> tail{};
+  for (std::size_t impl = 1; impl < ImplCount; ++impl) {
+    tail[3 * impl - 3] = ' ';
+    tail[3 * impl - 2] = ' ';
+    tail[3 * impl - 1] = marks[impl];
+  }
+  tail.back() = '\n';
+  text.append(tail.data(), tail.size());
+}
+
+// The rows of the cases from `first` to `last`, added to `text`.
+void AppendRows(std::string& text, const Results& results, const MatrixColumns& columns, ReportStyle style,
+                std::size_t first, std::size_t last) {
+  const std::string* file = nullptr;
+  std::string escapedFile;
+  std::size_t fileColumns = 0;
+  for (std::size_t i = first; i < last; ++i) {
+    const TestCase& c = results.cases[i];
+    if (file == nullptr || c.file != *file) {
+      file = &c.file;
+      escapedFile = EscapeInput(c.file);
+      fileColumns = Columns(escapedFile);
     }
-  };
-
-  // The rows are made in blocks side by side, a round of blocks at a time,
-  // and written in order: a stream's every insertion costs more than a row's
-  // bytes, and a round holds a few MiB whatever the number of cases.
-  const std::size_t blockCount = std::min<std::size_t>(Cores(), kMostBlocks);
-  std::vector<std::string> blocks(blockCount);
-  for (std::size_t round = 0; round < cases.size(); round += blockCount * kRowsABlock) {
-    const auto rowsOf = [&](std::size_t k) {
-      const std::size_t begin = std::min(cases.size(), round + k * kRowsABlock);
-      appendRows(blocks[k], begin, std::min(cases.size(), begin + kRowsABlock));
-    };
-    const std::size_t inRound = std::min(blockCount, (cases.size() - round + kRowsABlock - 1) / kRowsABlock);
-    RunSideBySide(inRound, inRound, rowsOf);
-    for (std::string& block : blocks) {
-      out.write(block.data(), static_cast<std::streamsize>(block.size()));
-      block.clear();
+    const std::string_view shown = ShownName(results.cases, columns, i);
+    text += shown;
+    AppendPadding(text, Columns(shown), columns.nameWidth);
+    text += "  ";
+    text += escapedFile;
+    text += ':';
+    AppendNumber(text, c.line);
+    AppendPadding(text, fileColumns + 1 + DigitCount(c.line), columns.placeWidth);
+    const std::array<char, ImplCount> marks = RowMarks(results.score.cases[i], results.runs[i]);
+    if (style.colour) {
+      AppendColouredMarks(text, marks);
+    } else {
+      AppendPlainMarks(text, marks);
     }
   }
+}
+
+// The rows are made in blocks and written a block at a time: a stream's every
+// insertion costs more than a row's bytes.
+void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style) {
+  const MatrixColumns columns = MeasureColumns(results.cases);
+  out << '\n' << MatrixLegend("  ") << "\n\n";
+  WriteMatrixHead(out, columns);
+  WriteBlocksSideBySide(out, results.cases.size(), kRowsABlock, kMostBlocks,
+                        [&](std::string& text, std::size_t first, std::size_t last) {
+                          AppendRows(text, results, columns, style, first, last);
+                        });
 }
 
 }  // namespace

@@ -150,20 +150,20 @@ RunResult RunChild(const ChildCommand& command, std::size_t impl, std::string_vi
 // so that no handler of this process runs in the child on its shared memory;
 // the child puts back the ones this program handles before it unblocks them.
 Expected<void, int> Child::Start(const Launcher& launcher, std::size_t impl) {
-  if (!launcher.Ready()) return launcher.Ready();
-  Expected<Pipe, int> input = OpenPipe();
-  if (!input) return Error(input.error());
-  Expected<Pipe, int> output = OpenPipe();
-  if (!output) return Error(output.error());
-  if (Expected<void, int> set = SetNonBlocking(input->write); !set) return set;
-  if (Expected<void, int> set = SetNonBlocking(output->read); !set) return set;
-  WriteAvailable(input->write, input_, written_);
+  TRY(launcher.Ready());
+  Pipe input;
+  TRY_ASSIGN(input, OpenPipe());
+  Pipe output;
+  TRY_ASSIGN(output, OpenPipe());
+  TRY(SetNonBlocking(input.write));
+  TRY(SetNonBlocking(output.read));
+  WriteAvailable(input.write, input_, written_);
 
   std::string number = std::to_string(impl);
   std::string keyword = "test-case";
   std::string path = launcher.Command().path;
   char* argv[] = {path.data(), number.data(), keyword.data(), nullptr};
-  StartPlan plan{path.c_str(), argv, input->read.Get(), output->write.Get(),
+  StartPlan plan{path.c_str(), argv, input.read.Get(), output.write.Get(),
                  launcher.DevNull().Get(), launcher.Terminal().Get(), launcher.Command().restored, launcher.Command().ignored, 0};
   sigset_t all;
   sigset_t old;
@@ -183,8 +183,8 @@ Expected<void, int> Child::Start(const Launcher& launcher, std::size_t impl) {
     static_cast<void>(WaitForChild(pid_));
     return Error(plan.error);
   }
-  in_ = std::move(input->write);
-  out_ = std::move(output->read);
+  in_ = std::move(input.write);
+  out_ = std::move(output.read);
   return {};
 }
 

@@ -243,17 +243,17 @@ Expected<std::vector<Worker>, int> StartWorkers(std::size_t count, RunInputs cas
 Expected<Worker, int> StartWorker(std::span<Worker> others, RunInputs cases,
                                   const ChildCommand& command, RoundRuns round, RunCounter& next,
                                   pid_t collector) {
-  Expected<Pipe, int> pipe = OpenPipe();
-  if (!pipe) return Error(pipe.error());
-  if (Expected<void, int> set = SetNonBlocking(pipe->read); !set) return Error(set.error());
+  Pipe pipe;
+  TRY_ASSIGN(pipe, OpenPipe());
+  TRY(SetNonBlocking(pipe.read));
   const pid_t pid = fork();
   if (pid < 0) return Error(errno);
   if (pid == 0) {
     for (Worker& other : others) other.results.Close();
-    pipe->read.Close();
-    Work(cases, command, round, next, pipe->write, collector);
+    pipe.read.Close();
+    Work(cases, command, round, next, pipe.write, collector);
   }
-  return Worker{pid, std::move(pipe->read), {}};
+  return Worker{pid, std::move(pipe.read), {}};
 }
 
 void OnStop(int /*signal*/) { gStopping = 1; }

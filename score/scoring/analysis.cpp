@@ -41,6 +41,10 @@ struct CasePass {
 };
 
 CasePass PassOverCases(const Score& score);
+void PassOverBlock(const Score& score, std::size_t begin, std::size_t end, CasePass& block,
+                   std::vector<ExposureMask>& masks);
+void CountExposed(ExposureMask mask, std::size_t i, CasePass& pass);
+void JoinBlock(const CasePass& block, std::array<bool, kMaskCount>& seen, CasePass& all);
 // The distinct sets no other distinct set strictly holds, in file order.
 std::vector<DistinctSet> LargestSets(const std::vector<DistinctSet>& sets);
 std::vector<RedundantCase> Redundant(const std::vector<ExposureMask>& masks, const std::vector<DistinctSet>& sets,
@@ -95,41 +99,54 @@ CasePass PassOverCases(const Score& score) {
   all.masks.resize(cases);
   std::vector<CasePass> blocks(BlockCount(cases, kCasesABlock));
   RunBlocksSideBySide(cases, kCasesABlock, [&](std::size_t k, std::size_t begin, std::size_t end) {
-    CasePass& block = blocks[k];
-    std::array<bool, kMaskCount> seen{};
-    for (std::size_t i = begin; i < end; ++i) {
-      const CaseScore& row = score.cases[i];
-      const ExposureMask mask = MaskOf(row);
-      all.masks[i] = mask;
-      if (mask == 0) {
-        if (row.verdict == CaseVerdict::Valid) block.exposingNothing.push_back(i);
-        continue;
-      }
-      if (!seen[mask]) {
-        seen[mask] = true;
-        block.sets.push_back({mask, i});
-      }
-      for (int impl = 1; impl < ImplCount; ++impl) {
-        if ((mask & BitOf(impl)) == 0) continue;
-        if (block.count[ImplIndex(impl)]++ == 0) block.first[ImplIndex(impl)] = i;
-      }
-    }
+    PassOverBlock(score, begin, end, blocks[k], all.masks);
   });
   std::array<bool, kMaskCount> seen{};
-  for (CasePass& block : blocks) {
-    all.exposingNothing.insert(all.exposingNothing.end(), block.exposingNothing.begin(),
-                               block.exposingNothing.end());
-    for (const DistinctSet& set : block.sets) {
-      if (seen[set.mask]) continue;
-      seen[set.mask] = true;
-      all.sets.push_back(set);
-    }
-    for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-      if (all.count[impl] == 0) all.first[impl] = block.first[impl];
-      all.count[impl] += block.count[impl];
-    }
-  }
+  for (const CasePass& block : blocks) JoinBlock(block, seen, all);
   return all;
+}
+
+// The findings of cases `begin` to `end` in `block`, their masks in `masks`.
+void PassOverBlock(const Score& score, std::size_t begin, std::size_t end, CasePass& block,
+                   std::vector<ExposureMask>& masks) {
+  std::array<bool, kMaskCount> seen{};
+  for (std::size_t i = begin; i < end; ++i) {
+    const CaseScore& row = score.cases[i];
+    const ExposureMask mask = MaskOf(row);
+    masks[i] = mask;
+    if (mask == 0) {
+      if (row.verdict == CaseVerdict::Valid) block.exposingNothing.push_back(i);
+      continue;
+    }
+    if (!seen[mask]) {
+      seen[mask] = true;
+      block.sets.push_back({mask, i});
+    }
+    CountExposed(mask, i, block);
+  }
+}
+
+// Case `i` counted for each implementation of its `mask`, the first for one kept.
+void CountExposed(ExposureMask mask, std::size_t i, CasePass& pass) {
+  for (int impl = 1; impl < ImplCount; ++impl) {
+    if ((mask & BitOf(impl)) == 0) continue;
+    if (pass.count[ImplIndex(impl)]++ == 0) pass.first[ImplIndex(impl)] = i;
+  }
+}
+
+// A block's findings added to the earlier blocks' in `all`; `seen` holds the
+// masks of the sets already there.
+void JoinBlock(const CasePass& block, std::array<bool, kMaskCount>& seen, CasePass& all) {
+  all.exposingNothing.insert(all.exposingNothing.end(), block.exposingNothing.begin(), block.exposingNothing.end());
+  for (const DistinctSet& set : block.sets) {
+    if (seen[set.mask]) continue;
+    seen[set.mask] = true;
+    all.sets.push_back(set);
+  }
+  for (std::size_t impl = 1; impl < ImplCount; ++impl) {
+    if (all.count[impl] == 0) all.first[impl] = block.first[impl];
+    all.count[impl] += block.count[impl];
+  }
 }
 
 // Few sets are compared pair by pair; many through a table of every mask that

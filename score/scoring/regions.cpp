@@ -47,7 +47,12 @@ constexpr std::array<std::string_view, RegionCount> kNames = {
 };
 
 std::int32_t Wrapped(std::int64_t value);
+// 0, 1, 2: `value` below `low`, from `low` to `high`, above `high`.
+std::size_t Band(std::int32_t value, std::int32_t low, std::int32_t high);
+// 0, 1, 2: `value` on `low`, between, on `high`; `low` first where it is both.
+std::size_t Edge(std::int32_t value, std::int32_t low, std::int32_t high);
 Region OutsideZone(std::size_t column, std::size_t row);
+Region EdgeZone(std::size_t column, std::size_t row);
 std::vector<Probe> MakeProbes();
 
 }  // namespace
@@ -63,17 +68,10 @@ Region RegionOf(const locate_point::LocateInput& input) {
   if (height <= 0) return Region::HeightNotPositive;
   const std::int32_t right = Wrapped(std::int64_t{left} + width);
   const std::int32_t bottom = Wrapped(std::int64_t{top} + height);
-  // 0, 1, 2: left of, between (or on) the edges, right of; the same for rows.
-  const std::size_t column = x < left ? 0 : x > right ? 2 : 1;
-  const std::size_t row = y < top ? 0 : y > bottom ? 2 : 1;
+  const std::size_t column = Band(x, left, right);
+  const std::size_t row = Band(y, top, bottom);
   if (column != 1 || row != 1) return OutsideZone(column, row);
-  const bool onLeft = x == left;
-  const bool onRight = !onLeft && x == right;
-  const bool onTop = y == top;
-  const bool onBottom = !onTop && y == bottom;
-  if (onLeft) return onTop ? Region::TopLeft : onBottom ? Region::BottomLeft : Region::Left;
-  if (onRight) return onTop ? Region::TopRight : onBottom ? Region::BottomRight : Region::Right;
-  return onTop ? Region::Top : onBottom ? Region::Bottom : Region::Inside;
+  return EdgeZone(Edge(x, left, right), Edge(y, top, bottom));
 }
 
 Region RegionOfInput(std::string_view input) { return RegionOf(InputReader().Read(input)); }
@@ -152,11 +150,28 @@ std::int32_t Wrapped(std::int64_t value) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
 }
 
+std::size_t Band(std::int32_t value, std::int32_t low, std::int32_t high) {
+  return value < low ? 0 : value > high ? 2 : 1;
+}
+
+std::size_t Edge(std::int32_t value, std::int32_t low, std::int32_t high) {
+  return value == low ? 0 : value == high ? 2 : 1;
+}
+
 Region OutsideZone(std::size_t column, std::size_t row) {
   static constexpr std::array<std::array<Region, 3>, 3> kZones = {{
       {Region::OutsideAboveLeft, Region::OutsideAbove, Region::OutsideAboveRight},
       {Region::OutsideLeft, Region::Inside, Region::OutsideRight},
       {Region::OutsideBelowLeft, Region::OutsideBelow, Region::OutsideBelowRight},
+  }};
+  return kZones.at(row).at(column);
+}
+
+Region EdgeZone(std::size_t column, std::size_t row) {
+  static constexpr std::array<std::array<Region, 3>, 3> kZones = {{
+      {Region::TopLeft, Region::Top, Region::TopRight},
+      {Region::Left, Region::Inside, Region::Right},
+      {Region::BottomLeft, Region::Bottom, Region::BottomRight},
   }};
   return kZones.at(row).at(column);
 }

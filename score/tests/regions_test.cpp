@@ -253,37 +253,52 @@ TEST(ProbesExposing, EachRegionWithItsFirstProbeThatExposes) {
   EXPECT_TRUE(ProbesExposing({}, 3).empty());
 }
 
+// A roll of a die of a thousand faces, 0 to 999.
+int Roll(std::mt19937& random) { return std::uniform_int_distribution<int>(0, 999)(random); }
+
+// A number mostly small, now and then at or near the ends of the range.
+std::int64_t RandomNumber(std::mt19937& random) {
+  static constexpr std::array<std::int64_t, 10> kFar = {kMin, kMin + 1, -1000, -1, 0, 1, 1000, kMax - 1, kMax, 7};
+  const int roll = Roll(random);
+  return roll < 300 ? kFar.at(static_cast<std::size_t>(roll % 10)) : std::int64_t{roll % 23 - 6};
+}
+
+// A random input: a rectangle and a point, half the time on, beside or
+// between its edges; now and then too few numbers, or a word after them.
+std::string RandomInput(std::mt19937& random) {
+  std::array<std::int64_t, 6> v{};
+  for (std::int64_t& number : v) number = RandomNumber(random);
+  if (Roll(random) < 500) {
+    v[4] = v[0] + (Roll(random) % 3 == 0 ? v[2] : 0) + Roll(random) % 3 - 1;
+    v[5] = v[1] + (Roll(random) % 3 == 0 ? v[3] : 0) + Roll(random) % 3 - 1;
+  }
+  std::ostringstream input;
+  const int shape = Roll(random);
+  const std::size_t numbers = shape < 40 ? static_cast<std::size_t>(shape % 6) : 6;
+  for (std::size_t k = 0; k < numbers; ++k) input << (k > 0 ? " " : "") << v.at(k);
+  if (shape >= 40 && shape < 60) input << " y";
+  return input.str();
+}
+
+// What a case of `input` expects after its =>: the reference's word, now and
+// then a word picked at random.
+std::string RandomExpected(std::mt19937& random, const std::string& input) {
+  static constexpr std::array<const char*, 11> kWords = {"INSIDE", "OUTSIDE", "TOP",         "BOTTOM",
+                                                         "LEFT",   "RIGHT",   "TOP-LEFT",    "TOP-RIGHT",
+                                                         "BOTTOM-LEFT", "BOTTOM-RIGHT", "ERROR"};
+  const std::string word = ReferenceWord(input);
+  if (Roll(random) < 50) return std::string(" ") + kWords.at(static_cast<std::size_t>(Roll(random) % 11));
+  return word.empty() ? "" : " " + word;
+}
+
 // A random case file: rectangles small and at the ends of the range, points
 // on, beside and far from their edges, refused inputs, and expected words
 // that are now and then wrong.
 std::string RandomCaseFile(std::mt19937& random, std::size_t count) {
-  static constexpr std::array<const char*, 11> kWords = {"INSIDE", "OUTSIDE", "TOP",         "BOTTOM",
-                                                         "LEFT",   "RIGHT",   "TOP-LEFT",    "TOP-RIGHT",
-                                                         "BOTTOM-LEFT", "BOTTOM-RIGHT", "ERROR"};
-  static constexpr std::array<std::int64_t, 10> kFar = {kMin, kMin + 1, -1000, -1, 0, 1, 1000, kMax - 1, kMax, 7};
-  std::uniform_int_distribution<int> pick(0, 999);
-  const auto value = [&] {
-    const int roll = pick(random);
-    return roll < 300 ? kFar.at(static_cast<std::size_t>(roll % 10)) : std::int64_t{roll % 23 - 6};
-  };
   std::ostringstream text;
   for (std::size_t i = 0; i < count; ++i) {
-    std::array<std::int64_t, 6> v = {value(), value(), value(), value(), value(), value()};
-    if (pick(random) < 500) {  // a point near the rectangle's edges
-      v[4] = v[0] + (pick(random) % 3 == 0 ? v[2] : 0) + pick(random) % 3 - 1;
-      v[5] = v[1] + (pick(random) % 3 == 0 ? v[3] : 0) + pick(random) % 3 - 1;
-    }
-    std::ostringstream input;
-    const int shape = pick(random);
-    const std::size_t numbers = shape < 40 ? static_cast<std::size_t>(shape % 6) : 6;
-    for (std::size_t k = 0; k < numbers; ++k) input << (k > 0 ? " " : "") << v.at(k);
-    if (shape >= 40 && shape < 60) input << " y";
-    const std::string word = ReferenceWord(input.str());
-    const bool wrong = pick(random) < 50;
-    text << "c" << i << ": " << input.str() << " =>"
-         << (wrong ? std::string(" ") + kWords.at(static_cast<std::size_t>(pick(random) % 11))
-                   : (word.empty() ? "" : " " + word))
-         << '\n';
+    const std::string input = RandomInput(random);
+    text << "c" << i << ": " << input << " =>" << RandomExpected(random, input) << '\n';
   }
   return text.str();
 }

@@ -141,35 +141,62 @@ Tree ReferenceCase(const Results& results, std::size_t index) {
   };
 }
 
-Tree ReferenceJson(const Results& results) {
-  const Score& score = results.score;
-  std::vector<int> exposed;
+Tree ReferenceImplementations(const Results& results) {
   Tree implementations = Tree::array();
   for (int impl = 1; impl < ImplCount; ++impl) {
-    const bool isExposed = results.verdicts[ImplIndex(impl)] == ImplVerdict::Exposed;
-    if (isExposed) exposed.push_back(impl);
     implementations.push_back({{"number", impl},
                                {"check", CheckName(impl)},
-                               {"exposed", isExposed},
-                               {"exposedBy", CasesExposing(score, impl)}});
+                               {"exposed", results.verdicts[ImplIndex(impl)] == ImplVerdict::Exposed},
+                               {"exposedBy", CasesExposing(results.score, impl)}});
   }
-  Tree cases = Tree::array();
-  Tree rows = Tree::array();
-  for (std::size_t i = 0; i < results.cases.size(); ++i) {
-    cases.push_back(ReferenceCase(results, i));
-    Tree marks = Tree::array();
-    for (std::size_t impl = 1; impl < ImplCount; ++impl) marks.push_back(score.cases[i].exposes[impl]);
-    rows.push_back(std::move(marks));
+  return implementations;
+}
+
+Tree ReferenceSummary(const Results& results) {
+  const Score& score = results.score;
+  std::vector<int> exposed;
+  for (int impl = 1; impl < ImplCount; ++impl) {
+    if (results.verdicts[ImplIndex(impl)] == ImplVerdict::Exposed) exposed.push_back(impl);
   }
+  return {{"line", SummaryLine(score)},
+          {"cases", score.cases.size()},
+          {"valid", ValidCount(score)},
+          {"wrong", score.wrongCount},
+          {"complete", score.notMadeCount == 0},
+          {"notMade", score.notMadeCount},
+          {"faulty", FaultyCount},
+          {"exposed", score.exposedCount},
+          {"exposedImplementations", exposed},
+          {"survivingImplementations", Surviving(score)}};
+}
+
+Tree ReferenceMatrix(const Results& results) {
   Tree faulty = Tree::array();
   for (int impl = 1; impl < ImplCount; ++impl) faulty.push_back(impl);
-  const Analysis& analysis = results.analysis;
+  Tree rows = Tree::array();
+  for (const CaseScore& row : results.score.cases) {
+    Tree marks = Tree::array();
+    for (std::size_t impl = 1; impl < ImplCount; ++impl) marks.push_back(row.exposes[impl]);
+    rows.push_back(std::move(marks));
+  }
+  return {{"implementations", std::move(faulty)}, {"rows", std::move(rows)}};
+}
+
+Tree ReferenceAnalyses(const Analysis& analysis) {
   Tree redundant = Tree::array();
   for (const RedundantCase& r : analysis.redundant) redundant.push_back({{"case", r.index}, {"within", r.within}});
   Tree only = Tree::array();
   for (const OnlyExposer& e : analysis.onlyExposers) {
     only.push_back({{"case", e.index}, {"implementations", e.implementations}});
   }
+  return {{"exposingNothing", analysis.exposingNothing},
+          {"redundant", std::move(redundant)},
+          {"onlyExposers", std::move(only)},
+          {"smallestSet", analysis.smallestSet},
+          {"sameCases", analysis.sameCases}};
+}
+
+Tree ReferenceRegions(const Results& results) {
   const auto numbers = [](ExposureMask mask) {
     Tree list = Tree::array();
     for (int impl = 1; impl < ImplCount; ++impl) {
@@ -185,30 +212,21 @@ Tree ReferenceJson(const Results& results) {
                        {"exposes", numbers(row.exposes)},
                        {"wouldExpose", numbers(row.wouldExpose)}});
   }
+  return regions;
+}
+
+Tree ReferenceJson(const Results& results) {
+  Tree cases = Tree::array();
+  for (std::size_t i = 0; i < results.cases.size(); ++i) cases.push_back(ReferenceCase(results, i));
   return {
       {"schemaVersion", 1},
       {"program", {{"name", "locate-score"}, {"version", LOCATE_SCORE_VERSION}}},
-      {"summary",
-       {{"line", SummaryLine(score)},
-        {"cases", score.cases.size()},
-        {"valid", ValidCount(score)},
-        {"wrong", score.wrongCount},
-        {"complete", score.notMadeCount == 0},
-        {"notMade", score.notMadeCount},
-        {"faulty", FaultyCount},
-        {"exposed", score.exposedCount},
-        {"exposedImplementations", exposed},
-        {"survivingImplementations", Surviving(score)}}},
-      {"implementations", std::move(implementations)},
+      {"summary", ReferenceSummary(results)},
+      {"implementations", ReferenceImplementations(results)},
       {"cases", std::move(cases)},
-      {"matrix", {{"implementations", std::move(faulty)}, {"rows", std::move(rows)}}},
-      {"analyses",
-       {{"exposingNothing", analysis.exposingNothing},
-        {"redundant", std::move(redundant)},
-        {"onlyExposers", std::move(only)},
-        {"smallestSet", analysis.smallestSet},
-        {"sameCases", analysis.sameCases}}},
-      {"regions", std::move(regions)},
+      {"matrix", ReferenceMatrix(results)},
+      {"analyses", ReferenceAnalyses(results.analysis)},
+      {"regions", ReferenceRegions(results)},
   };
 }
 

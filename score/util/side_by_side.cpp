@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -50,6 +51,22 @@ void RunBlocksSideBySide(std::size_t count, std::size_t size,
                          const std::function<void(std::size_t k, std::size_t first, std::size_t last)>& block) {
   RunSideBySide(BlockCount(count, size), Cores(),
                 [&](std::size_t k) { block(k, k * size, std::min(count, (k + 1) * size)); });
+}
+
+void WriteBlocksSideBySide(std::ostream& out, std::size_t count, std::size_t size, std::size_t most,
+                           const std::function<void(std::string& text, std::size_t first, std::size_t last)>& block) {
+  std::vector<std::string> texts(std::max<std::size_t>(1, std::min(Cores(), most)));
+  for (std::size_t round = 0; round < count; round += texts.size() * size) {
+    const std::size_t inRound = std::min(texts.size(), BlockCount(count - round, size));
+    RunSideBySide(inRound, inRound, [&](std::size_t k) {
+      const std::size_t first = round + k * size;
+      block(texts[k], first, std::min(count, first + size));
+    });
+    for (std::string& text : texts) {
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      text.clear();
+    }
+  }
 }
 
 }  // namespace locate_score

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <ostream>
+#include <string>
 
 namespace locate_score {
 
@@ -26,6 +28,13 @@ constexpr std::size_t BlockCount(std::size_t count, std::size_t size) { return (
 // count), on a thread a core; one block runs on this thread alone.
 void RunBlocksSideBySide(std::size_t count, std::size_t size,
                          const std::function<void(std::size_t k, std::size_t first, std::size_t last)>& block);
+
+// Writes to `out`, in order, the text `block(text, first, last)` adds for each
+// block of `size` items of [0, count). The blocks are made side by side, up to
+// `most` at a time and no more than a core each, so that the text held at once
+// stays within `most` blocks' whatever `count`.
+void WriteBlocksSideBySide(std::ostream& out, std::size_t count, std::size_t size, std::size_t most,
+                           const std::function<void(std::string& text, std::size_t first, std::size_t last)>& block);
 
 }  // namespace locate_score
 

@@ -66,6 +66,21 @@ std::optional<FileIdentity> IdentifyPath(const std::string& path);
 // The identity of open descriptor `fd`, or nothing when it is not open.
 std::optional<FileIdentity> IdentifyDescriptor(int fd);
 FileIdentity IdentityOf(const struct stat& status);
+
+// A file as its identity and its name in a message.
+struct SeenFile {
+  FileIdentity identity;
+  std::string shown;
+};
+
+// The case files a report could write over: not a terminal, say.
+std::vector<SeenFile> CaseFilesSeen(std::span<const std::string> caseFiles);
+// Where a report goes, or nothing when nowhere to check (a file that discards,
+// or one that cannot be found).
+std::optional<SeenFile> ReportSeen(const ReportFile& file);
+// Why `report` cannot go where it does: over a case file or an earlier report.
+Expected<void> CheckReportApart(const SeenFile& report, std::span<const SeenFile> cases,
+                                std::span<const SeenFile> earlier);
 Expected<void, int> WriteWhole(int fd, const std::function<void(std::ostream&)>& write);
 mode_t NewFileMode();
 
@@ -154,34 +169,13 @@ Unexpected<std::string> ReportFile::Failure(int error) const {
 }
 
 Expected<void> CheckReportsApart(std::span<const ReportFile> reports, std::span<const std::string> caseFiles) {
-  struct Seen {
-    FileIdentity identity;
-    std::string shown;
-  };
-  std::vector<Seen> cases;
-  for (const std::string& file : caseFiles) {
-    const std::optional<FileIdentity> identity = IdentifyPath(file);
-    if (identity && !identity->shared) cases.push_back({*identity, Quoted(file)});
-  }
-  std::vector<Seen> earlier;
+  const std::vector<SeenFile> cases = CaseFilesSeen(caseFiles);
+  std::vector<SeenFile> earlier;
   for (const ReportFile& file : reports) {
-    const std::optional<std::string>& path = file.path();
-    const std::optional<FileIdentity> identity =
-        path ? IdentifyPath(*path) : IdentifyDescriptor(STDOUT_FILENO);
-    if (!identity || identity->discards) continue;
-    const Seen report{*identity, path ? Quoted(*path) : "standard output"};
-    for (const Seen& caseFile : cases) {
-      if (caseFile.identity == report.identity) {
-        return Error("the report " + report.shown + " would write over the case file " + caseFile.shown);
-      }
-    }
-    for (const Seen& other : earlier) {
-      if (other.identity == report.identity) {
-        if (other.shown == report.shown) return Error("two reports to one file " + report.shown);
-        return Error("two reports to one file: " + other.shown + " and " + report.shown);
-      }
-    }
-    earlier.push_back(report);
+    const std::optional<SeenFile> report = ReportSeen(file);
+    if (!report) continue;
+    TRY(CheckReportApart(*report, cases, earlier));
+    earlier.push_back(*report);
   }
   return {};
 }
@@ -204,6 +198,37 @@ bool TerminationHeld::Interrupted() const {
   return std::ranges::any_of(kTerminationSignals, [&](int signal) {
     return sigismember(&pending, signal) == 1 && sigismember(&before_, signal) == 0;
   });
+}
+
+std::vector<SeenFile> CaseFilesSeen(std::span<const std::string> caseFiles) {
+  std::vector<SeenFile> cases;
+  for (const std::string& file : caseFiles) {
+    const std::optional<FileIdentity> identity = IdentifyPath(file);
+    if (identity && !identity->shared) cases.push_back({*identity, Quoted(file)});
+  }
+  return cases;
+}
+
+std::optional<SeenFile> ReportSeen(const ReportFile& file) {
+  const std::optional<std::string>& path = file.path();
+  const std::optional<FileIdentity> identity = path ? IdentifyPath(*path) : IdentifyDescriptor(STDOUT_FILENO);
+  if (!identity || identity->discards) return std::nullopt;
+  return SeenFile{*identity, path ? Quoted(*path) : "standard output"};
+}
+
+Expected<void> CheckReportApart(const SeenFile& report, std::span<const SeenFile> cases,
+                                std::span<const SeenFile> earlier) {
+  for (const SeenFile& caseFile : cases) {
+    if (caseFile.identity == report.identity) {
+      return Error("the report " + report.shown + " would write over the case file " + caseFile.shown);
+    }
+  }
+  for (const SeenFile& other : earlier) {
+    if (other.identity != report.identity) continue;
+    if (other.shown == report.shown) return Error("two reports to one file " + report.shown);
+    return Error("two reports to one file: " + other.shown + " and " + report.shown);
+  }
+  return {};
 }
 
 std::optional<FileIdentity> IdentifyPath(const std::string& path) {

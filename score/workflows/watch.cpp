@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -95,6 +96,10 @@ Folders Wanted(std::span<const std::string> files);
 LookedUp LookUp(int inotify, Folders& folders, std::span<const std::string> files);
 Wake WaitForWake(int inotify, Folders& folders, std::span<const std::string> files, const KeysMode& keys,
                  std::ostream& err, std::string& problem);
+int Poll(std::array<pollfd, 2>& waits, int waitMs, const KeysMode& keys);
+bool LookAgain(int inotify, Folders& folders, std::span<const std::string> files, std::ostream& err,
+               std::string& problem);
+std::optional<Wake> TakeKey();
 bool TakeEvents(int inotify, const Folders& folders, bool& folderEvent);
 ExitStatus Play(std::ostream& out, const std::function<WatchRound()>& round, std::size_t fileCount);
 
@@ -274,30 +279,45 @@ Wake WaitForWake(int inotify, Folders& folders, std::span<const std::string> fil
   bool saved = false;
   for (;;) {
     std::array<pollfd, 2> waits = {{{STDIN_FILENO, POLLIN, 0}, {inotify, POLLIN, 0}}};
-    const int waitMs = saved ? kQuietMs : kLookAgainMs;
-    const timespec wait{waitMs / 1000, static_cast<long>(waitMs % 1000) * 1'000'000};
-    const int ready = ppoll(waits.data(), waits.size(), &wait, &keys.WaitMask());
+    const int ready = Poll(waits, saved ? kQuietMs : kLookAgainMs, keys);
     if (ready < 0 && errno != EINTR) return Wake::Quit;
     if (gResumed != 0) return Wake::Enter;
     if (ready == 0 && saved) return Wake::Saved;
     bool folderEvent = false;
     if (ready > 0 && (waits[1].revents & POLLIN) != 0) saved = TakeEvents(inotify, folders, folderEvent) || saved;
-    if (ready == 0 || folderEvent) {
-      const LookedUp looked = LookUp(inotify, folders, files);
-      saved = saved || looked.changed;
-      if (looked.problem != problem) {
-        problem = looked.problem;
-        if (!problem.empty()) err << "locate-score: --watch: " << problem << '\n' << std::flush;
-      }
-    }
+    if (ready == 0 || folderEvent) saved = LookAgain(inotify, folders, files, err, problem) || saved;
     if (ready <= 0 || waits[0].revents == 0) continue;
-    char key = 0;
-    if (read(STDIN_FILENO, &key, 1) != 1) return Wake::Quit;
-    if (key == 'q' || key == 'Q' || key == '\x03' || key == '\x04') return Wake::Quit;
-    if (key == '\n' || key == '\r') return Wake::Enter;
-    // Ctrl-Z stops the job, as the terminal would have.
-    if (key == '\x1a') static_cast<void>(kill(0, SIGTSTP));
+    if (const std::optional<Wake> wake = TakeKey()) return *wake;
   }
+}
+
+// Waits up to `waitMs` for `waits`, with the keys' signal mask; ppoll's count.
+int Poll(std::array<pollfd, 2>& waits, int waitMs, const KeysMode& keys) {
+  const timespec wait{waitMs / 1000, static_cast<long>(waitMs % 1000) * 1'000'000};
+  return ppoll(waits.data(), waits.size(), &wait, &keys.WaitMask());
+}
+
+// Looks the folders up again; true when one is watched anew. A new problem
+// is said, and kept in `problem`.
+bool LookAgain(int inotify, Folders& folders, std::span<const std::string> files, std::ostream& err,
+               std::string& problem) {
+  const LookedUp looked = LookUp(inotify, folders, files);
+  if (looked.problem != problem) {
+    problem = looked.problem;
+    if (!problem.empty()) err << "locate-score: --watch: " << problem << '\n' << std::flush;
+  }
+  return looked.changed;
+}
+
+// Reads a key: what it wakes for, or nothing for a key that does not wake.
+std::optional<Wake> TakeKey() {
+  char key = 0;
+  if (read(STDIN_FILENO, &key, 1) != 1) return Wake::Quit;
+  if (key == 'q' || key == 'Q' || key == '\x03' || key == '\x04') return Wake::Quit;
+  if (key == '\n' || key == '\r') return Wake::Enter;
+  // Ctrl-Z stops the job, as the terminal would have.
+  if (key == '\x1a') static_cast<void>(kill(0, SIGTSTP));
+  return std::nullopt;
 }
 
 // Reads the waiting events; true when one names a watched file.
