@@ -41,13 +41,13 @@ struct Plan {
   std::vector<ReportRequest> reports;  // at least one once the command line is read
   bool verbose = false;
   bool each = false;           // score each file on its own, a row a file
-  std::optional<Shard> shard;  // score only this part and write its JSON
+  std::optional<Shard> shard;  // score only this part and write it, for merge
   bool watch = false;          // score again whenever a file is saved
   bool shareRuns = true;       // with a program, a run of an input serves every case with it
   bool probes = false;         // run the probes whatever the reports show, as suggest needs
 };
 
-// Makes every report one the run writes: with --shard the part's JSON (a
+// Makes every report one the run writes: with --shard the part itself (a
 // --format other than json is refused), with `each` (--each, or parts of an
 // --each run) a format with a row a file, else a format of one run. Nothing,
 // or what is wrong.
