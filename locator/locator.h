@@ -3,6 +3,7 @@
 #ifndef LOCATOR_LOCATOR_H
 #define LOCATOR_LOCATOR_H
 
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -38,6 +39,14 @@ enum class Position {
   Top,
   Bottom,
   Error,
+};
+
+// Every position, in the order of the enumeration: the order the position
+// words are listed in.
+inline constexpr std::array kPositions = {
+    Position::Outside,    Position::Inside,      Position::TopLeft, Position::TopRight,
+    Position::BottomLeft, Position::BottomRight, Position::Left,    Position::Right,
+    Position::Top,        Position::Bottom,      Position::Error,
 };
 
 // Reads the six values with formatted int extraction, attempting all six

@@ -1,8 +1,11 @@
 // locate-score: which of locate-point's faulty implementations a file of test
 // cases exposes.
 //
-// Usage: locate-score [--program PATH] [-j N] [--timeout-ms MS] [--min-exposed K] [-v]
-//                     [--format FORMAT [-o FILE]]... FILE...
+// Usage: locate-score [OPTION]... FILE...
+//        locate-score merge [OPTION]... PART...
+//        locate-score suggest [OPTION]... [FILE]...
+// The options are those of `locate-score --help`, read from one table in
+// cli/options.cpp.
 #include <unistd.h>
 
 #include <cerrno>

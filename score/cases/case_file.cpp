@@ -2,17 +2,14 @@
 #include "score/cases/case_file.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cerrno>
 #include <cstddef>
-#include <cstdint>
 #include <istream>
 #include <iterator>
 #include <limits>
@@ -30,38 +27,22 @@
 #include "score/util/descriptor.h"
 #include "score/util/expected.h"
 #include "score/util/hex.h"
+#include "score/util/large_pages.h"
 #include "score/util/side_by_side.h"
 #include "score/util/utf8.h"
 
 namespace locate_score {
 
+using locate_point::kPositions;
 using locate_point::Position;
 using locate_point::PositionWord;
 
 namespace {
 
-constexpr std::array kPositions = {
-    Position::Outside,    Position::Inside,      Position::TopLeft, Position::TopRight,
-    Position::BottomLeft, Position::BottomRight, Position::Left,    Position::Right,
-    Position::Top,        Position::Bottom,      Position::Error,
-};
-
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view LineContent(std::string_view line);
 void ParseLines(std::string_view text, const std::string& file, std::size_t firstLine, CaseFile& result);
-
-// Asks the kernel to back the room of `cases` with large pages where it can:
-// a long list of cases is otherwise written a page fault every 30 cases.
-void AskForLargePages(std::vector<TestCase>& cases) {
-  constexpr std::uintptr_t kLargePage = std::uintptr_t{1} << 21;
-  char* const room = static_cast<char*>(static_cast<void*>(cases.data()));
-  const auto start = std::bit_cast<std::uintptr_t>(room);
-  const std::uintptr_t end = start + cases.capacity() * sizeof(TestCase);
-  const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
-  const std::uintptr_t last = end & ~(kLargePage - 1);
-  if (last > first) madvise(room + (first - start), last - first, MADV_HUGEPAGE);
-}
 
 // The line ends in `text`.
 std::size_t LineEnds(std::string_view text) {
@@ -93,7 +74,7 @@ Expected<LineCase> ReadLineCase(std::string_view content, std::size_t number, Li
 TestCase CaseOf(const LineCase& read, const std::string& file, std::size_t number);
 void AddRepeatedNames(CaseFile& all);
 std::size_t Utf8Length(std::string_view bytes);
-std::string ByteEscape(unsigned char byte);
+std::string ByteEscape(char byte);
 
 // A case file's text, cut before a line over kMaxLineBytes.
 struct ReadText {
@@ -151,7 +132,8 @@ CaseFile ParseCases(std::string_view text, const std::string& file) {
     ParseLines(text, file, 1, parts[0]);
     return std::move(parts[0]);
   }
-  AskForLargePages(parts[0].cases);
+  // A long list of cases is otherwise written a page fault every 30 cases.
+  AskForLargePages(RoomOf(parts[0].cases));
   RunSideBySide(pieces.size(), pieces.size(),
                 [&](std::size_t k) { ParseLines(pieces[k].text, file, pieces[k].firstLine, parts[k]); });
   // Each piece's memory is given back as soon as its cases are taken.
@@ -227,6 +209,12 @@ WindowRead ReadCaseWindow(std::span<const std::string> paths, std::istream& in,
   return read;
 }
 
+std::string EscapeList() {
+  std::string list;
+  for (const LetterEscape escape : kLetterEscapes) list.append({'\\', escape.letter, ' '});
+  return list + "\\xHH";
+}
+
 std::string Quoted(std::string_view text) {
   std::string quoted(1, '\'');
   quoted.append(EscapeInput(text)).push_back('\'');
@@ -256,7 +244,7 @@ std::string EscapeInput(std::string_view bytes) {
     } else if (length == 1) {
       text += byte == '\\' ? "\\\\" : std::string(1, bytes[i]);
     } else {
-      text += ByteEscape(byte);
+      text += ByteEscape(bytes[i]);
     }
   }
   return text;
@@ -342,23 +330,17 @@ std::size_t Utf8Length(std::string_view bytes) {
 }
 
 // "\n" and the like for the bytes with a letter, "\xHH" for the others.
-std::string ByteEscape(unsigned char byte) {
-  switch (byte) {
-    case '\n': return "\\n";
-    case '\t': return "\\t";
-    case '\r': return "\\r";
-    case '\v': return "\\v";
-    case '\f': return "\\f";
-    default: break;
-  }
-  return "\\x" + Hex(std::string(1, static_cast<char>(byte)), HexLetters::Upper);
+std::string ByteEscape(char byte) {
+  const auto* const escape = std::ranges::find(kLetterEscapes, byte, &LetterEscape::byte);
+  if (escape != kLetterEscapes.end()) return {'\\', escape->letter};
+  return HexEscape(byte, HexLetters::Upper);
 }
 
-std::optional<int> HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return std::nullopt;
+// The byte the escape of a letter stands for, or nothing.
+std::optional<char> LetterEscaped(char letter) {
+  const auto* const escape = std::ranges::find(kLetterEscapes, letter, &LetterEscape::letter);
+  if (escape == kLetterEscapes.end()) return std::nullopt;
+  return escape->byte;
 }
 
 // The bytes an input names once its escapes are decoded, `text` itself
@@ -372,27 +354,18 @@ Expected<std::string_view> DecodeEscapes(std::string_view text, std::string& byt
       continue;
     }
     if (++i == text.size()) return Error(R"('\' ends the input)");
-    switch (text[i]) {
-      case 'n': bytes += '\n'; break;
-      case 't': bytes += '\t'; break;
-      case 'r': bytes += '\r'; break;
-      case 'v': bytes += '\v'; break;
-      case 'f': bytes += '\f'; break;
-      case 's': bytes += ' '; break;
-      case '\\': bytes += '\\'; break;
-      case 'x': {
-        const std::optional<int> high = i + 1 < text.size() ? HexDigit(text[i + 1]) : std::nullopt;
-        const std::optional<int> low = i + 2 < text.size() ? HexDigit(text[i + 2]) : std::nullopt;
-        if (!high || !low) return Error(R"('\x' needs two hex digits)");
-        bytes += static_cast<char>(*high * 16 + *low);
-        i += 2;
-        break;
-      }
-      default: {
-        std::string error = R"(unknown escape '\)";
-        error += text[i];
-        return Error(error + R"(' (known: \n \t \r \v \f \s \\ \xHH))");
-      }
+    if (const std::optional<char> byte = LetterEscaped(text[i])) {
+      bytes += *byte;
+    } else if (text[i] == 'x') {
+      const std::optional<int> high = i + 1 < text.size() ? HexDigit(text[i + 1]) : std::nullopt;
+      const std::optional<int> low = i + 2 < text.size() ? HexDigit(text[i + 2]) : std::nullopt;
+      if (!high || !low) return Error(R"('\x' needs two hex digits)");
+      bytes += static_cast<char>(*high * 16 + *low);
+      i += 2;
+    } else {
+      std::string error = R"(unknown escape '\)";
+      error += text[i];
+      return Error(error + "' (known: " + EscapeList() + ")");
     }
   }
   return std::string_view(bytes);
@@ -499,9 +472,9 @@ void CutToWindow(WindowRead& read, const std::function<CaseWindow(std::size_t to
 // The case on a line's `content`, which is neither blank nor a comment.
 Expected<TestCase> ParseLine(std::string_view content, const std::string& file, std::size_t number) {
   LineScratch scratch;
-  const Expected<LineCase> read = ReadLineCase(content, number, scratch);
-  if (!read) return Error(read.error());
-  return CaseOf(*read, file, number);
+  LineCase read;
+  TRY_ASSIGN(read, ReadLineCase(content, number, scratch));
+  return CaseOf(read, file, number);
 }
 
 // The case of `file` at line `number` that `read` gives, its bytes its own.
@@ -536,9 +509,7 @@ Expected<LineCase> ReadLineCase(std::string_view content, std::size_t number, Li
     what.append(EscapeInput(read.expected)).append("' is not a position word (");
     return Error(what.append(PositionWordList()).append(") nor empty"));
   }
-  const Expected<std::string_view> input = DecodeEscapes(Trim(rest.substr(0, arrow)), scratch.input);
-  if (!input) return Error(input.error());
-  read.input = *input;
+  TRY_ASSIGN(read.input, DecodeEscapes(Trim(rest.substr(0, arrow)), scratch.input));
   return read;
 }
 

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <iosfwd>
@@ -86,6 +87,20 @@ struct WindowRead {
 // "a FIFO, not a regular file" and the like, for a file of `mode` (as stat
 // gives it) that is not a regular file.
 [[nodiscard]] std::string NotRegularWords(mode_t mode);
+
+// The escapes of an input that are a letter after a backslash, and the byte
+// each stands for, in the order the help and the messages list them; "\x"
+// and two hex digits stand for any byte.
+struct LetterEscape {
+  char letter;
+  char byte;
+};
+inline constexpr std::array<LetterEscape, 7> kLetterEscapes = {{
+    {'n', '\n'}, {'t', '\t'}, {'r', '\r'}, {'v', '\v'}, {'f', '\f'}, {'s', ' '}, {'\\', '\\'},
+}};
+
+// Every escape of an input, as the help lists them: "\n \t \r \v \f \s \\ \xHH".
+[[nodiscard]] std::string EscapeList();
 
 // The bytes of an input as a case file writes them, so that the line
 // "NAME: " + EscapeInput(bytes) + " => WORD" reads back as `bytes`: a

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "score/cases/case_file.h"
+#include "score/util/limits.h"
 #include "score/util/side_by_side.h"
 
 namespace locate_score {
@@ -43,11 +44,8 @@ struct OptionRow {
   bool forSuggest = false;     // suggest takes it too
 };
 
-// What merge and suggest take, as their refusals of any other option name it.
-constexpr std::string_view kMergeOptions = "--format, -o, -v and --min-exposed";
-constexpr std::string_view kSuggestOptions = "--program, -j, --timeout-ms and --no-share-runs";
-
-// Every option, in the order the usage text lists them.
+// Every option, in the order the usage text lists them: the options merge
+// takes in the order its refusals name them.
 std::vector<OptionRow> OptionTable() {
   return {
       {"program", kProgram, "PATH",
@@ -61,21 +59,21 @@ std::vector<OptionRow> OptionTable() {
        "kill a process run after MS milliseconds (default: " +
            std::to_string(kDefaultTimeout.count()) + ")",
        false, true},
-      {"min-exposed", kMinExposed, "K",
-       "succeed once K of the " + std::to_string(FaultyCount) + " are exposed (default: " +
-           std::to_string(FaultyCount) + ")",
-       true},
       {"format", kFormat, "FORMAT", "add a report in FORMAT, one of the formats below", true},
       {"output", kOutput, "FILE",
        "write the report of the latest --format to FILE\n"
        "(before any --format: the text report); - is\nstandard output",
        true},
       {"verbose", kVerbose, "", "add the analyses to the text report", true},
+      {"min-exposed", kMinExposed, "K",
+       "succeed once K of the " + std::to_string(FaultyCount) + " are exposed (default: " +
+           std::to_string(FaultyCount) + ")",
+       true},
       {"each", kEach, "",
        "score each FILE (a folder: each file in it, and each\nfolder in it as one) on its own and write a row a\nfile (formats text, csv and json)"},
       {"shard", kShard, "K/N",
-       "score only the K-th of N parts of the cases (with\n--each, of the FILEs) and write the JSON report\n"
-       "of that part, for `locate-score merge`"},
+       "score only the K-th of N parts of the cases (with\n--each, of the FILEs) and write that part, for\n"
+       "`locate-score merge`"},
       {"no-share-runs", kNoShareRuns, "",
        "with --program, run every case, even one whose input\nan earlier case gave (default: each distinct input\nonce, its runs given to every case with it)",
        false, true},
@@ -94,26 +92,33 @@ reference implementation 0 and on its faulty implementations 1 to 13, and
 reports which faults the cases expose and which cases are themselves wrong.
 
 A case is one line, [NAME:] INPUT => EXPECTED, where INPUT is standard input
-(\n \t \r \v \f \\ \s \xHH stand for bytes) and EXPECTED a position word or
+)";
+
+// Around the list of escapes, which the case files' table gives.
+constexpr std::string_view kEscapesBefore = "(";
+constexpr std::string_view kEscapesAfter = R"( stand for bytes) and EXPECTED a position word or
 nothing; blank lines and lines starting with # are skipped.
 
 Options:
 )";
 
-constexpr std::string_view kUsageTail = R"(
+constexpr std::string_view kReportsParagraph = R"(
 Each --format adds a report of the same run; a --format with no -o after it
 (before the next --format) goes to standard output, and only one report may.
+)";
 
-merge reads the JSON reports of the parts of one run written with --shard
-and writes any report of the whole run; it takes --format, -o, -v and
---min-exposed, and refuses the options of the runs.
+// The paragraphs of merge and suggest, around the options each takes.
+constexpr std::string_view kMergeBefore =
+    "merge reads all the parts of one run, written with --shard, in any order, and writes any report of "
+    "the whole run as the single run would; it takes ";
+constexpr std::string_view kMergeAfter = ", and refuses the options of the runs.";
+constexpr std::string_view kSuggestBefore =
+    "suggest scores the FILEs (none: an empty suite), runs probe inputs of every region of the input "
+    "space, and writes on standard output a case file of the fewest cases that, added to the FILEs, "
+    "expose every implementation some probe exposes; it takes ";
+constexpr std::string_view kSuggestAfter = ", and says on standard error what stays unexposed.";
 
-suggest scores the FILEs (none: an empty suite), runs probe inputs of every
-region of the input space, and writes on standard output a case file of the
-fewest cases that, added to the FILEs, expose every implementation some probe
-exposes; it takes --program, -j, --timeout-ms and --no-share-runs, and says
-on standard error what stays unexposed.
-
+constexpr std::string_view kExitStatusParagraph = R"(
 Exit status: 0 no case wrong and at least K exposed; 2 fewer exposed, or no
 case at all; 3 a case is wrong; 4 a run could not be made, even when tried
 again, so the score is incomplete (wins over 2 and 3); 1 a usage or case-file
@@ -123,10 +128,18 @@ that cannot be read is 1). suggest: 0 when the cases are written, 4 when a
 run could not be made, 1 as above.
 )";
 
-// The column where an option's help starts in the usage text.
+// The column where an option's help starts in the usage text, and the
+// width its paragraphs are filled to.
 constexpr std::size_t kHelpColumn = 23;
+constexpr std::size_t kTextWidth = 77;
 
 bool HasShortName(OptionId id) { return id < kProgram; }
+const OptionRow* FindRow(const std::vector<OptionRow>& table, int id);
+std::string OptionsWith(const std::vector<OptionRow>& table, bool OptionRow::*takes);
+std::string OptionLines(const std::vector<OptionRow>& table);
+std::string FormatLines();
+std::string Filled(std::string_view text);
+Expected<void> CheckTaken(const std::vector<OptionRow>& table, int id, Command command);
 std::string Spelling(const OptionRow& row);
 std::size_t EditDistance(std::string_view a, std::string_view b);
 Expected<void> Apply(Options& options, OptionId id, std::string_view value);
@@ -171,33 +184,94 @@ Expected<Options> ParseOptions(std::span<const char* const> args, Command comman
     const std::string_view arg = argv[static_cast<std::size_t>(optind - 1)];
     if (id == 1) {
       options.plan.files.emplace_back(optarg);
-    } else if (id == '?') {
-      return Error(Refused(table, arg, optopt));
-    } else if (id == ':') {
-      return Error(NeedsValue(table, arg, optopt));
-    } else if (const auto row = std::find_if(table.begin(), table.end(), [&](const OptionRow& r) { return r.id == id; });
-               command == Command::Merge && row != table.end() && !row->forMerge) {
-      return Error("merge takes " + std::string(kMergeOptions) + ", not " + Spelling(*row) +
-                   "; the parts hold the rest");
-    } else if (command == Command::Suggest && row != table.end() && !row->forSuggest) {
-      return Error("suggest takes " + std::string(kSuggestOptions) + ", not " + Spelling(*row) +
-                   "; it writes cases, not a report");
-    } else if (const Expected<void> applied =
-                   Apply(options, static_cast<OptionId>(id), optarg != nullptr ? optarg : "");
-               !applied) {
-      return Error(applied.error());
+      continue;
     }
+    if (id == '?') return Error(Refused(table, arg, optopt));
+    if (id == ':') return Error(NeedsValue(table, arg, optopt));
+    TRY(CheckTaken(table, id, command));
+    TRY(Apply(options, static_cast<OptionId>(id), optarg != nullptr ? optarg : ""));
   }
   for (auto i = static_cast<std::size_t>(optind); i < words.size(); ++i) {
     options.plan.files.push_back(words[i]);
   }
-  if (const Expected<void> checked = CheckReports(options); !checked) return Error(checked.error());
+  TRY(CheckReports(options));
   return options;
 }
 
 std::string UsageText() {
+  const std::vector<OptionRow> table = OptionTable();
   std::string usage(kUsageHead);
-  for (const OptionRow& row : OptionTable()) {
+  usage.append(kEscapesBefore).append(EscapeList()).append(kEscapesAfter);
+  usage += OptionLines(table) + FormatLines() + std::string(kReportsParagraph) + '\n';
+  usage += Filled(std::string(kMergeBefore) + OptionsWith(table, &OptionRow::forMerge) + std::string(kMergeAfter));
+  usage += '\n' + Filled(std::string(kSuggestBefore) + OptionsWith(table, &OptionRow::forSuggest) +
+                         std::string(kSuggestAfter));
+  return usage + std::string(kExitStatusParagraph);
+}
+
+namespace {
+
+// The row of the option getopt_long gives as `id`, or null for none.
+const OptionRow* FindRow(const std::vector<OptionRow>& table, int id) {
+  const auto row = std::ranges::find(table, id, [](const OptionRow& r) { return static_cast<int>(r.id); });
+  return row == table.end() ? nullptr : &*row;
+}
+
+// The options of the rows that `takes`, help and version aside (every command
+// takes them), as a sentence names them: "--format, -o, -v and --min-exposed".
+std::string OptionsWith(const std::vector<OptionRow>& table, bool OptionRow::*takes) {
+  std::vector<std::string> names;
+  for (const OptionRow& row : table) {
+    if (row.*takes && row.id != kHelp && row.id != kVersion) names.push_back(Spelling(row));
+  }
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) list += i + 1 == names.size() ? " and " : ", ";
+    list += names[i];
+  }
+  return list;
+}
+
+// Nothing when `command` takes the option of `id`; else the refusal, which
+// names what it takes.
+Expected<void> CheckTaken(const std::vector<OptionRow>& table, int id, Command command) {
+  const OptionRow* row = FindRow(table, id);
+  if (row == nullptr) return {};
+  if (command == Command::Merge && !row->forMerge) {
+    return Error("merge takes " + OptionsWith(table, &OptionRow::forMerge) + ", not " + Spelling(*row) +
+                 "; the parts hold the rest");
+  }
+  if (command == Command::Suggest && !row->forSuggest) {
+    return Error("suggest takes " + OptionsWith(table, &OptionRow::forSuggest) + ", not " + Spelling(*row) +
+                 "; it writes cases, not a report");
+  }
+  return {};
+}
+
+// `text` in lines of at most kTextWidth columns, broken between words, each
+// line ended.
+std::string Filled(std::string_view text) {
+  std::string filled;
+  std::size_t lineStart = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find(' ', start), text.size());
+    const std::string_view word = text.substr(start, end - start);
+    if (filled.size() > lineStart && filled.size() - lineStart + 1 + word.size() > kTextWidth) {
+      filled += '\n';
+      lineStart = filled.size();
+    } else if (filled.size() > lineStart) {
+      filled += ' ';
+    }
+    filled += word;
+    start = end + 1;
+  }
+  return filled + '\n';
+}
+
+// The options, each with its help beside it.
+std::string OptionLines(const std::vector<OptionRow>& table) {
+  std::string usage;
+  for (const OptionRow& row : table) {
     std::string left = HasShortName(row.id) ? std::string("  -") + static_cast<char>(row.id) + ", "
                                             : std::string(6, ' ');
     left.append("--").append(row.name);
@@ -210,22 +284,23 @@ std::string UsageText() {
       start = end + 1;
     }
   }
+  return usage;
+}
+
+// The formats, each with what it is for.
+std::string FormatLines() {
   std::size_t nameWidth = 0;
   for (const ReportFormat& format : kReportFormats) nameWidth = std::max(nameWidth, format.name.size());
-  usage += "\nFormats:\n";
+  std::string usage = "\nFormats:\n";
   for (const ReportFormat& format : kReportFormats) {
     std::string name(format.name);
     name.resize(nameWidth + 2, ' ');
     usage += "  " + name + std::string(format.purpose) + '\n';
   }
-  return usage + std::string(kUsageTail);
+  return usage;
 }
 
-namespace {
-
 // Takes one option and its value; nothing, or what is wrong with the value.
-// The bounds catch slips, not choices: 4096 jobs is beyond any machine's
-// cores, 86400000 ms is a day.
 Expected<void> Apply(Options& options, OptionId id, std::string_view value) {
   switch (id) {
     case kHelp: options.help = true; return {};
@@ -237,7 +312,8 @@ Expected<void> Apply(Options& options, OptionId id, std::string_view value) {
     case kShard: {
       options.plan.shard = ParseShard(value);
       if (!options.plan.shard) {
-        return Error("--shard takes K/N, part K of N from 1 to 4096, not " + Quoted(value));
+        return Error("--shard takes K/N, part K of N from 1 to " + std::to_string(kMaxParts) + ", not " +
+                     Quoted(value));
       }
       return {};
     }
@@ -258,22 +334,28 @@ Expected<void> Apply(Options& options, OptionId id, std::string_view value) {
     }
     case kOutput: return AddOutput(options, value);
     case kJobs: {
-      const auto jobs = ParseNumber(value, 1, 4096);
-      if (!jobs) return Error("-j takes a number of jobs from 1 to 4096, not " + Quoted(value));
+      const auto jobs = ParseNumber(value, 1, kMaxJobs);
+      if (!jobs) {
+        return Error("-j takes a number of jobs from 1 to " + std::to_string(kMaxJobs) + ", not " + Quoted(value));
+      }
       options.plan.jobs = static_cast<unsigned>(*jobs);
       return {};
     }
     case kTimeout: {
-      const auto ms = ParseNumber(value, 1, 86'400'000);
+      const auto ms = ParseNumber(value, 1, kMaxTimeoutMs);
       if (!ms) {
-        return Error("--timeout-ms takes milliseconds from 1 to 86400000, not " + Quoted(value));
+        return Error("--timeout-ms takes milliseconds from 1 to " + std::to_string(kMaxTimeoutMs) + ", not " +
+                     Quoted(value));
       }
       options.plan.timeout = std::chrono::milliseconds(*ms);
       return {};
     }
     case kMinExposed: {
       const auto k = ParseNumber(value, 0, FaultyCount);
-      if (!k) return Error("--min-exposed takes a number from 0 to 13, not " + Quoted(value));
+      if (!k) {
+        return Error("--min-exposed takes a number from 0 to " + std::to_string(FaultyCount) + ", not " +
+                     Quoted(value));
+      }
       options.plan.minExposed = static_cast<int>(*k);
       return {};
     }
@@ -313,8 +395,8 @@ Expected<void> CheckReports(Options& options) {
 // in `arg` given a value it does not take (`option` is then its id), or a long
 // option that is unknown or ambiguous (`option` 0).
 std::string Refused(const std::vector<OptionRow>& table, std::string_view arg, int option) {
-  const auto row = std::find_if(table.begin(), table.end(), [&](const OptionRow& r) { return r.id == option; });
-  if (row != table.end() && arg.starts_with("--")) return "option '--" + std::string(row->name) + "' takes no value";
+  const OptionRow* row = FindRow(table, option);
+  if (row != nullptr && arg.starts_with("--")) return "option '--" + std::string(row->name) + "' takes no value";
   if (option != 0) return "unknown option " + Quoted("-" + std::string(1, static_cast<char>(option)));
   const std::string_view name = arg.substr(2, arg.find('=') - 2);
   std::string matches;
@@ -366,7 +448,7 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
 // The option `arg` names, long as typed or short, in the message that its
 // value is missing.
 std::string NeedsValue(const std::vector<OptionRow>& table, std::string_view arg, int option) {
-  const auto row = std::find_if(table.begin(), table.end(), [&](const OptionRow& r) { return r.id == option; });
+  const OptionRow* row = FindRow(table, option);
   const bool typedLong = arg.starts_with("--") || !HasShortName(row->id);
   const std::string name = typedLong ? "--" + std::string(row->name)
                                      : std::string("-") + static_cast<char>(row->id);
@@ -383,11 +465,11 @@ std::optional<long long> ParseNumber(std::string_view text, long long low, long 
   return number;
 }
 
-// "K/N" with 1 <= K <= N <= 4096, or nothing.
+// "K/N" with 1 <= K <= N <= kMaxParts, or nothing.
 std::optional<Shard> ParseShard(std::string_view text) {
   const std::size_t slash = text.find('/');
   if (slash == std::string_view::npos) return std::nullopt;
-  const auto count = ParseNumber(text.substr(slash + 1), 1, 4096);
+  const auto count = ParseNumber(text.substr(slash + 1), 1, kMaxParts);
   const auto part = count ? ParseNumber(text.substr(0, slash), 1, *count) : std::nullopt;
   if (!part) return std::nullopt;
   return Shard{static_cast<unsigned>(*part), static_cast<unsigned>(*count)};

@@ -2,10 +2,7 @@
 // first, then their lines read side by side into one run.
 #include "score/parts/merge.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +13,7 @@
 #include "score/parts/part_checks.h"
 #include "score/parts/part_reader.h"
 #include "score/scoring/scoring.h"
+#include "score/util/large_pages.h"
 #include "score/util/side_by_side.h"
 
 namespace locate_score {
@@ -34,8 +32,6 @@ Expected<std::vector<Part>> ReadHeads(std::span<const std::string> paths, std::s
 Expected<void> CheckParts(std::vector<Part>& parts);
 RunRoom MakeRoom(std::span<const Part> parts, std::size_t threads);
 Expected<void> ReadBodies(std::span<Part> parts, RunRoom& room, std::size_t threads);
-template <typename T>
-void AskForLargePages(std::vector<T>& values, std::size_t threads);
 std::string PartsFingerprint(std::span<const Part> parts);
 MergedRun Assemble(std::span<Part> parts, RunRoom room, int minExposed);
 
@@ -88,8 +84,9 @@ RunRoom MakeRoom(std::span<const Part> parts, std::size_t threads) {
   if (!room.placed) return room;
   room.cases.reserve(first.items);
   room.runs.reserve(first.items);
-  AskForLargePages(room.cases, threads);
-  AskForLargePages(room.runs, threads);
+  // A million cases are otherwise made one page fault after another.
+  MakeLargePagesSideBySide(RoomOf(room.cases), threads);
+  MakeLargePagesSideBySide(RoomOf(room.runs), threads);
   room.cases.resize(first.items);
   room.runs.resize(first.items);
   return room;
@@ -111,29 +108,6 @@ Expected<void> ReadBodies(std::span<Part> parts, RunRoom& room, std::size_t thre
   });
   for (std::optional<Expected<void>>& done : read) TRY(std::move(*done));
   return {};
-}
-
-// Asks the kernel to back the room of `values` with large pages where it
-// can, and to make its pages on `threads` threads side by side: a million
-// cases are otherwise made one page fault after another.
-template <typename T>
-void AskForLargePages(std::vector<T>& values, std::size_t threads) {
-  constexpr std::uintptr_t kLargePage = std::uintptr_t{1} << 21U;
-  char* const room = static_cast<char*>(static_cast<void*>(values.data()));
-  const auto start = std::bit_cast<std::uintptr_t>(room);
-  const std::uintptr_t end = start + values.capacity() * sizeof(T);
-  const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
-  const std::uintptr_t last = end & ~(kLargePage - 1);
-  if (last <= first) return;
-  madvise(room + (first - start), last - first, MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
-  const std::uintptr_t pages = (last - first) / kLargePage;
-  RunSideBySide(threads, threads, [&](std::size_t turn) {
-    const std::uintptr_t from = pages * turn / threads;
-    const std::uintptr_t to = pages * (turn + 1) / threads;
-    if (to > from) madvise(room + (first - start) + from * kLargePage, (to - from) * kLargePage, MADV_POPULATE_WRITE);
-  });
-#endif
 }
 
 // The fingerprint of what the parts hold, in order, as the run computed it

@@ -19,11 +19,10 @@
 #include "score/run/run_result.h"
 #include "score/scoring/analysis.h"
 #include "score/util/expected.h"
+#include "score/util/limits.h"
 
 namespace locate_score {
 
-inline constexpr unsigned kMaxParts = 4096;
-inline constexpr std::int64_t kMaxTimeoutMs = 86'400'000;
 inline constexpr std::uint64_t kMaxItems = std::uint64_t{1} << 40U;  // PartItems cannot overflow below it
 inline constexpr double kMaxPartSeconds = 1e9;
 // The most probes a part may list, each probe's mask of the faulty implementations.

@@ -9,11 +9,19 @@ namespace locate_score {
 
 namespace {
 
-// The value of a lower-case hexadecimal digit, or -1.
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+// The value of a digit of \xhh, which a part writes in lower case only.
+std::optional<int> LowerHexDigit(char c) {
+  if (c >= 'A' && c <= 'F') return std::nullopt;
+  return HexDigit(c);
+}
+
+// The byte of `text` that starts "xhh", or nothing.
+std::optional<char> EscapedByte(std::string_view text) {
+  if (text.size() < 3 || text[0] != 'x') return std::nullopt;
+  const std::optional<int> high = LowerHexDigit(text[1]);
+  const std::optional<int> low = LowerHexDigit(text[2]);
+  if (!high || !low) return std::nullopt;
+  return static_cast<char>(*high * 16 + *low);
 }
 
 }  // namespace
@@ -42,8 +50,7 @@ std::string EscapedField(std::string_view bytes) {
     if (byte == '\\') {
       text += "\\\\";
     } else if (length == 0 || byte < 0x20 || byte == 0x7f) {
-      text += "\\x";
-      text += Hex(std::string(1, static_cast<char>(byte)), HexLetters::Lower);
+      text += HexEscape(static_cast<char>(byte), HexLetters::Lower);
     } else {
       text += bytes.substr(0, length);
       bytes.remove_prefix(length - 1);
@@ -63,9 +70,8 @@ std::optional<std::string> UnescapedField(std::string_view field) {
     } else if (i + 1 < field.size() && field[i + 1] == '\\') {
       bytes += '\\';
       ++i;
-    } else if (i + 3 < field.size() && field[i + 1] == 'x' && HexDigit(field[i + 2]) >= 0 &&
-               HexDigit(field[i + 3]) >= 0) {
-      bytes += static_cast<char>(HexDigit(field[i + 2]) * 16 + HexDigit(field[i + 3]));
+    } else if (const std::optional<char> byte = EscapedByte(field.substr(i + 1))) {
+      bytes += *byte;
       i += 3;
     } else {
       return std::nullopt;

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "score/util/side_by_side.h"
+#include "score/util/utf8.h"
 
 namespace locate_score {
 
@@ -29,49 +30,6 @@ using Json = nlohmann::ordered_json;
 inline void WriteJsonDocument(std::ostream& out, const Json& document) {
   out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
 }
-
-namespace json_text {
-
-// The length of the well-formed UTF-8 character at the start of `bytes`, whose
-// first byte is not ASCII; 0 where it is not one, and then in `bad` how many
-// bytes stand for one U+FFFD: the lead alone, or the lead and the continuation
-// bytes that fit it before the first that does not (which is read again).
-inline std::size_t Utf8Length(std::string_view bytes, std::size_t& bad) {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  std::size_t length = 0;
-  unsigned char low = 0x80;  // the second byte's range, narrowed against overlong
-  unsigned char high = 0xBF;  // forms, surrogates and code points past U+10FFFF
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    bad = 1;
-    return 0;
-  }
-  for (std::size_t k = 1; k < length; ++k) {
-    if (k == bytes.size()) {
-      bad = k;
-      return 0;
-    }
-    const auto next = static_cast<unsigned char>(bytes[k]);
-    if (next < low || next > high) {
-      bad = k;
-      return 0;
-    }
-    low = 0x80;
-    high = 0xBF;
-  }
-  return length;
-}
-
-}  // namespace json_text
 
 // The most bytes EscapeJson writes for `length` bytes: six for a control
 // character, and the quotes.
@@ -105,17 +63,16 @@ inline char* EscapeJson(char* to, std::string_view text, bool escapeLess) {
       continue;
     }
     if (kind == 2) {
-      std::size_t bad = 0;
-      const std::size_t length = json_text::Utf8Length(text.substr(i), bad);
-      if (length > 0) {
-        std::memcpy(to, text.data() + i, length);
-        to += length;
-        i += length;
+      const Utf8Character character = FirstUtf8Character(text.substr(i));
+      if (character.length > 0) {
+        std::memcpy(to, text.data() + i, character.length);
+        to += character.length;
+        i += character.length;
       } else {
         *to++ = '\xEF';
         *to++ = '\xBF';
         *to++ = '\xBD';
-        i += bad;
+        i += character.illFormed;
       }
       continue;
     }

@@ -240,7 +240,7 @@ std::string Quote(const std::string& output, std::size_t length) {
       quoted += '\\';
       quoted += output[i];
     } else if (byte < 0x20 || byte >= 0x7f) {
-      quoted += "\\x" + Hex(std::string_view(output).substr(i, 1), HexLetters::Upper);
+      quoted += HexEscape(output[i], HexLetters::Upper);
     } else {
       quoted += output[i];
     }

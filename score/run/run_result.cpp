@@ -2,18 +2,27 @@
 #include "score/run/run_result.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace locate_score {
 
 namespace {
 
-constexpr std::uint8_t kPositions = static_cast<std::uint8_t>(Position::Error) + 1;
+// Each position stands at its own value in the locator's list, so that its
+// place there is the byte a run keeps for it.
+constexpr bool InEnumerationOrder() {
+  for (std::size_t i = 0; i < locate_point::kPositions.size(); ++i) {
+    if (static_cast<std::size_t>(locate_point::kPositions[i]) != i) return false;
+  }
+  return static_cast<std::size_t>(Position::Error) + 1 == locate_point::kPositions.size();
+}
+static_assert(InEnumerationOrder());
 
 // The Position whose word `output` is, as its byte, or `none`.
 std::uint8_t WordCode(std::string_view output, std::uint8_t none) {
-  for (std::uint8_t p = 0; p < kPositions; ++p) {
-    if (PositionWord(static_cast<Position>(p)) == output) return p;
+  for (const Position position : locate_point::kPositions) {
+    if (PositionWord(position) == output) return static_cast<std::uint8_t>(position);
   }
   return none;
 }
@@ -32,7 +41,7 @@ CaseRuns& CaseRuns::operator=(const CaseRuns& other) {
 RunResult CaseRuns::operator[](std::size_t impl) const {
   const Kept& kept = runs_.at(impl);
   RunResult run{{}, kept.End(), kept.code, 0};
-  if (kept.Answer() < kPositions) {
+  if (kept.Answer() < locate_point::kPositions.size()) {
     run.output = PositionWord(static_cast<Position>(kept.Answer()));
   } else if (const Other* other = kept.Answer() == kOther ? OtherOf(impl) : nullptr) {
     run.output = other->output;

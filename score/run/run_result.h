@@ -92,7 +92,7 @@ class CaseRuns {
     std::string output;
     std::size_t droppedBytes = 0;
   };
-  static constexpr std::uint8_t kNoOutput = static_cast<std::uint8_t>(Position::Error) + 1;
+  static constexpr auto kNoOutput = static_cast<std::uint8_t>(locate_point::kPositions.size());
   static constexpr std::uint8_t kOther = kNoOutput + 1;
 
   [[nodiscard]] const Other* OtherOf(std::size_t impl) const;

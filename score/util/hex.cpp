@@ -16,4 +16,13 @@ std::string Hex(std::string_view bytes, HexLetters letters) {
   return hex;
 }
 
+std::string HexEscape(char byte, HexLetters letters) { return "\\x" + Hex(std::string_view(&byte, 1), letters); }
+
+std::optional<int> HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return std::nullopt;
+}
+
 }  // namespace locate_score

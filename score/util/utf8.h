@@ -10,39 +10,56 @@ namespace locate_score {
 
 // One character at the start of some bytes: its length and its code point;
 // a length of 0 where the bytes are not well-formed UTF-8 (a stray or missing
-// continuation byte, an overlong form, a surrogate, beyond U+10FFFF).
+// continuation byte, an overlong form, a surrogate, beyond U+10FFFF), and
+// then in `illFormed` how many bytes one U+FFFD stands for: the lead alone,
+// or the lead and the continuation bytes that fit it before the first that
+// does not.
 struct Utf8Character {
   std::size_t length = 0;
   char32_t code = 0;
+  std::size_t illFormed = 0;
 };
+
+namespace utf8 {
+
+// What a lead byte starts: the length of its sequence (0 for a byte no
+// well-formed one starts with), its bits of the code point, and the range of
+// the second byte, narrowed against overlong forms, surrogates and code
+// points past U+10FFFF.
+struct Lead {
+  std::size_t length = 0;
+  char32_t code = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+};
+
+[[nodiscard]] constexpr Lead LeadOf(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return {2, lead & 0x1FU};
+  if (lead == 0xE0) return {3, lead & 0x0FU, 0xA0};
+  if (lead == 0xED) return {3, lead & 0x0FU, 0x80, 0x9F};
+  if (lead >= 0xE1 && lead <= 0xEF) return {3, lead & 0x0FU};
+  if (lead == 0xF0) return {4, lead & 0x07U, 0x90};
+  if (lead == 0xF4) return {4, lead & 0x07U, 0x80, 0x8F};
+  if (lead >= 0xF1 && lead <= 0xF3) return {4, lead & 0x07U};
+  return {};
+}
+
+}  // namespace utf8
 
 [[nodiscard]] constexpr Utf8Character FirstUtf8Character(std::string_view bytes) {
   if (bytes.empty()) return {};
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  if (lead < 0x80) return {1, lead};
-  std::size_t length = 0;
-  char32_t code = 0;
-  if ((lead & 0xE0U) == 0xC0U) {
-    length = 2;
-    code = lead & 0x1FU;
-  } else if ((lead & 0xF0U) == 0xE0U) {
-    length = 3;
-    code = lead & 0x0FU;
-  } else if ((lead & 0xF8U) == 0xF0U) {
-    length = 4;
-    code = lead & 0x07U;
-  } else {
-    return {};
+  const auto first = static_cast<unsigned char>(bytes[0]);
+  if (first < 0x80) return {1, first};
+  utf8::Lead lead = utf8::LeadOf(first);
+  if (lead.length == 0) return {0, 0, 1};
+  for (std::size_t k = 1; k < lead.length; ++k) {
+    const unsigned char next = k < bytes.size() ? static_cast<unsigned char>(bytes[k]) : 0;
+    if (next < lead.low || next > lead.high) return {0, 0, k};
+    lead.code = (lead.code << 6U) | (next & 0x3FU);
+    lead.low = 0x80;
+    lead.high = 0xBF;
   }
-  if (bytes.size() < length) return {};
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(bytes[i]);
-    if ((next & 0xC0U) != 0x80U) return {};
-    code = (code << 6U) | (next & 0x3FU);
-  }
-  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  const bool valid = code >= kSmallest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-  return valid ? Utf8Character{length, code} : Utf8Character{};
+  return {lead.length, lead.code};
 }
 
 // How many characters `bytes` holds, a byte that is not well-formed UTF-8

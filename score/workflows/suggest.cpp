@@ -1,7 +1,6 @@
 // Suggesting cases: the files scored, the probes run, the choice written.
 #include "score/workflows/suggest.h"
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <ostream>
@@ -23,12 +22,6 @@ namespace {
 
 constexpr std::string_view kPrefix = "locate-score: suggest: ";
 
-constexpr std::array kWords = {
-    Position::Outside,    Position::Inside,      Position::TopLeft, Position::TopRight,
-    Position::BottomLeft, Position::BottomRight, Position::Left,    Position::Right,
-    Position::Top,        Position::Bottom,      Position::Error,
-};
-
 // "implementations 5 7", "implementation 2".
 std::string ImplementationList(ExposureMask mask) {
   const std::vector<int> impls = ImplementationsOf(mask);
@@ -41,7 +34,7 @@ std::string ImplementationList(ExposureMask mask) {
 // none a case can expect: no exit with status 0, or output that is no word.
 std::optional<std::string> ReferenceWord(const CaseRuns& runs) {
   if ((runs.AnsweredMask("") & 1U) != 0) return std::string();
-  for (const Position position : kWords) {
+  for (const Position position : locate_point::kPositions) {
     const std::string_view word = locate_point::PositionWord(position);
     if ((runs.AnsweredMask(word) & 1U) != 0) return std::string(word);
   }
