@@ -237,19 +237,6 @@ struct Entry {
   std::string text{};
 };
 
-// A TempDir whose folders go with it.
-struct TreeDir : TempDir {
-  TreeDir() = default;
-  TreeDir(const TreeDir&) = delete;
-  TreeDir& operator=(const TreeDir&) = delete;
-  TreeDir(TreeDir&&) = delete;
-  TreeDir& operator=(TreeDir&&) = delete;
-  ~TreeDir() {
-    std::error_code error;
-    for (const std::string& name : NamesIn(path)) std::filesystem::remove_all(*this / name, error);
-  }
-};
-
 bool Make(const TempDir& dir, const Entry& entry) {
   const std::string path = dir / entry.path;
   switch (entry.made) {
@@ -301,7 +288,7 @@ class LocateScoreEachFolder : public testing::TestWithParam<FolderCase> {};
 // outweighs the others' scores.
 TEST_P(LocateScoreEachFolder, RowsOfWhatIsInIt) {
   const FolderCase& c = GetParam();
-  const TreeDir dir;
+  const TempDir dir;
   for (const Entry& entry : c.entries) ASSERT_TRUE(Make(dir, entry)) << entry.path << ": " << std::strerror(errno);
   std::vector<std::string> args = {"--each", "--format", "csv"};
   for (const std::string& arg : c.args) args.push_back(In(dir.path, arg));

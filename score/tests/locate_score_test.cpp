@@ -50,7 +50,8 @@ constexpr bool kAddressSanitizer = false;
 
 // Copies of the programs and the case file that a run as another user
 // reads, in a folder every user may enter, wherever the build is (a clone
-// in a folder only its owner may enter, as /root is).
+// in a folder only its owner may enter, as /root is); $TMPDIR must be one
+// that every user may enter, as /tmp is.
 struct ReachableCopies {
   TempDir dir;
   std::string score = dir / "locate-score";
@@ -587,12 +588,11 @@ std::vector<pid_t> PidsIn(const std::string& dir) {
 // flood of output and an exit status other than 0 each expose and are shown
 // as such.
 TEST(LocateScore, MisbehavingProgram) {
-  char dirTemplate[] = "/tmp/locate-score-pids-XXXXXX";
-  const std::string pidDir = mkdtemp(dirTemplate);
+  const TempDir pidDir;
   const Outcome outcome = RunScore(
       {"--program", FAKE_LOCATE_POINT_PATH, "--timeout-ms", "300", "-"},
       "inside: 0 0 10 5 3 2 => INSIDE\n",
-      {"FAKE_LOCATE_POINT=hang=3,crash=6,flood=8,fail=11", "FAKE_PID_DIR=" + pidDir});
+      {"FAKE_LOCATE_POINT=hang=3,crash=6,flood=8,fail=11", "FAKE_PID_DIR=" + pidDir.path});
   EXPECT_EQ(
       "exposed 5 of 13 faulty implementations · 1 case, 0 wrong\n"
       "\n"
@@ -606,22 +606,20 @@ TEST(LocateScore, MisbehavingProgram) {
       outcome.out);
   EXPECT_EQ(2, outcome.status);
 
-  const std::vector<pid_t> hung = PidsIn(pidDir);
+  const std::vector<pid_t> hung = PidsIn(pidDir.path);
   ASSERT_EQ(1U, hung.size());
   EXPECT_EQ(-1, kill(hung[0], 0)) << "the hung run still lives";
   EXPECT_EQ(ESRCH, errno);
-  for (const pid_t pid : hung) unlink((pidDir + "/" + std::to_string(pid)).c_str());
-  rmdir(pidDir.c_str());
 }
 
 // Runs sit in process groups of their own, out of reach of a terminal's
 // signals, so a stopped locate-score kills them itself before it ends; an
 // earlier report stays as it was, and no temporary file is left.
 TEST(LocateScore, TerminatedRunKillsItsRuns) {
-  char dirTemplate[] = "/tmp/locate-score-pids-XXXXXX";
-  const std::string pidDir = mkdtemp(dirTemplate);
-  char reportTemplate[] = "/tmp/locate-score-report-XXXXXX";
-  const std::string report = std::string(mkdtemp(reportTemplate)) + "/r.txt";
+  const TempDir pids;
+  const std::string& pidDir = pids.path;
+  const TempDir reportDir;
+  const std::string report = reportDir / "r.txt";
   std::ofstream(report) << "the old report\n";
   const pid_t pid = fork();
   if (pid == 0) {
@@ -644,27 +642,18 @@ TEST(LocateScore, TerminatedRunKillsItsRuns) {
   ASSERT_TRUE(WIFSIGNALED(wstatus));
   EXPECT_EQ(SIGTERM, WTERMSIG(wstatus));
   ASSERT_EQ(2U, hung.size());
-  for (const pid_t run : hung) {
-    EXPECT_EQ(-1, kill(run, 0)) << "run " << run << " still lives";
-    unlink((pidDir + "/" + std::to_string(run)).c_str());
-  }
-  rmdir(pidDir.c_str());
-  const std::string reportDir = report.substr(0, report.rfind('/'));
-  EXPECT_EQ(std::vector<std::string>{"r.txt"}, NamesIn(reportDir));
-  std::ifstream old(report);
-  EXPECT_EQ("the old report\n", std::string(std::istreambuf_iterator<char>(old), {}));
-  unlink(report.c_str());
-  rmdir(reportDir.c_str());
+  for (const pid_t run : hung) EXPECT_EQ(-1, kill(run, 0)) << "run " << run << " still lives";
+  EXPECT_EQ(std::vector<std::string>{"r.txt"}, NamesIn(reportDir.path));
+  EXPECT_EQ("the old report\n", ReadFile(report));
 }
 
 // A worker killed in the middle of a run loses it, and the results it had not
 // sent yet: they are made again, and the score is the true one.
 TEST(LocateScore, RunsOfALostWorkerAreMadeAgain) {
-  char dirTemplate[] = "/tmp/locate-score-lost-XXXXXX";
-  const std::string markDir = mkdtemp(dirTemplate);
+  const TempDir markDir;
   const Outcome outcome = RunScore({"--program", FAKE_LOCATE_POINT_PATH, "-j", "3", "--min-exposed", "2", "-"},
                                    "inside: 0 0 10 5 3 2 => INSIDE\n",
-                                   {"FAKE_LOCATE_POINT=lose=5", "FAKE_PID_DIR=" + markDir});
+                                   {"FAKE_LOCATE_POINT=lose=5", "FAKE_PID_DIR=" + markDir.path});
   EXPECT_EQ(
       "exposed 1 of 13 faulty implementations · 1 case, 0 wrong\n"
       "\n"
@@ -677,9 +666,7 @@ TEST(LocateScore, RunsOfALostWorkerAreMadeAgain) {
       "inside  <stdin>:1  .  .  .  .  .  .  .  .  .  x  .  .  .\n",
       outcome.out);
   EXPECT_EQ(2, outcome.status);
-  EXPECT_EQ(std::vector<std::string>{"lost-5"}, NamesIn(markDir)) << "no worker was lost";
-  unlink((markDir + "/lost-5").c_str());
-  rmdir(markDir.c_str());
+  EXPECT_EQ(std::vector<std::string>{"lost-5"}, NamesIn(markDir.path)) << "no worker was lost";
 }
 
 // NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): fields in the order rows read them
@@ -740,26 +727,6 @@ const ProcessLimitCase kProcessLimitCases[] = {
 INSTANTIATE_TEST_SUITE_P(Runs, LocateScoreUnderAProcessLimit, testing::ValuesIn(kProcessLimitCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
-// A folder removed with all in it at the end of a test, what the test made
-// unreadable included.
-struct RemovedTree {
-  std::string root;
-  explicit RemovedTree(std::string path) : root(std::move(path)) {}
-  RemovedTree(const RemovedTree&) = delete;
-  RemovedTree& operator=(const RemovedTree&) = delete;
-  RemovedTree(RemovedTree&&) = delete;
-  RemovedTree& operator=(RemovedTree&&) = delete;
-  ~RemovedTree() {
-    std::error_code error;
-    chmod(root.c_str(), 0700);
-    for (auto entry = std::filesystem::recursive_directory_iterator(root, error);
-         !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
-      chmod(entry->path().c_str(), 0700);
-    }
-    std::filesystem::remove_all(root, error);
-  }
-};
-
 // A folder that cannot be listed, given or in a folder given, gets its row
 // with the reason, the other rows are scored, and the run exits with 1. Root
 // lists any folder, so as root the run is made as a user of its own.
@@ -767,10 +734,8 @@ TEST(LocateScoreEach, FolderThatCannotBeListed) {
   const ReachableCopies copies;
   const TempDir dir;
   chmod(dir.path.c_str(), 0755);
-  const RemovedTree tree(dir / "tree");
-  ASSERT_EQ(0, mkdir(tree.root.c_str(), 0755));
-  const std::string locked = tree.root + "/locked";
-  const std::string group = tree.root + "/class";
+  const std::string locked = dir / "locked";
+  const std::string group = dir / "class";
   ASSERT_EQ(0, mkdir(locked.c_str(), 0));
   ASSERT_EQ(0, mkdir(group.c_str(), 0755));
   ASSERT_EQ(0, mkdir((group + "/alice").c_str(), 0));
@@ -1443,7 +1408,6 @@ TEST(LocateScore, ProgramOnlyInTheWorkingFolder) {
     EXPECT_EQ("", outcome.out);
     EXPECT_EQ(1, outcome.status);
   }
-  rmdir((dir / "sub").c_str());
 }
 
 // A report that cannot be written says why, standard output included, and

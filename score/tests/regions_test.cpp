@@ -27,7 +27,7 @@
 #include "score/scoring/regions.h"
 #include "score/scoring/results.h"
 #include "score/tests/score_run.h"
-#include "score/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace locate_score {
 

@@ -30,7 +30,7 @@
 #include "score/scoring/each.h"
 #include "score/scoring/regions.h"
 #include "score/scoring/results.h"
-#include "score/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace locate_score {
 
