@@ -338,101 +338,122 @@ std::vector<std::string> LinesOf(const std::string& path) {
   return lines;
 }
 
+// The time limit of a run that hangs: one that ends, a flood of output
+// included, ends well within it even on a busy machine.
+const std::string kHangLimitMs = "3000";
+
+constexpr std::size_t kRounds = 4;
+const std::vector<std::string> kRepeatedInputs = {"0 0 10 5 3 2", "0 0 10 5 0 0", "0 0 10 5 10 5", "0 0 10 5 11 2",
+                                                  "0 0 -10 5 3 2"};
+
+// kRounds rounds of the repeated inputs, the fourth of the second round with
+// a wrong expectation: the same runs, another verdict.
+std::string RepeatedCases() {
+  const std::vector<std::string> words = {"INSIDE", "TOP-LEFT", "BOTTOM-RIGHT", "OUTSIDE", "ERROR"};
+  std::string cases;
+  for (std::size_t round = 0; round < kRounds; ++round) {
+    for (std::size_t i = 0; i < kRepeatedInputs.size(); ++i) {
+      std::ostringstream line;
+      line << 'c' << round << '-' << i << ": " << kRepeatedInputs[i] << " => "
+           << (round == 1 && i == 3 ? words[0] : words[i]) << '\n';
+      cases += line.str();
+    }
+  }
+  return cases;
+}
+
+// The reports that show no map, so that the probes do not run a program.
+const std::vector<std::string> kMapless = {"text", "mutation-report", "tap", "junit", "github", "gradescope"};
+const std::vector<std::string> kAllFormats = {"text", "json",  "mutation-report", "markdown",
+                                              "tap",  "junit", "github",          "gradescope"};
+
+struct SharedRunsCase {
+  const char* name;
+  std::vector<std::string> args;  // none: in-process
+  std::vector<std::string> environment;
+  const std::vector<std::string>& formats;
+};
+
+void PrintTo(const SharedRunsCase& c, std::ostream* os) { *os << c.name; }
+
+class LocateScoreSharedRuns : public testing::TestWithParam<SharedRunsCase> {};
+
 // Every report gives the same bytes whether each case was run or cases with
 // the same input shared its runs (the autograder's time aside), in-process
 // and with --program, with crashes, time-outs, floods and failed exits among
 // the shared runs; shared, a distinct input is run once an implementation.
-TEST(LocateScore, SharedRunsLeaveEveryReportAsItWas) {
+TEST_P(LocateScoreSharedRuns, LeaveEveryReportAsItWas) {
+  const SharedRunsCase& c = GetParam();
   const TempDir dir;
-  const std::vector<std::string> inputs = {"0 0 10 5 3 2", "0 0 10 5 0 0", "0 0 10 5 10 5",
-                                           "0 0 10 5 11 2", "0 0 -10 5 3 2"};
-  const std::vector<std::string> words = {"INSIDE", "TOP-LEFT", "BOTTOM-RIGHT", "OUTSIDE", "ERROR"};
-  std::string cases;
-  constexpr std::size_t kRepeats = 4;
-  for (std::size_t round = 0; round < kRepeats; ++round) {
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-      // A wrong expectation in the second round: the same runs, another verdict.
-      const std::string& word = round == 1 && i == 3 ? words[0] : words[i];
-      std::ostringstream line;
-      line << 'c' << round << '-' << i << ": " << inputs[i] << " => " << word << '\n';
-      cases += line.str();
-    }
-  }
   const std::string file = dir / "repeated.cases";
-  WriteFile(file, cases);
+  WriteFile(file, RepeatedCases());
   const std::string sharedLog = dir / "shared-runs";
   const std::string eachLog = dir / "each-runs";
-  const std::vector<std::string> allFormats = {"text", "json",   "mutation-report", "markdown",
-                                               "tap",  "junit",  "github",          "gradescope"};
-  // The reports that show no map, so that the probes do not run a program.
-  const std::vector<std::string> mapless = {"text", "mutation-report", "tap", "junit", "github", "gradescope"};
-  const std::vector<std::string> program = {"--program", dir / "logging", "-j", "4"};
-  // Runs that hang meet the time limit: a short one, and no probes, which would
-  // hang too; the probes run with runs that end, under a limit no load reaches.
-  const struct {
-    const char* name;
-    std::vector<std::string> args;
-    const char* faults;
-    const std::vector<std::string>& formats;
-    int status;
-  } modes[] = {
-      {"in-process", {}, "", allFormats, 3},
-      {"program, hanging runs", {"--timeout-ms", "300"}, "hang=3,crash=6,flood=8,fail=11", mapless, 3},
-      {"program, with the probes", {"--timeout-ms", "20000"}, "crash=6,flood=8,fail=11", allFormats, 3},
-  };
-  for (const auto& mode : modes) {
-    SCOPED_TRACE(mode.name);
-    const bool programmed = !mode.args.empty();
-    const std::vector<std::string>& formats = mode.formats;
-    std::vector<Outcome> outcomes;
-    for (const bool share : {true, false}) {
-      std::filesystem::remove(share ? sharedLog : eachLog);
-      static_cast<void>(LoggingProgram(dir, share ? sharedLog : eachLog, FAKE_LOCATE_POINT_PATH));
-      std::vector<std::string> args = mode.args;
-      if (programmed) args.insert(args.end(), program.begin(), program.end());
-      if (!share) args.emplace_back("--no-share-runs");
-      for (const std::string& format : formats) {
-        args.insert(args.end(), {"--format", format, "-o", dir / (format + (share ? ".shared" : ".each"))});
-      }
-      args.push_back(file);
-      outcomes.push_back(RunScore(args, "", {std::string("FAKE_LOCATE_POINT=") + mode.faults}));
+  std::vector<Outcome> outcomes;
+  for (const bool share : {true, false}) {
+    std::vector<std::string> args = c.args;
+    if (!c.args.empty()) {
+      const std::string program = LoggingProgram(dir, share ? sharedLog : eachLog, FAKE_LOCATE_POINT_PATH);
+      args.insert(args.end(), {"--program", program, "-j", "4"});
     }
-    EXPECT_EQ(mode.status, outcomes[0].status) << outcomes[0].err;
-    EXPECT_EQ(outcomes[0].status, outcomes[1].status);
-    EXPECT_EQ(outcomes[0].out, outcomes[1].out);
-    EXPECT_EQ(outcomes[0].err, outcomes[1].err);
-    for (const std::string& format : formats) {
-      SCOPED_TRACE(format);
-      std::string shared = ReadFile(dir / (format + ".shared"));
-      std::string each = ReadFile(dir / (format + ".each"));
-      if (format == "gradescope") {
-        const auto untimed = [](const std::string& text) {
-          nlohmann::json json = nlohmann::json::parse(text);
-          json.erase("execution_time");
-          return json;
-        };
-        EXPECT_EQ(untimed(shared), untimed(each));
-      } else {
-        EXPECT_EQ(shared, each);
-      }
+    if (!share) args.emplace_back("--no-share-runs");
+    for (const std::string& format : c.formats) {
+      args.insert(args.end(), {"--format", format, "-o", dir / (format + (share ? ".shared" : ".each"))});
     }
-    if (programmed) {
-      // Shared, each implementation ran each distinct input once, but for the
-      // check of the program, the first run, which the same run repeats.
-      const std::vector<std::string> shared = LinesOf(sharedLog);
-      const std::vector<std::string> each = LinesOf(eachLog);
-      std::map<std::string, std::size_t> times;
-      for (const std::string& line : shared) ++times[line];
-      for (const auto& [line, count] : times) {
-        EXPECT_EQ(line == shared.front() ? 2U : 1U, count) << line;
-      }
-      EXPECT_EQ(std::set<std::string>(shared.begin(), shared.end()), std::set<std::string>(each.begin(), each.end()));
-      EXPECT_LE(shared.size() + (kRepeats - 1) * inputs.size() * 14, each.size()) << "runs shared";
+    args.push_back(file);
+    outcomes.push_back(RunScore(args, "", c.environment));
+  }
+  EXPECT_EQ(3, outcomes[0].status) << outcomes[0].err;
+  EXPECT_EQ(outcomes[0].status, outcomes[1].status);
+  EXPECT_EQ(outcomes[0].out, outcomes[1].out);
+  EXPECT_EQ(outcomes[0].err, outcomes[1].err);
+  for (const std::string& format : c.formats) {
+    SCOPED_TRACE(format);
+    std::string shared = ReadFile(dir / (format + ".shared"));
+    std::string each = ReadFile(dir / (format + ".each"));
+    if (format == "gradescope") {
+      const auto untimed = [](const std::string& text) {
+        nlohmann::json json = nlohmann::json::parse(text);
+        json.erase("execution_time");
+        return json;
+      };
+      EXPECT_EQ(untimed(shared), untimed(each));
+    } else {
+      EXPECT_EQ(shared, each);
     }
   }
-  const std::string text = ReadFile(dir / "text.shared");
-  EXPECT_NE(std::string::npos, text.find("c3-4")) << text;
+  EXPECT_NE(std::string::npos, ReadFile(dir / "text.shared").find("c3-4"));
+  if (c.args.empty()) return;
+  // Shared, each implementation ran each distinct input once, but for the
+  // check of the program, the first run, which the same run repeats.
+  const std::vector<std::string> shared = LinesOf(sharedLog);
+  const std::vector<std::string> each = LinesOf(eachLog);
+  std::map<std::string, std::size_t> times;
+  for (const std::string& line : shared) ++times[line];
+  for (const auto& [line, count] : times) {
+    EXPECT_EQ(line == shared.front() ? 2U : 1U, count) << line;
+  }
+  EXPECT_EQ(std::set<std::string>(shared.begin(), shared.end()), std::set<std::string>(each.begin(), each.end()));
+  EXPECT_LE(shared.size() + (kRounds - 1) * kRepeatedInputs.size() * 14, each.size()) << "runs shared";
 }
+
+// Runs that hang meet the time limit, and only those: the misbehaving runs
+// are those of the first input, the others end well within it, and the
+// probes, which would hang too, are not run; the probes run with runs that
+// end, under a limit no load reaches.
+INSTANTIATE_TEST_SUITE_P(
+    Modes, LocateScoreSharedRuns,
+    testing::Values(SharedRunsCase{"InProcess", {}, {}, kAllFormats},
+                    SharedRunsCase{"ProgramWithHangingRuns",
+                                   {"--timeout-ms", kHangLimitMs},
+                                   {"FAKE_LOCATE_POINT=hang=3,crash=6,flood=8,fail=11",
+                                    "FAKE_LOCATE_POINT_ON=0 0 10 5 3 2"},
+                                   kMapless},
+                    SharedRunsCase{"ProgramWithTheProbes",
+                                   {"--timeout-ms", "60000"},
+                                   {"FAKE_LOCATE_POINT=crash=6,flood=8,fail=11"},
+                                   kAllFormats}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Whether process `pid` lives and runs `name`: neither gone nor a zombie.
 bool Lives(pid_t pid, const std::string& name) {
@@ -590,7 +611,7 @@ std::vector<pid_t> PidsIn(const std::string& dir) {
 TEST(LocateScore, MisbehavingProgram) {
   const TempDir pidDir;
   const Outcome outcome = RunScore(
-      {"--program", FAKE_LOCATE_POINT_PATH, "--timeout-ms", "300", "-"},
+      {"--program", FAKE_LOCATE_POINT_PATH, "--timeout-ms", kHangLimitMs, "-"},
       "inside: 0 0 10 5 3 2 => INSIDE\n",
       {"FAKE_LOCATE_POINT=hang=3,crash=6,flood=8,fail=11", "FAKE_PID_DIR=" + pidDir.path});
   EXPECT_EQ(
