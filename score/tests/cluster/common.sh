@@ -78,23 +78,22 @@ not_running() {
 }
 
 # The processes whose command line names the test, or that work in its folder
-# or hold a file of it open.
+# or hold a file of it open; read without a process started for each, since
+# a busy machine runs many.
 leftover_processes() {
-  local proc pid line fd
+  local proc pid line args
+  local -A holding=()
+  while IFS=/ read -r _ _ pid _; do
+    holding[$pid]=1
+  done < <(find /proc/[0-9]*/cwd /proc/[0-9]*/fd -maxdepth 1 -lname "$work*" 2>/dev/null)
   for proc in /proc/[0-9]*; do
     pid=${proc#/proc/}
     ((pid == $$ || pid == BASHPID)) && continue
-    line=$(tr '\0' ' ' 2>/dev/null <"$proc/cmdline") || continue
-    if [[ $line == *"$id"* || $line == *"$work"* ]]; then
+    mapfile -d '' -t args 2>/dev/null <"$proc/cmdline" || continue
+    line="${args[*]} "
+    if [[ $line == *"$id"* || $line == *"$work"* || -n ${holding[$pid]-} ]]; then
       echo "$pid $line"
-      continue
     fi
-    for fd in "$proc/cwd" "$proc"/fd/*; do
-      if [[ $(readlink "$fd" 2>/dev/null) == "$work"* ]]; then
-        echo "$pid $line"
-        break
-      fi
-    done
   done
 }
 
