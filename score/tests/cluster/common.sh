@@ -61,9 +61,12 @@ wait_for() {
   done
 }
 
-# Stops what `start` started, the last first, waiting for each to end.
+# Stops what `start` started, the last first, waiting for each to end; first
+# gives what else the test left (a job's step daemon) a while to end, as it
+# does a moment after its job, and may not once the daemons are gone.
 stop_started() {
   local i pid
+  wait_for 30 only_started_left || true
   for ((i = ${#started[@]} - 1; i >= 0; i--)); do
     pid=${started[i]}
     kill "$pid" 2>/dev/null || continue
@@ -75,6 +78,26 @@ stop_started() {
 
 not_running() {
   ! kill -0 "$1" 2>/dev/null
+}
+
+# Whether the processes left of the test are all ones `start` started, or
+# their children (slurmctld's slurmscriptd, an sshd's session).
+only_started_left() {
+  local pid _
+  while read -r pid _; do
+    is_started "$pid" || is_started "$(parent_of "$pid")" || return 1
+  done < <(leftover_processes)
+}
+
+is_started() {
+  [[ " ${started[*]} " == *" $1 "* ]]
+}
+
+parent_of() {
+  local key value
+  while read -r key value; do
+    [[ $key == PPid: ]] && echo "$value" && return
+  done 2>/dev/null <"/proc/$1/status"
 }
 
 # The processes whose command line names the test, or that work in its folder
@@ -91,10 +114,16 @@ leftover_processes() {
     ((pid == $$ || pid == BASHPID)) && continue
     mapfile -d '' -t args 2>/dev/null <"$proc/cmdline" || continue
     line="${args[*]} "
+    # One without a command line, as a process has while it ends, by its name.
+    [[ $line != " " ]] || read -r line 2>/dev/null <"$proc/comm" || continue
     if [[ $line == *"$id"* || $line == *"$work"* || -n ${holding[$pid]-} ]]; then
       echo "$pid $line"
     fi
   done
+}
+
+no_leftover_processes() {
+  [[ -z $(leftover_processes) ]]
 }
 
 # On a failure, the end of each daemon's log, before the folder goes.
@@ -111,6 +140,8 @@ show_logs() {
 # still there; the last step of every run.
 check_nothing_left() {
   local status=0 processes
+  # A process in the middle of ending still holds its files for a moment.
+  wait_for 5 no_leftover_processes || true
   processes=$(leftover_processes)
   if [[ -n $processes ]]; then
     echo "left running, now killed:" >&2
