@@ -125,7 +125,7 @@ TEST(LocateScoreEach, ClassOfThreeHundredInEveryFormat) {
 // one; returns the folder.
 std::string WriteTwelve(const TempDir& dir) {
   const std::vector<Student> kinds = Kinds();
-  const std::string twelve = dir / "twelve";
+  std::string twelve = dir / "twelve";
   std::filesystem::create_directory(twelve);
   for (std::size_t i = 0; i < 12; ++i) {
     WriteFile(twelve + (i < 10 ? "/student-0" : "/student-") + std::to_string(i) + ".cases",
@@ -138,7 +138,7 @@ std::string WriteTwelve(const TempDir& dir) {
 // A program in `dir` that adds the pid of the process that started it to
 // $RUN_LOG for each run, then runs as locate-point.
 std::string LoggingProgram(const TempDir& dir) {
-  const std::string program = dir / "logging";
+  std::string program = dir / "logging";
   WriteFile(program, "#!/bin/sh\necho $PPID >> \"$RUN_LOG\"\nexec '" LOCATE_POINT_PATH "' \"$@\"\n");
   chmod(program.c_str(), 0755);
   return program;

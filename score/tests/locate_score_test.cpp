@@ -1243,8 +1243,8 @@ TEST(LocateScoreEach, ColumnsLineUpWithNamesBeyondAscii) {
   }
   const Outcome each = RunScore({"--each", dir / "\u00e9t\u00e9.cases", dir / "spring.cases"});
   // Three characters shorter, three blanks more.
-  EXPECT_NE(std::string::npos, each.out.find("\n" + dir / "\u00e9t\u00e9.cases" + "         1      1")) << each.out;
-  EXPECT_NE(std::string::npos, each.out.find("\n" + dir / "spring.cases" + "      1      1")) << each.out;
+  EXPECT_NE(std::string::npos, each.out.find('\n' + dir / "\u00e9t\u00e9.cases" + "         1      1")) << each.out;
+  EXPECT_NE(std::string::npos, each.out.find('\n' + dir / "spring.cases" + "      1      1")) << each.out;
 }
 
 // The summary line reaches the user however the reports go: on standard
