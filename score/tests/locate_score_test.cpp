@@ -293,31 +293,50 @@ TEST(LocateScore, HelpAndVersion) {
   EXPECT_EQ(0, version.status);
 }
 
+// Inputs made to trip a reader: odd bytes, numbers past the range, signs and
+// points, nothing at all.
+const std::string kHostileCases = "empty: =>\n"
+                                  "overflow: 0 0 99999999999 5 3 2 => ERROR\n"
+                                  "bytes: \\xff\\xfe\\x00 0 10 5 3 2 => ERROR\n"
+                                  "signs: +0 -0 10 5 +3 2 => INSIDE\n"
+                                  "point: 0 0 10.5 5 3 2 => ERROR\n"
+                                  "trailing: 0 0 10 5 3 2 junk\\n\\x01 => INSIDE\n"
+                                  "spaces: \\t\\n0\\r 0 10 5 3 2 => INSIDE\n";
+
+struct ProgramModeCase {
+  const char* name;
+  std::string file;  // empty: the hostile cases
+};
+
+void PrintTo(const ProgramModeCase& c, std::ostream* os) { *os << c.name; }
+
+class LocateScoreProgramMode : public testing::TestWithParam<ProgramModeCase> {};
+
 // The built program gives the very report the library gives in-process, in
-// text and in JSON, for the examples and for inputs made to trip a reader:
-// odd bytes, numbers past the range, signs and points, nothing at all.
-TEST(LocateScore, ProgramModeMatchesInProcess) {
+// text and in JSON, for the examples and for inputs made to trip a reader.
+TEST_P(LocateScoreProgramMode, MatchesInProcess) {
   const TempDir dir;
-  const std::string hostile = dir / "hostile.cases";
-  std::ofstream(hostile) << "empty: =>\n"
-                            "overflow: 0 0 99999999999 5 3 2 => ERROR\n"
-                            "bytes: \\xff\\xfe\\x00 0 10 5 3 2 => ERROR\n"
-                            "signs: +0 -0 10 5 +3 2 => INSIDE\n"
-                            "point: 0 0 10.5 5 3 2 => ERROR\n"
-                            "trailing: 0 0 10 5 3 2 junk\\n\\x01 => INSIDE\n"
-                            "spaces: \\t\\n0\\r 0 10 5 3 2 => INSIDE\n";
-  for (const std::string& file : {kAllThirteen, kCareless, std::string(KNOWN_KILLS_PATH), hostile}) {
-    for (const char* format : {"text", "json"}) {
-      SCOPED_TRACE(file + " as " + format);
-      const Outcome inProcess = RunScore({"--format", format, file});
-      const Outcome program =
-          RunScore({"--format", format, "--program", LOCATE_POINT_PATH, "-j", "4", file});
-      EXPECT_EQ(inProcess.out, program.out);
-      EXPECT_EQ(inProcess.status, program.status);
-      EXPECT_EQ(inProcess.err, program.err);
-    }
+  std::string file = GetParam().file;
+  if (file.empty()) {
+    file = dir / "hostile.cases";
+    WriteFile(file, kHostileCases);
+  }
+  for (const char* format : {"text", "json"}) {
+    SCOPED_TRACE(format);
+    const Outcome inProcess = RunScore({"--format", format, file});
+    const Outcome program = RunScore({"--format", format, "--program", LOCATE_POINT_PATH, "-j", "4", file});
+    EXPECT_EQ(inProcess.out, program.out);
+    EXPECT_EQ(inProcess.status, program.status);
+    EXPECT_EQ(inProcess.err, program.err);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, LocateScoreProgramMode,
+                         testing::Values(ProgramModeCase{"AllThirteen", kAllThirteen},
+                                         ProgramModeCase{"Careless", kCareless},
+                                         ProgramModeCase{"KnownKills", KNOWN_KILLS_PATH},
+                                         ProgramModeCase{"Hostile", ""}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A program in `dir` that adds a line to `log` for each run, its
 // implementation and its input quoted, then runs as `program` on that input.
