@@ -66,6 +66,8 @@ wait_for() {
 # does a moment after its job, and may not once the daemons are gone.
 stop_started() {
   local i pid
+  # From /, so that this shell and what it starts hold nothing of the folder.
+  cd /
   wait_for 30 only_started_left || true
   for ((i = ${#started[@]} - 1; i >= 0; i--)); do
     pid=${started[i]}
@@ -85,8 +87,8 @@ not_running() {
 only_started_left() {
   local pid _
   while read -r pid _; do
-    is_started "$pid" || is_started "$(parent_of "$pid")" || return 1
-  done < <(leftover_processes)
+    [[ -z $pid ]] || is_started "$pid" || is_started "$(parent_of "$pid")" || return 1
+  done <<<"$(leftover_processes)"
 }
 
 is_started() {
@@ -107,8 +109,8 @@ leftover_processes() {
   local proc pid line args
   local -A holding=()
   while IFS=/ read -r _ _ pid _; do
-    holding[$pid]=1
-  done < <(find /proc/[0-9]*/cwd /proc/[0-9]*/fd -maxdepth 1 -lname "$work*" 2>/dev/null)
+    [[ -n $pid ]] && holding[$pid]=1
+  done <<<"$(find /proc/[0-9]*/cwd /proc/[0-9]*/fd -maxdepth 1 -lname "$work*" 2>/dev/null)"
   for proc in /proc/[0-9]*; do
     pid=${proc#/proc/}
     ((pid == $$ || pid == BASHPID)) && continue
@@ -140,6 +142,7 @@ show_logs() {
 # still there; the last step of every run.
 check_nothing_left() {
   local status=0 processes
+  cd /
   # A process in the middle of ending still holds its files for a moment.
   wait_for 5 no_leftover_processes || true
   processes=$(leftover_processes)
