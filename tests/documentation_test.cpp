@@ -15,14 +15,13 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -42,32 +41,21 @@ std::vector<Example> ExamplesIn(const std::string& document, const std::string& 
 
 class Documentation : public testing::TestWithParam<Example> {};
 
-std::string Slurp(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
-}
-
 // A fresh folder with build/, bin/, examples/ and bench/ as a reader has
 // them and the document's files; removed with all in it.
 struct Session {
-  std::string path;
+  TempDir dir;
+  std::string path = dir.path;
   explicit Session(const std::map<std::string, std::string>& files) {
-    char folder[] = "/tmp/locate-docs-XXXXXX";
-    path = mkdtemp(folder);
-    for (const char* dir : {"/build", "/build/score", "/bin"}) mkdir((path + dir).c_str(), 0700);
+    for (const char* folder : {"/build", "/build/score", "/bin"}) mkdir((path + folder).c_str(), 0700);
     symlink(LOCATE_POINT_PATH, (path + "/build/locate-point").c_str());
     symlink(LOCATE_SCORE_PATH, (path + "/build/score/locate-score").c_str());
     symlink(LOCATE_POINT_PATH, (path + "/bin/locate-point").c_str());
     symlink(LOCATE_SCORE_PATH, (path + "/bin/locate-score").c_str());
     symlink(EXAMPLES_DIR, (path + "/examples").c_str());
     symlink(BENCH_DIR, (path + "/bench").c_str());
-    for (const auto& [name, text] : files) std::ofstream(path + "/" + name, std::ios::binary) << text;
+    for (const auto& [name, text] : files) WriteFile(dir / name, text);
   }
-  ~Session() { RunProcess("/bin/rm", {"-rf", path}, ""); }
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
-  Session(Session&&) = delete;
-  Session& operator=(Session&&) = delete;
 };
 
 // What locate-score built without the report viewer says to --format html.
@@ -155,7 +143,7 @@ struct Block {
 
 std::vector<Block> BlocksIn(const std::string& path) {
   const bool roff = !path.ends_with(".md");
-  std::istringstream text(Slurp(path));
+  std::istringstream text(ReadFile(path));
   std::vector<Block> blocks;
   bool inBlock = false;
   int number = 0;

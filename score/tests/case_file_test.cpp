@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "score/cases/case_digest.h"
-#include "score/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace locate_score {
 

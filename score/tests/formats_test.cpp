@@ -764,7 +764,7 @@ struct DrawnRegion {
 // The value of attribute `name` in the start tag at `at` of `svg`.
 std::string Attribute(const std::string& svg, std::size_t at, std::string_view name) {
   const std::size_t tagEnd = svg.find('>', at);
-  const std::string key = " " + std::string(name) + "=\"";
+  const std::string key = std::string(" ").append(name).append("=\"");
   const std::size_t start = svg.find(key, at);
   if (start == std::string::npos || start > tagEnd) return "(none)";
   const std::size_t value = start + key.size();
@@ -909,7 +909,7 @@ TEST(MapReport, EscapesTheFilesItNames) {
       {{"]]><x/>.cases", "b.cases", "c.cases"}, ">cases of ]]&gt;&lt;x/&gt;.cases and 2 files more</text>"},
       {{"a.cases", "<b>.cases"}, ">cases of a.cases and 1 file more</text>"},
       // A long name keeps its end, from a folder's slash where there is one.
-      {{"/" + std::string(80, 'd') + "/deep/<name>.cases"}, ">cases of \xE2\x80\xA6/deep/&lt;name&gt;.cases</text>"},
+      {{std::string("/").append(80, 'd') + "/deep/<name>.cases"}, ">cases of \xE2\x80\xA6/deep/&lt;name&gt;.cases</text>"},
       // Without a slash, cut between two characters.
       {{Repeated("\xC3\xA9", 40) + ".cases"}, ">cases of \xE2\x80\xA6" + Repeated("\xC3\xA9", 23) + ".cases</text>"},
   };

@@ -121,75 +121,96 @@ TEST(LocateScoreEach, ClassOfThreeHundredInEveryFormat) {
   EXPECT_EQ(paths[0], json["reports"][0]["cases"][0]["file"]);
 }
 
-// The lines of `path` as a set, none for a file not there.
-std::set<std::string> LineSet(const std::string& path) {
-  if (!std::filesystem::exists(path)) return {};
-  const std::vector<std::string> lines = Lines(ReadFile(path));
-  return {lines.begin(), lines.end()};
+// Twelve student files of the three kinds in `dir`/twelve, then a malformed
+// one; returns the folder.
+std::string WriteTwelve(const TempDir& dir) {
+  const std::vector<Student> kinds = Kinds();
+  std::string twelve = dir / "twelve";
+  std::filesystem::create_directory(twelve);
+  for (std::size_t i = 0; i < 12; ++i) {
+    WriteFile(twelve + (i < 10 ? "/student-0" : "/student-") + std::to_string(i) + ".cases",
+              kinds[i % kinds.size()].text);
+  }
+  WriteFile(twelve + "/student-12.cases", kMalformedLine);
+  return twelve;
 }
+
+// A program in `dir` that adds the pid of the process that started it to
+// $RUN_LOG for each run, then runs as locate-point.
+std::string LoggingProgram(const TempDir& dir) {
+  std::string program = dir / "logging";
+  WriteFile(program, "#!/bin/sh\necho $PPID >> \"$RUN_LOG\"\nexec '" LOCATE_POINT_PATH "' \"$@\"\n");
+  chmod(program.c_str(), 0755);
+  return program;
+}
+
+struct SharedRowsCase {
+  const char* name;
+  bool program;  // run through a program rather than in-process
+};
+
+void PrintTo(const SharedRowsCase& c, std::ostream* os) { *os << c.name; }
+
+class LocateScoreEachShared : public testing::TestWithParam<SharedRowsCase> {};
+
+// A run an earlier file made is not made again, and the rows are the same
+// bytes as when every case is run, in text, CSV and JSON.
+TEST_P(LocateScoreEachShared, RowsAsWhenEveryCaseIsRun) {
+  const TempDir dir;
+  const std::string twelve = WriteTwelve(dir);
+  std::vector<std::string> mode;
+  if (GetParam().program) mode = {"--program", LoggingProgram(dir), "-j", "4"};
+  std::vector<Outcome> outcomes;
+  for (const char* share : {"shared", "each"}) {
+    const std::string rows = dir / share;
+    std::vector<std::string> args = mode;
+    if (std::string(share) == "each") args.emplace_back("--no-share-runs");
+    args.insert(args.end(), {"--each", "-o", rows + ".txt", "--format", "csv", "-o", rows + ".csv", "--format",
+                             "json", "-o", rows + ".json", twelve});
+    outcomes.push_back(RunScore(args, "", {"RUN_LOG=" + rows + ".log"}));
+  }
+  EXPECT_EQ(5, outcomes[0].status) << outcomes[0].err;
+  EXPECT_EQ("13 files, 1 not scored for errors\n", outcomes[0].out);
+  EXPECT_EQ(outcomes[0].out, outcomes[1].out);
+  EXPECT_EQ(outcomes[0].status, outcomes[1].status);
+  for (const char* extension : {".txt", ".csv", ".json"}) {
+    SCOPED_TRACE(extension);
+    EXPECT_EQ(ReadFile(dir / "shared" + extension), ReadFile(dir / "each" + extension));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, LocateScoreEachShared,
+                         testing::Values(SharedRowsCase{"InProcess", false}, SharedRowsCase{"Program", true}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // --each runs every file's cases from one pool of workers, and a run an
 // earlier file made is not made again: twelve files of three kinds cost the
-// runs of three, and the probes of the map once for all files, from two
-// workers (and the check of the program) in all;
-// the rows are the same bytes when every case is run, in-process too.
+// runs of three, and the probes of the map once for all files, from four
+// workers (and the check of the program) in all.
 TEST(LocateScoreEach, OnePoolAndSharedRunsForAllFiles) {
   const TempDir dir;
-  const std::vector<Student> kinds = Kinds();
+  const std::string twelve = WriteTwelve(dir);
   const std::string three = dir / "three";
-  const std::string twelve = dir / "twelve";
   std::filesystem::create_directory(three);
-  std::filesystem::create_directory(twelve);
-  for (std::size_t i = 0; i < 12; ++i) {
-    std::string name = i < 10 ? "student-0" : "student-";
-    name += std::to_string(i);
-    name += ".cases";
-    if (i < kinds.size()) WriteFile(std::filesystem::path(three) / name, kinds[i].text);
-    WriteFile(std::filesystem::path(twelve) / name, kinds[i % kinds.size()].text);
+  const std::vector<Student> kinds = Kinds();
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    WriteFile(three + "/student-0" + std::to_string(i) + ".cases", kinds[i].text);
   }
-  WriteFile(twelve + "/student-12.cases", kMalformedLine);
-  // Each run adds the pid of the process that started it to $RUN_LOG.
-  const std::string program = dir / "logging";
-  WriteFile(program, "#!/bin/sh\necho $PPID >> \"$RUN_LOG\"\nexec '" LOCATE_POINT_PATH "' \"$@\"\n");
-  chmod(program.c_str(), 0755);
-
-  const struct {
-    const char* name;
-    std::vector<std::string> args;
-  } modes[] = {{"in-process", {}}, {"program", {"--program", program, "-j", "2"}}};
-  for (const auto& mode : modes) {
-    SCOPED_TRACE(mode.name);
-    std::vector<Outcome> outcomes;
-    for (const char* share : {"shared", "each"}) {
-      const std::string rows = dir / (std::string(mode.name) + "-" + share);
-      std::vector<std::string> args = mode.args;
-      if (std::string(share) == "each") args.emplace_back("--no-share-runs");
-      args.insert(args.end(), {"--each", "-o", rows + ".txt", "--format", "csv", "-o", rows + ".csv", "--format",
-                               "json", "-o", rows + ".json", twelve});
-      outcomes.push_back(RunScore(args, "", {"RUN_LOG=" + rows + ".log"}));
-    }
-    EXPECT_EQ(5, outcomes[0].status) << outcomes[0].err;
-    EXPECT_EQ("13 files, 1 not scored for errors\n", outcomes[0].out);
-    EXPECT_EQ(outcomes[0].out, outcomes[1].out);
-    EXPECT_EQ(outcomes[0].status, outcomes[1].status);
-    for (const char* extension : {".txt", ".csv", ".json"}) {
-      SCOPED_TRACE(extension);
-      const std::string prefix = dir / mode.name;
-      EXPECT_EQ(ReadFile(prefix + "-shared" + extension), ReadFile(prefix + "-each" + extension));
-    }
-  }
-
-  const std::string threeLog = dir / "three.log";
-  const Outcome ofThree = RunScore({"--each", "--program", program, "-j", "2", "--format", "json", "-o",
-                                    dir / "three.json", three},
-                                   "", {"RUN_LOG=" + threeLog});
-  EXPECT_EQ(3, ofThree.status) << ofThree.err;
-  const std::string shared = dir / "program-shared.log";
-  const std::string each = dir / "program-each.log";
-  EXPECT_EQ(Lines(ReadFile(threeLog)).size(), Lines(ReadFile(shared)).size()) << "runs of the later files shared";
-  EXPECT_LT(Lines(ReadFile(shared)).size(), Lines(ReadFile(each)).size());
-  for (const std::string& log : {shared, each}) {
-    EXPECT_LE(LineSet(log).size(), 3U) << "two workers and the check of the program";
+  const std::string program = LoggingProgram(dir);
+  const auto run = [&](const std::string& name, std::vector<std::string> args) {
+    args.insert(args.begin(),
+                {"--each", "--program", program, "-j", "4", "--format", "json", "-o", dir / name + ".json"});
+    const Outcome outcome = RunScore(args, "", {"RUN_LOG=" + (dir / name) + ".log"});
+    EXPECT_NE(1, outcome.status) << outcome.err;
+    return Lines(ReadFile(dir / name + ".log"));
+  };
+  const std::vector<std::string> ofThree = run("three", {three});
+  const std::vector<std::string> shared = run("shared", {twelve});
+  const std::vector<std::string> each = run("each", {"--no-share-runs", twelve});
+  EXPECT_EQ(ofThree.size(), shared.size()) << "runs of the later files shared";
+  EXPECT_LT(shared.size(), each.size());
+  for (const std::vector<std::string>& log : {shared, each}) {
+    EXPECT_LE(std::set<std::string>(log.begin(), log.end()).size(), 5U) << "four workers and the check of the program";
   }
 }
 
@@ -235,19 +256,6 @@ struct Entry {
   std::string path;  // in the folder
   Made made = Made::File;
   std::string text{};
-};
-
-// A TempDir whose folders go with it.
-struct TreeDir : TempDir {
-  TreeDir() = default;
-  TreeDir(const TreeDir&) = delete;
-  TreeDir& operator=(const TreeDir&) = delete;
-  TreeDir(TreeDir&&) = delete;
-  TreeDir& operator=(TreeDir&&) = delete;
-  ~TreeDir() {
-    std::error_code error;
-    for (const std::string& name : NamesIn(path)) std::filesystem::remove_all(*this / name, error);
-  }
 };
 
 bool Make(const TempDir& dir, const Entry& entry) {
@@ -301,7 +309,7 @@ class LocateScoreEachFolder : public testing::TestWithParam<FolderCase> {};
 // outweighs the others' scores.
 TEST_P(LocateScoreEachFolder, RowsOfWhatIsInIt) {
   const FolderCase& c = GetParam();
-  const TreeDir dir;
+  const TempDir dir;
   for (const Entry& entry : c.entries) ASSERT_TRUE(Make(dir, entry)) << entry.path << ": " << std::strerror(errno);
   std::vector<std::string> args = {"--each", "--format", "csv"};
   for (const std::string& arg : c.args) args.push_back(In(dir.path, arg));

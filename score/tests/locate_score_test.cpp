@@ -50,7 +50,8 @@ constexpr bool kAddressSanitizer = false;
 
 // Copies of the programs and the case file that a run as another user
 // reads, in a folder every user may enter, wherever the build is (a clone
-// in a folder only its owner may enter, as /root is).
+// in a folder only its owner may enter, as /root is); $TMPDIR must be one
+// that every user may enter, as /tmp is.
 struct ReachableCopies {
   TempDir dir;
   std::string score = dir / "locate-score";
@@ -292,31 +293,50 @@ TEST(LocateScore, HelpAndVersion) {
   EXPECT_EQ(0, version.status);
 }
 
+// Inputs made to trip a reader: odd bytes, numbers past the range, signs and
+// points, nothing at all.
+const std::string kHostileCases = "empty: =>\n"
+                                  "overflow: 0 0 99999999999 5 3 2 => ERROR\n"
+                                  "bytes: \\xff\\xfe\\x00 0 10 5 3 2 => ERROR\n"
+                                  "signs: +0 -0 10 5 +3 2 => INSIDE\n"
+                                  "point: 0 0 10.5 5 3 2 => ERROR\n"
+                                  "trailing: 0 0 10 5 3 2 junk\\n\\x01 => INSIDE\n"
+                                  "spaces: \\t\\n0\\r 0 10 5 3 2 => INSIDE\n";
+
+struct ProgramModeCase {
+  const char* name;
+  std::string file;  // empty: the hostile cases
+};
+
+void PrintTo(const ProgramModeCase& c, std::ostream* os) { *os << c.name; }
+
+class LocateScoreProgramMode : public testing::TestWithParam<ProgramModeCase> {};
+
 // The built program gives the very report the library gives in-process, in
-// text and in JSON, for the examples and for inputs made to trip a reader:
-// odd bytes, numbers past the range, signs and points, nothing at all.
-TEST(LocateScore, ProgramModeMatchesInProcess) {
+// text and in JSON, for the examples and for inputs made to trip a reader.
+TEST_P(LocateScoreProgramMode, MatchesInProcess) {
   const TempDir dir;
-  const std::string hostile = dir / "hostile.cases";
-  std::ofstream(hostile) << "empty: =>\n"
-                            "overflow: 0 0 99999999999 5 3 2 => ERROR\n"
-                            "bytes: \\xff\\xfe\\x00 0 10 5 3 2 => ERROR\n"
-                            "signs: +0 -0 10 5 +3 2 => INSIDE\n"
-                            "point: 0 0 10.5 5 3 2 => ERROR\n"
-                            "trailing: 0 0 10 5 3 2 junk\\n\\x01 => INSIDE\n"
-                            "spaces: \\t\\n0\\r 0 10 5 3 2 => INSIDE\n";
-  for (const std::string& file : {kAllThirteen, kCareless, std::string(KNOWN_KILLS_PATH), hostile}) {
-    for (const char* format : {"text", "json"}) {
-      SCOPED_TRACE(file + " as " + format);
-      const Outcome inProcess = RunScore({"--format", format, file});
-      const Outcome program =
-          RunScore({"--format", format, "--program", LOCATE_POINT_PATH, "-j", "4", file});
-      EXPECT_EQ(inProcess.out, program.out);
-      EXPECT_EQ(inProcess.status, program.status);
-      EXPECT_EQ(inProcess.err, program.err);
-    }
+  std::string file = GetParam().file;
+  if (file.empty()) {
+    file = dir / "hostile.cases";
+    WriteFile(file, kHostileCases);
+  }
+  for (const char* format : {"text", "json"}) {
+    SCOPED_TRACE(format);
+    const Outcome inProcess = RunScore({"--format", format, file});
+    const Outcome program = RunScore({"--format", format, "--program", LOCATE_POINT_PATH, "-j", "4", file});
+    EXPECT_EQ(inProcess.out, program.out);
+    EXPECT_EQ(inProcess.status, program.status);
+    EXPECT_EQ(inProcess.err, program.err);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, LocateScoreProgramMode,
+                         testing::Values(ProgramModeCase{"AllThirteen", kAllThirteen},
+                                         ProgramModeCase{"Careless", kCareless},
+                                         ProgramModeCase{"KnownKills", KNOWN_KILLS_PATH},
+                                         ProgramModeCase{"Hostile", ""}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A program in `dir` that adds a line to `log` for each run, its
 // implementation and its input quoted, then runs as `program` on that input.
@@ -337,101 +357,122 @@ std::vector<std::string> LinesOf(const std::string& path) {
   return lines;
 }
 
+// The time limit of a run that hangs: one that ends, a flood of output
+// included, ends well within it even on a busy machine.
+const std::string kHangLimitMs = "3000";
+
+constexpr std::size_t kRounds = 4;
+const std::vector<std::string> kRepeatedInputs = {"0 0 10 5 3 2", "0 0 10 5 0 0", "0 0 10 5 10 5", "0 0 10 5 11 2",
+                                                  "0 0 -10 5 3 2"};
+
+// kRounds rounds of the repeated inputs, the fourth of the second round with
+// a wrong expectation: the same runs, another verdict.
+std::string RepeatedCases() {
+  const std::vector<std::string> words = {"INSIDE", "TOP-LEFT", "BOTTOM-RIGHT", "OUTSIDE", "ERROR"};
+  std::string cases;
+  for (std::size_t round = 0; round < kRounds; ++round) {
+    for (std::size_t i = 0; i < kRepeatedInputs.size(); ++i) {
+      std::ostringstream line;
+      line << 'c' << round << '-' << i << ": " << kRepeatedInputs[i] << " => "
+           << (round == 1 && i == 3 ? words[0] : words[i]) << '\n';
+      cases += line.str();
+    }
+  }
+  return cases;
+}
+
+// The reports that show no map, so that the probes do not run a program.
+const std::vector<std::string> kMapless = {"text", "mutation-report", "tap", "junit", "github", "gradescope"};
+const std::vector<std::string> kAllFormats = {"text", "json",  "mutation-report", "markdown",
+                                              "tap",  "junit", "github",          "gradescope"};
+
+struct SharedRunsCase {
+  const char* name;
+  std::vector<std::string> args;  // none: in-process
+  std::vector<std::string> environment;
+  const std::vector<std::string>& formats;
+};
+
+void PrintTo(const SharedRunsCase& c, std::ostream* os) { *os << c.name; }
+
+class LocateScoreSharedRuns : public testing::TestWithParam<SharedRunsCase> {};
+
 // Every report gives the same bytes whether each case was run or cases with
 // the same input shared its runs (the autograder's time aside), in-process
 // and with --program, with crashes, time-outs, floods and failed exits among
 // the shared runs; shared, a distinct input is run once an implementation.
-TEST(LocateScore, SharedRunsLeaveEveryReportAsItWas) {
+TEST_P(LocateScoreSharedRuns, LeaveEveryReportAsItWas) {
+  const SharedRunsCase& c = GetParam();
   const TempDir dir;
-  const std::vector<std::string> inputs = {"0 0 10 5 3 2", "0 0 10 5 0 0", "0 0 10 5 10 5",
-                                           "0 0 10 5 11 2", "0 0 -10 5 3 2"};
-  const std::vector<std::string> words = {"INSIDE", "TOP-LEFT", "BOTTOM-RIGHT", "OUTSIDE", "ERROR"};
-  std::string cases;
-  constexpr std::size_t kRepeats = 4;
-  for (std::size_t round = 0; round < kRepeats; ++round) {
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-      // A wrong expectation in the second round: the same runs, another verdict.
-      const std::string& word = round == 1 && i == 3 ? words[0] : words[i];
-      std::ostringstream line;
-      line << 'c' << round << '-' << i << ": " << inputs[i] << " => " << word << '\n';
-      cases += line.str();
-    }
-  }
   const std::string file = dir / "repeated.cases";
-  WriteFile(file, cases);
+  WriteFile(file, RepeatedCases());
   const std::string sharedLog = dir / "shared-runs";
   const std::string eachLog = dir / "each-runs";
-  const std::vector<std::string> allFormats = {"text", "json",   "mutation-report", "markdown",
-                                               "tap",  "junit",  "github",          "gradescope"};
-  // The reports that show no map, so that the probes do not run a program.
-  const std::vector<std::string> mapless = {"text", "mutation-report", "tap", "junit", "github", "gradescope"};
-  const std::vector<std::string> program = {"--program", dir / "logging", "-j", "4"};
-  // Runs that hang meet the time limit: a short one, and no probes, which would
-  // hang too; the probes run with runs that end, under a limit no load reaches.
-  const struct {
-    const char* name;
-    std::vector<std::string> args;
-    const char* faults;
-    const std::vector<std::string>& formats;
-    int status;
-  } modes[] = {
-      {"in-process", {}, "", allFormats, 3},
-      {"program, hanging runs", {"--timeout-ms", "300"}, "hang=3,crash=6,flood=8,fail=11", mapless, 3},
-      {"program, with the probes", {"--timeout-ms", "20000"}, "crash=6,flood=8,fail=11", allFormats, 3},
-  };
-  for (const auto& mode : modes) {
-    SCOPED_TRACE(mode.name);
-    const bool programmed = !mode.args.empty();
-    const std::vector<std::string>& formats = mode.formats;
-    std::vector<Outcome> outcomes;
-    for (const bool share : {true, false}) {
-      std::filesystem::remove(share ? sharedLog : eachLog);
-      static_cast<void>(LoggingProgram(dir, share ? sharedLog : eachLog, FAKE_LOCATE_POINT_PATH));
-      std::vector<std::string> args = mode.args;
-      if (programmed) args.insert(args.end(), program.begin(), program.end());
-      if (!share) args.emplace_back("--no-share-runs");
-      for (const std::string& format : formats) {
-        args.insert(args.end(), {"--format", format, "-o", dir / (format + (share ? ".shared" : ".each"))});
-      }
-      args.push_back(file);
-      outcomes.push_back(RunScore(args, "", {std::string("FAKE_LOCATE_POINT=") + mode.faults}));
+  std::vector<Outcome> outcomes;
+  for (const bool share : {true, false}) {
+    std::vector<std::string> args = c.args;
+    if (!c.args.empty()) {
+      const std::string program = LoggingProgram(dir, share ? sharedLog : eachLog, FAKE_LOCATE_POINT_PATH);
+      args.insert(args.end(), {"--program", program, "-j", "4"});
     }
-    EXPECT_EQ(mode.status, outcomes[0].status) << outcomes[0].err;
-    EXPECT_EQ(outcomes[0].status, outcomes[1].status);
-    EXPECT_EQ(outcomes[0].out, outcomes[1].out);
-    EXPECT_EQ(outcomes[0].err, outcomes[1].err);
-    for (const std::string& format : formats) {
-      SCOPED_TRACE(format);
-      std::string shared = ReadFile(dir / (format + ".shared"));
-      std::string each = ReadFile(dir / (format + ".each"));
-      if (format == "gradescope") {
-        const auto untimed = [](const std::string& text) {
-          nlohmann::json json = nlohmann::json::parse(text);
-          json.erase("execution_time");
-          return json;
-        };
-        EXPECT_EQ(untimed(shared), untimed(each));
-      } else {
-        EXPECT_EQ(shared, each);
-      }
+    if (!share) args.emplace_back("--no-share-runs");
+    for (const std::string& format : c.formats) {
+      args.insert(args.end(), {"--format", format, "-o", dir / (format + (share ? ".shared" : ".each"))});
     }
-    if (programmed) {
-      // Shared, each implementation ran each distinct input once, but for the
-      // check of the program, the first run, which the same run repeats.
-      const std::vector<std::string> shared = LinesOf(sharedLog);
-      const std::vector<std::string> each = LinesOf(eachLog);
-      std::map<std::string, std::size_t> times;
-      for (const std::string& line : shared) ++times[line];
-      for (const auto& [line, count] : times) {
-        EXPECT_EQ(line == shared.front() ? 2U : 1U, count) << line;
-      }
-      EXPECT_EQ(std::set<std::string>(shared.begin(), shared.end()), std::set<std::string>(each.begin(), each.end()));
-      EXPECT_LE(shared.size() + (kRepeats - 1) * inputs.size() * 14, each.size()) << "runs shared";
+    args.push_back(file);
+    outcomes.push_back(RunScore(args, "", c.environment));
+  }
+  EXPECT_EQ(3, outcomes[0].status) << outcomes[0].err;
+  EXPECT_EQ(outcomes[0].status, outcomes[1].status);
+  EXPECT_EQ(outcomes[0].out, outcomes[1].out);
+  EXPECT_EQ(outcomes[0].err, outcomes[1].err);
+  for (const std::string& format : c.formats) {
+    SCOPED_TRACE(format);
+    std::string shared = ReadFile(dir / (format + ".shared"));
+    std::string each = ReadFile(dir / (format + ".each"));
+    if (format == "gradescope") {
+      const auto untimed = [](const std::string& text) {
+        nlohmann::json json = nlohmann::json::parse(text);
+        json.erase("execution_time");
+        return json;
+      };
+      EXPECT_EQ(untimed(shared), untimed(each));
+    } else {
+      EXPECT_EQ(shared, each);
     }
   }
-  const std::string text = ReadFile(dir / "text.shared");
-  EXPECT_NE(std::string::npos, text.find("c3-4")) << text;
+  EXPECT_NE(std::string::npos, ReadFile(dir / "text.shared").find("c3-4"));
+  if (c.args.empty()) return;
+  // Shared, each implementation ran each distinct input once, but for the
+  // check of the program, the first run, which the same run repeats.
+  const std::vector<std::string> shared = LinesOf(sharedLog);
+  const std::vector<std::string> each = LinesOf(eachLog);
+  std::map<std::string, std::size_t> times;
+  for (const std::string& line : shared) ++times[line];
+  for (const auto& [line, count] : times) {
+    EXPECT_EQ(line == shared.front() ? 2U : 1U, count) << line;
+  }
+  EXPECT_EQ(std::set<std::string>(shared.begin(), shared.end()), std::set<std::string>(each.begin(), each.end()));
+  EXPECT_LE(shared.size() + (kRounds - 1) * kRepeatedInputs.size() * 14, each.size()) << "runs shared";
 }
+
+// Runs that hang meet the time limit, and only those: the misbehaving runs
+// are those of the first input, the others end well within it, and the
+// probes, which would hang too, are not run; the probes run with runs that
+// end, under a limit no load reaches.
+INSTANTIATE_TEST_SUITE_P(
+    Modes, LocateScoreSharedRuns,
+    testing::Values(SharedRunsCase{"InProcess", {}, {}, kAllFormats},
+                    SharedRunsCase{"ProgramWithHangingRuns",
+                                   {"--timeout-ms", kHangLimitMs},
+                                   {"FAKE_LOCATE_POINT=hang=3,crash=6,flood=8,fail=11",
+                                    "FAKE_LOCATE_POINT_ON=0 0 10 5 3 2"},
+                                   kMapless},
+                    SharedRunsCase{"ProgramWithTheProbes",
+                                   {"--timeout-ms", "60000"},
+                                   {"FAKE_LOCATE_POINT=crash=6,flood=8,fail=11"},
+                                   kAllFormats}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Whether process `pid` lives and runs `name`: neither gone nor a zombie.
 bool Lives(pid_t pid, const std::string& name) {
@@ -587,12 +628,11 @@ std::vector<pid_t> PidsIn(const std::string& dir) {
 // flood of output and an exit status other than 0 each expose and are shown
 // as such.
 TEST(LocateScore, MisbehavingProgram) {
-  char dirTemplate[] = "/tmp/locate-score-pids-XXXXXX";
-  const std::string pidDir = mkdtemp(dirTemplate);
+  const TempDir pidDir;
   const Outcome outcome = RunScore(
-      {"--program", FAKE_LOCATE_POINT_PATH, "--timeout-ms", "300", "-"},
+      {"--program", FAKE_LOCATE_POINT_PATH, "--timeout-ms", kHangLimitMs, "-"},
       "inside: 0 0 10 5 3 2 => INSIDE\n",
-      {"FAKE_LOCATE_POINT=hang=3,crash=6,flood=8,fail=11", "FAKE_PID_DIR=" + pidDir});
+      {"FAKE_LOCATE_POINT=hang=3,crash=6,flood=8,fail=11", "FAKE_PID_DIR=" + pidDir.path});
   EXPECT_EQ(
       "exposed 5 of 13 faulty implementations · 1 case, 0 wrong\n"
       "\n"
@@ -606,22 +646,20 @@ TEST(LocateScore, MisbehavingProgram) {
       outcome.out);
   EXPECT_EQ(2, outcome.status);
 
-  const std::vector<pid_t> hung = PidsIn(pidDir);
+  const std::vector<pid_t> hung = PidsIn(pidDir.path);
   ASSERT_EQ(1U, hung.size());
   EXPECT_EQ(-1, kill(hung[0], 0)) << "the hung run still lives";
   EXPECT_EQ(ESRCH, errno);
-  for (const pid_t pid : hung) unlink((pidDir + "/" + std::to_string(pid)).c_str());
-  rmdir(pidDir.c_str());
 }
 
 // Runs sit in process groups of their own, out of reach of a terminal's
 // signals, so a stopped locate-score kills them itself before it ends; an
 // earlier report stays as it was, and no temporary file is left.
 TEST(LocateScore, TerminatedRunKillsItsRuns) {
-  char dirTemplate[] = "/tmp/locate-score-pids-XXXXXX";
-  const std::string pidDir = mkdtemp(dirTemplate);
-  char reportTemplate[] = "/tmp/locate-score-report-XXXXXX";
-  const std::string report = std::string(mkdtemp(reportTemplate)) + "/r.txt";
+  const TempDir pids;
+  const std::string& pidDir = pids.path;
+  const TempDir reportDir;
+  const std::string report = reportDir / "r.txt";
   std::ofstream(report) << "the old report\n";
   const pid_t pid = fork();
   if (pid == 0) {
@@ -644,27 +682,18 @@ TEST(LocateScore, TerminatedRunKillsItsRuns) {
   ASSERT_TRUE(WIFSIGNALED(wstatus));
   EXPECT_EQ(SIGTERM, WTERMSIG(wstatus));
   ASSERT_EQ(2U, hung.size());
-  for (const pid_t run : hung) {
-    EXPECT_EQ(-1, kill(run, 0)) << "run " << run << " still lives";
-    unlink((pidDir + "/" + std::to_string(run)).c_str());
-  }
-  rmdir(pidDir.c_str());
-  const std::string reportDir = report.substr(0, report.rfind('/'));
-  EXPECT_EQ(std::vector<std::string>{"r.txt"}, NamesIn(reportDir));
-  std::ifstream old(report);
-  EXPECT_EQ("the old report\n", std::string(std::istreambuf_iterator<char>(old), {}));
-  unlink(report.c_str());
-  rmdir(reportDir.c_str());
+  for (const pid_t run : hung) EXPECT_EQ(-1, kill(run, 0)) << "run " << run << " still lives";
+  EXPECT_EQ(std::vector<std::string>{"r.txt"}, NamesIn(reportDir.path));
+  EXPECT_EQ("the old report\n", ReadFile(report));
 }
 
 // A worker killed in the middle of a run loses it, and the results it had not
 // sent yet: they are made again, and the score is the true one.
 TEST(LocateScore, RunsOfALostWorkerAreMadeAgain) {
-  char dirTemplate[] = "/tmp/locate-score-lost-XXXXXX";
-  const std::string markDir = mkdtemp(dirTemplate);
+  const TempDir markDir;
   const Outcome outcome = RunScore({"--program", FAKE_LOCATE_POINT_PATH, "-j", "3", "--min-exposed", "2", "-"},
                                    "inside: 0 0 10 5 3 2 => INSIDE\n",
-                                   {"FAKE_LOCATE_POINT=lose=5", "FAKE_PID_DIR=" + markDir});
+                                   {"FAKE_LOCATE_POINT=lose=5", "FAKE_PID_DIR=" + markDir.path});
   EXPECT_EQ(
       "exposed 1 of 13 faulty implementations · 1 case, 0 wrong\n"
       "\n"
@@ -677,9 +706,7 @@ TEST(LocateScore, RunsOfALostWorkerAreMadeAgain) {
       "inside  <stdin>:1  .  .  .  .  .  .  .  .  .  x  .  .  .\n",
       outcome.out);
   EXPECT_EQ(2, outcome.status);
-  EXPECT_EQ(std::vector<std::string>{"lost-5"}, NamesIn(markDir)) << "no worker was lost";
-  unlink((markDir + "/lost-5").c_str());
-  rmdir(markDir.c_str());
+  EXPECT_EQ(std::vector<std::string>{"lost-5"}, NamesIn(markDir.path)) << "no worker was lost";
 }
 
 // NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): fields in the order rows read them
@@ -740,26 +767,6 @@ const ProcessLimitCase kProcessLimitCases[] = {
 INSTANTIATE_TEST_SUITE_P(Runs, LocateScoreUnderAProcessLimit, testing::ValuesIn(kProcessLimitCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
-// A folder removed with all in it at the end of a test, what the test made
-// unreadable included.
-struct RemovedTree {
-  std::string root;
-  explicit RemovedTree(std::string path) : root(std::move(path)) {}
-  RemovedTree(const RemovedTree&) = delete;
-  RemovedTree& operator=(const RemovedTree&) = delete;
-  RemovedTree(RemovedTree&&) = delete;
-  RemovedTree& operator=(RemovedTree&&) = delete;
-  ~RemovedTree() {
-    std::error_code error;
-    chmod(root.c_str(), 0700);
-    for (auto entry = std::filesystem::recursive_directory_iterator(root, error);
-         !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
-      chmod(entry->path().c_str(), 0700);
-    }
-    std::filesystem::remove_all(root, error);
-  }
-};
-
 // A folder that cannot be listed, given or in a folder given, gets its row
 // with the reason, the other rows are scored, and the run exits with 1. Root
 // lists any folder, so as root the run is made as a user of its own.
@@ -767,10 +774,8 @@ TEST(LocateScoreEach, FolderThatCannotBeListed) {
   const ReachableCopies copies;
   const TempDir dir;
   chmod(dir.path.c_str(), 0755);
-  const RemovedTree tree(dir / "tree");
-  ASSERT_EQ(0, mkdir(tree.root.c_str(), 0755));
-  const std::string locked = tree.root + "/locked";
-  const std::string group = tree.root + "/class";
+  const std::string locked = dir / "locked";
+  const std::string group = dir / "class";
   ASSERT_EQ(0, mkdir(locked.c_str(), 0));
   ASSERT_EQ(0, mkdir(group.c_str(), 0755));
   ASSERT_EQ(0, mkdir((group + "/alice").c_str(), 0));
@@ -1257,8 +1262,8 @@ TEST(LocateScoreEach, ColumnsLineUpWithNamesBeyondAscii) {
   }
   const Outcome each = RunScore({"--each", dir / "\u00e9t\u00e9.cases", dir / "spring.cases"});
   // Three characters shorter, three blanks more.
-  EXPECT_NE(std::string::npos, each.out.find("\n" + dir / "\u00e9t\u00e9.cases" + "         1      1")) << each.out;
-  EXPECT_NE(std::string::npos, each.out.find("\n" + dir / "spring.cases" + "      1      1")) << each.out;
+  EXPECT_NE(std::string::npos, each.out.find('\n' + dir / "\u00e9t\u00e9.cases" + "         1      1")) << each.out;
+  EXPECT_NE(std::string::npos, each.out.find('\n' + dir / "spring.cases" + "      1      1")) << each.out;
 }
 
 // The summary line reaches the user however the reports go: on standard
@@ -1443,7 +1448,6 @@ TEST(LocateScore, ProgramOnlyInTheWorkingFolder) {
     EXPECT_EQ("", outcome.out);
     EXPECT_EQ(1, outcome.status);
   }
-  rmdir((dir / "sub").c_str());
 }
 
 // A report that cannot be written says why, standard output included, and

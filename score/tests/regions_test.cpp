@@ -27,7 +27,8 @@
 #include "score/scoring/regions.h"
 #include "score/scoring/results.h"
 #include "score/tests/score_run.h"
-#include "score/tests/temp_dir.h"
+#include "score/workflows/plan.h"
+#include "tests/support/temp_dir.h"
 
 namespace locate_score {
 
@@ -520,6 +521,66 @@ TEST(RegionsReport, MarkdownTableAndLines) {
   EXPECT_EQ(std::string::npos, all.out.find("What would expose")) << "no survivor";
 }
 
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): fields in the order rows read them
+struct ProbePlanCase {
+  const char* name;
+  bool program;                      // --program given
+  std::vector<std::string> formats;  // a --format each
+  bool verbose = false;              // -v
+  bool each = false;                 // --each
+  bool shard = false;                // --shard
+  bool probes = false;               // asked for, as suggest does
+  bool runsProbes = false;
+};
+
+void PrintTo(const ProbePlanCase& c, std::ostream* os) { *os << c.name; }
+
+class ProbePlan : public testing::TestWithParam<ProbePlanCase> {};
+
+// In-process the probes are always run; with --program only for a report
+// that shows the map, for a part, whose merge may write any, or when asked.
+TEST_P(ProbePlan, RunsTheProbesOnlyWhereTheyAreShown) {
+  const ProbePlanCase& c = GetParam();
+  Plan plan;
+  if (c.program) plan.program = "locate-point";
+  for (const std::string& format : c.formats) {
+    ReportRequest report;
+    report.format = FindFormat(format);
+    ASSERT_NE(nullptr, report.format) << format;
+    plan.reports.push_back(report);
+  }
+  plan.verbose = c.verbose;
+  plan.each = c.each;
+  if (c.shard) plan.shard = Shard{1, 2};
+  plan.probes = c.probes;
+  EXPECT_EQ(c.runsProbes, RunsProbes(plan));
+}
+
+const ProbePlanCase kProbePlanCases[] = {
+    {.name = "InProcessText", .program = false, .formats = {"text"}, .runsProbes = true},
+    {.name = "InProcessTap", .program = false, .formats = {"tap"}, .runsProbes = true},
+    {.name = "InProcessEachCsv", .program = false, .formats = {"csv"}, .each = true, .runsProbes = true},
+    {.name = "ProgramText", .program = true, .formats = {"text"}},
+    {.name = "ProgramTextVerbose", .program = true, .formats = {"text"}, .verbose = true, .runsProbes = true},
+    {.name = "ProgramJson", .program = true, .formats = {"json"}, .runsProbes = true},
+    {.name = "ProgramMarkdown", .program = true, .formats = {"markdown"}, .runsProbes = true},
+    {.name = "ProgramHtml", .program = true, .formats = {"html"}, .runsProbes = true},
+    {.name = "ProgramMap", .program = true, .formats = {"map"}, .runsProbes = true},
+    {.name = "ProgramTap", .program = true, .formats = {"tap"}},
+    {.name = "ProgramMutationReportVerbose", .program = true, .formats = {"mutation-report"}, .verbose = true},
+    {.name = "ProgramJunitGithubAndGradescope", .program = true, .formats = {"junit", "github", "gradescope"}},
+    {.name = "ProgramTapAndJson", .program = true, .formats = {"tap", "json"}, .runsProbes = true},
+    {.name = "ProgramEachTextVerbose", .program = true, .formats = {"text"}, .verbose = true, .each = true},
+    {.name = "ProgramEachCsv", .program = true, .formats = {"csv"}, .each = true},
+    {.name = "ProgramEachJson", .program = true, .formats = {"json"}, .each = true, .runsProbes = true},
+    {.name = "ProgramPart", .program = true, .formats = {"json"}, .shard = true, .runsProbes = true},
+    {.name = "ProgramEachPart", .program = true, .formats = {"json"}, .each = true, .shard = true,
+     .runsProbes = true},
+    {.name = "ProgramTapProbesAsked", .program = true, .formats = {"tap"}, .probes = true, .runsProbes = true},
+};
+INSTANTIATE_TEST_SUITE_P(Plans, ProbePlan, testing::ValuesIn(kProbePlanCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 // A program that adds a line to `log` for each run, then runs as locate-point.
 std::string CountingProgram(const TempDir& dir, const std::string& log) {
   std::string path = dir / "counting";
@@ -530,45 +591,41 @@ std::string CountingProgram(const TempDir& dir, const std::string& log) {
 
 struct ProbeRunCase {
   const char* name;
-  std::vector<std::string> args;  // before --program and the file
+  std::vector<std::string> formats;
   bool probesRun;
 };
 
-// With --program, the probes are run only for a report that shows the map,
-// or for a part, whose merge may write any.
-const ProbeRunCase kProbeRunCases[] = {
-    {"text", {}, false},
-    {"text -v", {"-v"}, true},
-    {"json", {"--format", "json"}, true},
-    {"markdown", {"--format", "markdown"}, true},
-    {"tap", {"--format", "tap"}, false},
-    {"junit and gradescope", {"--format", "junit", "-o", "junit.xml", "--format", "gradescope"}, false},
-    {"tap and json", {"--format", "tap", "-o", "tap.txt", "--format", "json"}, true},
-    {"each, text -v", {"--each", "-v"}, false},
-    {"each, json", {"--each", "--format", "json"}, true},
-    {"a part", {"--shard", "1/1"}, true},
-};
+void PrintTo(const ProbeRunCase& c, std::ostream* os) { *os << c.name; }
 
-TEST(RegionsReport, ProgramRunsTheProbesOnlyWhereTheMapIsShown) {
-  for (const ProbeRunCase& row : kProbeRunCases) {
-    SCOPED_TRACE(row.name);
-    const TempDir dir;
-    const std::string file = dir / "one.cases";
-    WriteFile(file, "one: 0 0 10 5 3 2 => INSIDE\n");
-    const std::string log = dir / "runs";
-    std::vector<std::string> args;
-    for (const std::string& arg : row.args) {
-      args.push_back(arg.ends_with(".xml") || arg.ends_with(".txt") ? dir / arg : arg);
-    }
-    args.insert(args.end(), {"--program", CountingProgram(dir, log), "-j", "4", file});
-    const Outcome run = RunScore(args);
-    EXPECT_NE(1, run.status) << run.err;
-    // The check of the program, the case's fourteen runs, and the probes'.
-    const std::size_t runs = 1 + ImplCount + (row.probesRun ? Probes().size() * ImplCount : 0);
-    const std::string logged = ReadFile(log);
-    EXPECT_EQ(runs, static_cast<std::size_t>(std::count(logged.begin(), logged.end(), '\n')));
+class ProbeRuns : public testing::TestWithParam<ProbeRunCase> {};
+
+// The built program makes the runs of the probes as the plan says: every one
+// of them once for each implementation, or none.
+TEST_P(ProbeRuns, MadeOnlyWhenThePlanSaysSo) {
+  const ProbeRunCase& row = GetParam();
+  const TempDir dir;
+  const std::string file = dir / "one.cases";
+  WriteFile(file, "one: 0 0 10 5 3 2 => INSIDE\n");
+  const std::string log = dir / "runs";
+  std::vector<std::string> args;
+  for (const std::string& format : row.formats) {
+    args.insert(args.end(), {"--format", format, "-o", dir / format});
   }
+  args.insert(args.end(), {"--program", CountingProgram(dir, log), "-j", "4", file});
+  const Outcome run = RunScore(args);
+  EXPECT_NE(1, run.status) << run.err;
+  // The check of the program, the case's fourteen runs, and the probes'.
+  const std::size_t runs = 1 + ImplCount + (row.probesRun ? Probes().size() * ImplCount : 0);
+  const std::string logged = ReadFile(log);
+  EXPECT_EQ(runs, static_cast<std::size_t>(std::count(logged.begin(), logged.end(), '\n')));
 }
+
+const ProbeRunCase kProbeRunCases[] = {
+    {"TapAndJunitWithout", {"tap", "junit"}, false},
+    {"TapAndJsonWith", {"tap", "json"}, true},
+};
+INSTANTIATE_TEST_SUITE_P(Program, ProbeRuns, testing::ValuesIn(kProbeRunCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 

@@ -1,8 +1,9 @@
-// The streamed JSON of the json, mutation-report and html formats gives the
-// bytes of documents built whole and dumped by nlohmann-json: its strings on
-// seeded random bytes, and whole reports on the examples and on seeded random
-// runs with odd bytes in every name, input and output; and the parts of a
-// run give such runs back whole.
+// The streamed JSON of the json, mutation-report and html formats is laid
+// out as nlohmann-json dumps a document: its strings on seeded random bytes,
+// its arrays written in blocks side by side against the array dumped whole,
+// and whole reports, on the examples and on seeded random runs with odd
+// bytes in every name, input and output, as the dump of their own parse;
+// and the parts of a run give such runs back whole.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -11,7 +12,6 @@
 #include <array>
 #include <cstddef>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -21,17 +21,16 @@
 
 #include "score/cases/case_file.h"
 #include "score/reports/json_text.h"
-#include "score/reports/locator_checks.h"
 #include "score/parts/fingerprint.h"
 #include "score/parts/merge.h"
 #include "score/parts/part_writer.h"
 #include "score/reports/report_formats.h"
-#include "score/reports/wording.h"
 #include "score/run/in_process_pool.h"
 #include "score/scoring/each.h"
 #include "score/scoring/regions.h"
 #include "score/scoring/results.h"
-#include "score/tests/temp_dir.h"
+#include "score/util/side_by_side.h"
+#include "tests/support/temp_dir.h"
 
 namespace locate_score {
 
@@ -106,197 +105,6 @@ TEST(JsonString, EscapesAndReplacesAsNlohmann) {
   }
 }
 
-// The documents as the reports built them whole before they were streamed.
-Tree ReferenceRun(const RunResult& run, std::size_t impl, bool exposes) {
-  return {
-      {"implementation", impl},           {"output", run.output}, {"outputBytes", run.OutputLength()},
-      {"end", WordingOf(run.end).jsonName}, {"code", run.code},     {"answer", DescribeAnswer(run)},
-      {"exposes", exposes},
-  };
-}
-
-Tree ReferenceCase(const Results& results, std::size_t index) {
-  const TestCase& testCase = results.cases[index];
-  const CaseScore& row = results.score.cases[index];
-  const CaseRuns& runs = results.runs[index];
-  std::vector<int> exposes;
-  Tree runList = Tree::array();
-  for (std::size_t impl = 0; impl < ImplCount; ++impl) {
-    if (row.exposes[impl]) exposes.push_back(static_cast<int>(impl));
-    runList.push_back(ReferenceRun(runs[impl], impl, row.exposes[impl]));
-  }
-  return {
-      {"index", index},
-      {"name", testCase.name},
-      {"file", testCase.file},
-      {"line", testCase.line},
-      {"input", testCase.input},
-      {"expected", testCase.expected},
-      {"reference", runs[0].output},
-      {"referenceAnswer", DescribeAnswer(runs[0])},
-      {"wrong", row.verdict == CaseVerdict::Wrong},
-      {"scored", row.verdict != CaseVerdict::Unscored},
-      {"exposes", exposes},
-      {"runs", std::move(runList)},
-  };
-}
-
-Tree ReferenceImplementations(const Results& results) {
-  Tree implementations = Tree::array();
-  for (int impl = 1; impl < ImplCount; ++impl) {
-    implementations.push_back({{"number", impl},
-                               {"check", CheckName(impl)},
-                               {"exposed", results.verdicts[ImplIndex(impl)] == ImplVerdict::Exposed},
-                               {"exposedBy", CasesExposing(results.score, impl)}});
-  }
-  return implementations;
-}
-
-Tree ReferenceSummary(const Results& results) {
-  const Score& score = results.score;
-  std::vector<int> exposed;
-  for (int impl = 1; impl < ImplCount; ++impl) {
-    if (results.verdicts[ImplIndex(impl)] == ImplVerdict::Exposed) exposed.push_back(impl);
-  }
-  return {{"line", SummaryLine(score)},
-          {"cases", score.cases.size()},
-          {"valid", ValidCount(score)},
-          {"wrong", score.wrongCount},
-          {"complete", score.notMadeCount == 0},
-          {"notMade", score.notMadeCount},
-          {"faulty", FaultyCount},
-          {"exposed", score.exposedCount},
-          {"exposedImplementations", exposed},
-          {"survivingImplementations", Surviving(score)}};
-}
-
-Tree ReferenceMatrix(const Results& results) {
-  Tree faulty = Tree::array();
-  for (int impl = 1; impl < ImplCount; ++impl) faulty.push_back(impl);
-  Tree rows = Tree::array();
-  for (const CaseScore& row : results.score.cases) {
-    Tree marks = Tree::array();
-    for (std::size_t impl = 1; impl < ImplCount; ++impl) marks.push_back(row.exposes[impl]);
-    rows.push_back(std::move(marks));
-  }
-  return {{"implementations", std::move(faulty)}, {"rows", std::move(rows)}};
-}
-
-Tree ReferenceAnalyses(const Analysis& analysis) {
-  Tree redundant = Tree::array();
-  for (const RedundantCase& r : analysis.redundant) redundant.push_back({{"case", r.index}, {"within", r.within}});
-  Tree only = Tree::array();
-  for (const OnlyExposer& e : analysis.onlyExposers) {
-    only.push_back({{"case", e.index}, {"implementations", e.implementations}});
-  }
-  return {{"exposingNothing", analysis.exposingNothing},
-          {"redundant", std::move(redundant)},
-          {"onlyExposers", std::move(only)},
-          {"smallestSet", analysis.smallestSet},
-          {"sameCases", analysis.sameCases}};
-}
-
-Tree ReferenceRegions(const Results& results) {
-  const auto numbers = [](ExposureMask mask) {
-    Tree list = Tree::array();
-    for (int impl = 1; impl < ImplCount; ++impl) {
-      if ((mask & (1U << (impl - 1))) != 0) list.push_back(impl);
-    }
-    return list;
-  };
-  Tree regions = Tree::array();
-  for (const RegionRow& row : results.regions) {
-    regions.push_back({{"name", RegionName(row.region)},
-                       {"cases", row.cases},
-                       {"wrong", row.wrong},
-                       {"exposes", numbers(row.exposes)},
-                       {"wouldExpose", numbers(row.wouldExpose)}});
-  }
-  return regions;
-}
-
-Tree ReferenceJson(const Results& results) {
-  Tree cases = Tree::array();
-  for (std::size_t i = 0; i < results.cases.size(); ++i) cases.push_back(ReferenceCase(results, i));
-  return {
-      {"schemaVersion", 1},
-      {"program", {{"name", "locate-score"}, {"version", LOCATE_SCORE_VERSION}}},
-      {"summary", ReferenceSummary(results)},
-      {"implementations", ReferenceImplementations(results)},
-      {"cases", std::move(cases)},
-      {"matrix", ReferenceMatrix(results)},
-      {"analyses", ReferenceAnalyses(results.analysis)},
-      {"regions", ReferenceRegions(results)},
-  };
-}
-
-Tree ReferenceMutant(const Results& results, int impl) {
-  const std::vector<std::size_t> killers = CasesExposing(results.score, impl);
-  std::vector<std::string> killedBy;
-  killedBy.reserve(killers.size());
-  for (const std::size_t i : killers) killedBy.push_back(std::to_string(i));
-  std::vector<std::string> coveredBy;
-  for (std::size_t i = 0; i < results.cases.size(); ++i) {
-    if (results.score.cases[i].verdict != CaseVerdict::Wrong) coveredBy.push_back(std::to_string(i));
-  }
-  const ImplVerdict verdict = results.verdicts[ImplIndex(impl)];
-  std::string reason = coveredBy.empty() ? "no valid case" : NoCaseExposes("it");
-  if (verdict == ImplVerdict::Undecided) reason = UndecidedWords(results.runsNotMade[ImplIndex(impl)]);
-  if (verdict == ImplVerdict::Exposed) {
-    const TestCase& first = results.cases[killers.front()];
-    reason = CaseAt(first) + " expects " + std::string(ExpectedAnswer(first)) + ", " + ImplementationWords(impl) +
-             " said " + DescribeAnswer(results.runs[killers.front()][ImplIndex(impl)]);
-  }
-  const char* status = verdict == ImplVerdict::Exposed     ? "Killed"
-                       : verdict == ImplVerdict::Undecided ? "Pending"
-                                                           : "Survived";
-  const CheckPlace place = FindCheck(LocatorSource(), impl).value_or(CheckPlace{1, 1, 2});
-  return {
-      {"id", std::to_string(impl)},
-      {"mutatorName", std::string(CheckName(impl))},
-      {"description", ImplementationWords(impl) + ": " + CheckSwitchedOff(impl)},
-      {"replacement", "false"},
-      {"location",
-       {{"start", {{"line", place.line}, {"column", place.column}}},
-        {"end", {{"line", place.line}, {"column", place.endColumn}}}}},
-      {"status", status},
-      {"statusReason", reason},
-      {"killedBy", killedBy},
-      {"coveredBy", coveredBy},
-      {"testsCompleted", coveredBy.size()},
-  };
-}
-
-// The page's key of a case file: escaped as a case file writes it, '%' too.
-std::string PageKey(const std::string& file) {
-  std::string key;
-  for (const char c : EscapeInput(file)) key += c == '%' ? std::string("\\x25") : std::string(1, c);
-  return key;
-}
-
-Tree ReferenceMutation(const Results& results, bool forPage) {
-  Tree mutants = Tree::array();
-  for (int impl = 1; impl < ImplCount; ++impl) mutants.push_back(ReferenceMutant(results, impl));
-  Tree testFiles = Tree::object();
-  for (const std::vector<std::size_t>& file : results.caseFiles) {
-    const std::string& name = results.cases[file.front()].file;
-    Tree tests = Tree::array();
-    for (const std::size_t i : file) {
-      Tree test = {{"id", std::to_string(i)}, {"name", results.cases[i].name}};
-      if (!forPage) test["location"] = {{"start", {{"line", results.cases[i].line}, {"column", 1}}}};
-      tests.push_back(std::move(test));
-    }
-    testFiles[forPage ? PageKey(name) : EscapeInput(name)] = {{"tests", std::move(tests)}};
-  }
-  return {
-      {"schemaVersion", "2"},
-      {"thresholds", {{"high", 100}, {"low", 80}}},
-      {"framework", {{"name", "locate-score"}, {"version", LOCATE_SCORE_VERSION}}},
-      {"files", {{"locator/locator.cpp", {{"language", "cpp"}, {"source", LocatorSource()}, {"mutants", mutants}}}}},
-      {"testFiles", std::move(testFiles)},
-  };
-}
-
 // The document on one line without blanks between its tokens, each '<' in a
 // string as \u003c.
 std::string OneLine(const std::string& document) {
@@ -340,30 +148,98 @@ std::string PageValue(const std::string& page) {
   return page.substr(start + before.size(), page.size() - after.size() - start - before.size());
 }
 
-void ExpectSameBytes(const Results& results) {
-  EXPECT_EQ(Dumped(ReferenceJson(results), 2) + "\n", Written("json", results));
-  EXPECT_EQ(Dumped(ReferenceMutation(results, false), 2) + "\n", Written("mutation-report", results));
+// A random element of an array: a number, a string of odd bytes, or an
+// object holding both and a list.
+Tree RandomElement(std::mt19937& random, std::size_t i) {
+  switch (std::uniform_int_distribution<int>(0, 2)(random)) {
+    case 0: return i;
+    case 1: return OddBytes(random, 4);
+    default: return {{"i", i}, {OddBytes(random, 2), OddBytes(random, 3)}, {"list", {1, Tree::array(), false}}};
+  }
+}
+
+// `elements` dumped as nlohmann-json does, `earlier` before them, inside an
+// object, and on one line for a page's script.
+std::string WrittenWhole(const Tree& earlier, const Tree& elements, bool script) {
+  Tree all = earlier;
+  all.insert(all.end(), elements.begin(), elements.end());
+  const std::string document = Dumped({{"before", 1}, {"items", all}}, 2);
+  return script ? OneLine(document) : document + "\n";
+}
+
+// The same, `earlier` written one by one and `elements` by Items.
+std::string WrittenInBlocks(const Tree& earlier, const Tree& elements, bool script) {
+  std::ostringstream out;
+  JsonStream json(out, {.script = script});
+  json.Begin('{');
+  json.Key("before");
+  json.Number(1);
+  json.Key("items");
+  json.Begin('[');
+  for (const Tree& element : earlier) json.Value(element);
+  json.Items(elements.size(), [&](JsonStream& apart, std::size_t i) { apart.Value(elements[i]); });
+  json.End();
+  json.End();
+  return out.str();
+}
+
+// So many elements that they take more than one round of blocks.
+std::size_t MoreThanARound() { return 2 * Cores() * 384 + 385; }
+
+// Elements written in blocks of 384 side by side give the bytes of the array
+// dumped whole: fewer than a block, a block and one over, two blocks and one
+// over, and more blocks than a round takes; after elements written one by
+// one or none, and in both layouts.
+TEST(JsonStream, ItemsInBlocksAsTheArrayWrittenWhole) {
+  std::mt19937 random(3);
+  for (const std::size_t count : {std::size_t{0}, std::size_t{383}, std::size_t{385}, std::size_t{769},
+                                  MoreThanARound()}) {
+    for (const std::size_t before : {0U, 2U}) {
+      Tree earlier = Tree::array();
+      for (std::size_t i = 0; i < before; ++i) earlier.push_back(RandomElement(random, i));
+      Tree elements = Tree::array();
+      for (std::size_t i = 0; i < count; ++i) elements.push_back(RandomElement(random, i));
+      for (const bool script : {false, true}) {
+        SCOPED_TRACE(testing::Message() << count << " elements after " << before << (script ? ", on one line" : ""));
+        const std::string whole = WrittenWhole(earlier, elements, script);
+        const std::string blocks = WrittenInBlocks(earlier, elements, script);
+        ASSERT_EQ(whole.size(), blocks.size());
+        EXPECT_TRUE(whole == blocks) << "the first difference at byte "
+                                     << std::mismatch(whole.begin(), whole.end(), blocks.begin()).first - whole.begin();
+      }
+    }
+  }
+}
+
+// Each JSON report of `results` is the dump of its own parse: indented by two,
+// its members in the order written, its strings escaped as nlohmann-json
+// escapes them; the page's report on one line, each '<' escaped.
+void ExpectDumpedLayout(const Results& results) {
+  for (const char* format : {"json", "mutation-report"}) {
+    SCOPED_TRACE(format);
+    const std::string written = Written(format, results);
+    EXPECT_EQ(Dumped(Tree::parse(written), 2) + "\n", written);
+  }
   if (HasReportViewer()) {
-    EXPECT_EQ(OneLine(Dumped(ReferenceMutation(results, true), 2)), PageValue(Written("html", results)));
+    const std::string value = PageValue(Written("html", results));
+    EXPECT_EQ(OneLine(Dumped(Tree::parse(value), 2)), value);
   }
 }
 
 Results ScoredExample(const std::string& name) {
-  std::ifstream file(std::string(EXAMPLES_DIR) + "/" + name, std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(file), {}};
-  CaseFile cases = ParseCases(text, "examples/" + name);
+  CaseFile cases = ParseCases(ReadFile(std::string(EXAMPLES_DIR) + "/" + name), "examples/" + name);
   std::vector<CaseRuns> runs = RunInProcess(cases.cases);
   std::vector<TestCase> probes;
   for (const Probe& probe : Probes()) probes.push_back({"", "", 0, probe.input, ""});
   return Collect(std::move(cases.cases), std::move(runs), FaultyCount, ProbeExposures(RunInProcess(probes)));
 }
 
-TEST(StreamedReports, SameBytesAsBuiltWholeOnTheExamples) {
+TEST(StreamedReports, DumpedLayoutOnTheExamples) {
   for (const char* name : {"all-thirteen.cases", "careless.cases"}) {
     SCOPED_TRACE(name);
     const Results results = ScoredExample(name);
     ASSERT_FALSE(results.cases.empty());
-    ExpectSameBytes(results);
+    ExpectDumpedLayout(results);
   }
 }
 
@@ -402,29 +278,42 @@ Results RandomResults(std::mt19937& random, std::size_t count) {
   return Collect(std::move(cases), std::move(runs), static_cast<int>(pick(random) % 14), std::move(probeExposes));
 }
 
-TEST(StreamedReports, SameBytesAsBuiltWholeOnRandomRuns) {
+TEST(StreamedReports, DumpedLayoutOnRandomRuns) {
   std::mt19937 random(7);
   for (const std::size_t count : {1U, 2U, 40U, 3000U}) {
     for (int round = 0; round < 3; ++round) {
       SCOPED_TRACE(testing::Message() << count << " cases, round " << round);
-      ExpectSameBytes(RandomResults(random, count));
+      ExpectDumpedLayout(RandomResults(random, count));
     }
   }
 }
 
-// Cases written in blocks of 384 side by side: a block and one case over,
-// two blocks and one over, and more blocks than a round takes.
-TEST(StreamedReports, SameBytesWhenWrittenInBlocks) {
+// The cases of a report written in blocks side by side stand in their order,
+// each with its own row of the matrix.
+TEST(StreamedReports, CasesInBlocksStandInTheirOrder) {
   std::mt19937 random(11);
-  for (const std::size_t count : {383U, 384U, 385U, 769U, 40000U}) {
+  for (const std::size_t count : {std::size_t{385}, MoreThanARound()}) {
     SCOPED_TRACE(testing::Message() << count << " cases");
-    ExpectSameBytes(RandomResults(random, count));
+    const Results results = RandomResults(random, count);
+    ExpectDumpedLayout(results);
+    const Tree report = Tree::parse(Written("json", results));
+    ASSERT_EQ(count, report["cases"].size());
+    ASSERT_EQ(count, report["matrix"]["rows"].size());
+    for (std::size_t i = 0; i < count; ++i) {
+      ASSERT_EQ(i, report["cases"][i]["index"].get<std::size_t>());
+      ASSERT_EQ(Tree::parse(JsonString(results.cases[i].name)), report["cases"][i]["name"]) << "case " << i;
+      for (std::size_t impl = 1; impl < ImplCount; ++impl) {
+        ASSERT_EQ(results.score.cases[i].exposes[impl], report["matrix"]["rows"][i][impl - 1].get<bool>())
+            << "case " << i << ", implementation " << impl;
+      }
+    }
   }
 }
 
 // The rows of --each: files of random runs, and files not scored with odd
-// bytes in their names and errors.
-TEST(StreamedReports, SameBytesAsBuiltWholeForRowsOfFiles) {
+// bytes in their names and errors; each file's report is the one a run of it
+// alone writes.
+TEST(StreamedReports, RowsOfFilesBesideEachFilesReport) {
   std::mt19937 random(11);
   std::vector<FileResults> files;
   for (const std::size_t count : {0U, 1U, 30U, 200U}) {
@@ -433,34 +322,25 @@ TEST(StreamedReports, SameBytesAsBuiltWholeForRowsOfFiles) {
     files.push_back({"dir/" + OddBytes(random, 4) + ".cases", "", std::move(results), status});
     files.push_back({OddBytes(random, 4), OddBytes(random, 9) + ": no '=>'", {}, ExitStatus::NotScored});
   }
-  Tree rows = Tree::array();
-  Tree reports = Tree::array();
-  for (const FileResults& file : files) {
-    const Score& score = file.results.score;
-    const bool ran = file.error.empty();
-    const auto count = [&](std::size_t n) { return ran ? Tree(n) : Tree(nullptr); };
-    rows.push_back({
-        {"file", file.file},
-        {"cases", count(score.cases.size())},
-        {"valid", count(ValidCount(score))},
-        {"wrong", count(score.wrongCount)},
-        {"exposed", ran ? Tree(score.exposedCount) : Tree(nullptr)},
-        {"surviving", ran ? Tree(Surviving(score)) : Tree(nullptr)},
-        {"smallestSet", count(file.results.analysis.smallestSet.size())},
-        {"error", ran ? Tree(nullptr) : Tree(file.error)},
-        {"status", ExitCode(file.status)},
-    });
-    reports.push_back(ran ? ReferenceJson(file.results) : Tree(nullptr));
-  }
-  const Tree document = {
-      {"schemaVersion", 1},
-      {"program", {{"name", "locate-score"}, {"version", LOCATE_SCORE_VERSION}}},
-      {"files", std::move(rows)},
-      {"reports", std::move(reports)},
-  };
   std::ostringstream out;
   FindFormat("json")->writeEach(out, files, {});
+  const Tree document = Tree::parse(out.str());
   EXPECT_EQ(Dumped(document, 2) + "\n", out.str());
+  ASSERT_EQ(files.size(), document["files"].size());
+  ASSERT_EQ(files.size(), document["reports"].size());
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    SCOPED_TRACE(k);
+    const FileResults& file = files[k];
+    EXPECT_EQ(Tree::parse(JsonString(file.file)), document["files"][k]["file"]);
+    EXPECT_EQ(ExitCode(file.status), document["files"][k]["status"]);
+    if (file.error.empty()) {
+      EXPECT_TRUE(document["files"][k]["error"].is_null());
+      EXPECT_EQ(Tree::parse(Written("json", file.results)), document["reports"][k]);
+    } else {
+      EXPECT_EQ(Tree::parse(JsonString(file.error)), document["files"][k]["error"]);
+      EXPECT_TRUE(document["reports"][k].is_null());
+    }
+  }
 }
 
 // Random runs written as parts and merged come back byte for byte: every

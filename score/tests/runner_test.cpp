@@ -31,6 +31,7 @@
 #include "score/run/shared_runs.h"
 #include "score/run/stop_signals.h"
 #include "score/run/worker_pool.h"
+#include "tests/support/temp_dir.h"
 
 namespace locate_score {
 namespace {
@@ -51,33 +52,19 @@ struct ChildRow {
   const char* path = nullptr;  // run this instead of the script
 };
 
-// A directory for the scripts, removed with them.
+// A folder of the test's own for its scripts.
 class ScriptDir {
  public:
-  ScriptDir() {
-    char dirTemplate[] = "/tmp/locate-score-child-XXXXXX";
-    path_ = mkdtemp(dirTemplate);
-  }
-  ~ScriptDir() {
-    for (int i = 0; i < count_; ++i) unlink(Name(i).c_str());
-    rmdir(path_.c_str());
-  }
-  ScriptDir(const ScriptDir&) = delete;
-  ScriptDir& operator=(const ScriptDir&) = delete;
-  ScriptDir(ScriptDir&&) = delete;
-  ScriptDir& operator=(ScriptDir&&) = delete;
-
   // A new script running `body`; its path.
   std::string Add(const std::string& body, bool executable) {
-    std::string name = Name(count_++);
+    std::string name = dir_ / ("run-" + std::to_string(count_++));
     std::ofstream(name) << "#!/bin/sh\n" << body << '\n';
     chmod(name.c_str(), executable ? 0700 : 0600);
     return name;
   }
 
  private:
-  [[nodiscard]] std::string Name(int i) const { return path_ + "/run-" + std::to_string(i); }
-  std::string path_;
+  TempDir dir_;
   int count_ = 0;
 };
 

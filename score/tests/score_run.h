@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "score/tests/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/run_process.h"
 
 namespace locate_score {

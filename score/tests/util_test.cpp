@@ -18,12 +18,12 @@
 #include <variant>
 #include <vector>
 
-#include "score/tests/temp_dir.h"
 #include "score/util/expected.h"
 #include "score/util/hex.h"
 #include "score/util/side_by_side.h"
 #include "score/util/temporary_file.h"
 #include "score/util/wait.h"
+#include "tests/support/temp_dir.h"
 
 namespace locate_score {
 
@@ -126,9 +126,7 @@ TEST(TemporaryFile, RemovedUnlessCommitted) {
                                               ? std::vector<std::string>{"report"}
                                               : std::vector<std::string>{};
     EXPECT_EQ(left, NamesIn(dir.path));
-    if (row.targetIsFolder) {
-      rmdir(target.c_str());
-    } else {
+    if (!row.targetIsFolder) {
       EXPECT_EQ(row.target, ReadFile(target));
     }
   }

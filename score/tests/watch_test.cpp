@@ -283,7 +283,6 @@ TEST(LocateScoreWatch, SavesSeenInAReplacedFolderAndThroughALink) {
       watch.Press("q");
       EXPECT_EQ(2, watch.Status());
     }
-    fs::remove_all(root);
   }
 }
 

@@ -1,6 +1,8 @@
 // Files stand in for the pipes, so a large output never blocks the child.
 #include "tests/support/run_process.h"
 
+#include "tests/support/temp_dir.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <pty.h>
@@ -8,16 +10,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
-#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
 std::string TempPath();
-std::string Slurp(const std::string& path);
 std::vector<char*> Pointers(std::vector<std::string>& strings);
 std::string ReadTerminal(int terminal);
 bool BecomeLimitedUser(uid_t user, rlim_t processLimit);
@@ -62,7 +64,7 @@ Outcome RunProcess(const std::string& program, const std::vector<std::string>& a
   const std::string onTerminal = terminal >= 0 ? ReadTerminal(terminal) : std::string();
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
-  Outcome outcome{terminal >= 0 ? onTerminal : Slurp(outPath), Slurp(errPath),
+  Outcome outcome{terminal >= 0 ? onTerminal : ReadFile(outPath), ReadFile(errPath),
                   WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1};
   if (options.inputFd != nullptr) {
     *options.inputFd = in;
@@ -76,16 +78,11 @@ Outcome RunProcess(const std::string& program, const std::vector<std::string>& a
 namespace {
 
 std::string TempPath() {
-  const char* dir = std::getenv("TMPDIR");
-  std::string path = std::string(dir != nullptr ? dir : "/tmp") + "/run-process-XXXXXX";
+  std::string path = TempRoot() + "/run-process-XXXXXX";
   const int fd = mkstemp(path.data());
-  if (fd >= 0) close(fd);
+  if (fd < 0) throw std::runtime_error("cannot make a file " + path + ": " + std::strerror(errno));
+  close(fd);
   return path;
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
 }
 
 // All that is written to the terminal until the program has gone, when

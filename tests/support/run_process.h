@@ -32,7 +32,9 @@ struct RunOptions {
   rlim_t processLimit = RLIM_INFINITY;
 };
 
-// Runs `program` with `args` after its name and `input` as its standard input.
+// Runs `program` with `args` after its name and `input` as its standard input;
+// throws std::runtime_error when the files standing in for its streams cannot
+// be made under TempRoot().
 Outcome RunProcess(const std::string& program, const std::vector<std::string>& args,
                    const std::string& input, const RunOptions& options = {});
 

@@ -61,9 +61,14 @@ wait_for() {
   done
 }
 
-# Stops what `start` started, the last first, waiting for each to end.
+# Stops what `start` started, the last first, waiting for each to end; first
+# gives what else the test left (a job's step daemon) a while to end, as it
+# does a moment after its job, and may not once the daemons are gone.
 stop_started() {
   local i pid
+  # From /, so that this shell and what it starts hold nothing of the folder.
+  cd /
+  wait_for 30 only_started_left || true
   for ((i = ${#started[@]} - 1; i >= 0; i--)); do
     pid=${started[i]}
     kill "$pid" 2>/dev/null || continue
@@ -77,25 +82,50 @@ not_running() {
   ! kill -0 "$1" 2>/dev/null
 }
 
+# Whether the processes left of the test are all ones `start` started, or
+# their children (slurmctld's slurmscriptd, an sshd's session).
+only_started_left() {
+  local pid _
+  while read -r pid _; do
+    [[ -z $pid ]] || is_started "$pid" || is_started "$(parent_of "$pid")" || return 1
+  done <<<"$(leftover_processes)"
+}
+
+is_started() {
+  [[ " ${started[*]} " == *" $1 "* ]]
+}
+
+parent_of() {
+  local key value
+  while read -r key value; do
+    [[ $key == PPid: ]] && echo "$value" && return
+  done 2>/dev/null <"/proc/$1/status"
+}
+
 # The processes whose command line names the test, or that work in its folder
-# or hold a file of it open.
+# or hold a file of it open; read without a process started for each, since
+# a busy machine runs many.
 leftover_processes() {
-  local proc pid line fd
+  local proc pid line args
+  local -A holding=()
+  while IFS=/ read -r _ _ pid _; do
+    [[ -n $pid ]] && holding[$pid]=1
+  done <<<"$(find /proc/[0-9]*/cwd /proc/[0-9]*/fd -maxdepth 1 -lname "$work*" 2>/dev/null)"
   for proc in /proc/[0-9]*; do
     pid=${proc#/proc/}
     ((pid == $$ || pid == BASHPID)) && continue
-    line=$(tr '\0' ' ' 2>/dev/null <"$proc/cmdline") || continue
-    if [[ $line == *"$id"* || $line == *"$work"* ]]; then
+    mapfile -d '' -t args 2>/dev/null <"$proc/cmdline" || continue
+    line="${args[*]} "
+    # One without a command line, as a process has while it ends, by its name.
+    [[ $line != " " ]] || read -r line 2>/dev/null <"$proc/comm" || continue
+    if [[ $line == *"$id"* || $line == *"$work"* || -n ${holding[$pid]-} ]]; then
       echo "$pid $line"
-      continue
     fi
-    for fd in "$proc/cwd" "$proc"/fd/*; do
-      if [[ $(readlink "$fd" 2>/dev/null) == "$work"* ]]; then
-        echo "$pid $line"
-        break
-      fi
-    done
   done
+}
+
+no_leftover_processes() {
+  [[ -z $(leftover_processes) ]]
 }
 
 # On a failure, the end of each daemon's log, before the folder goes.
@@ -112,6 +142,9 @@ show_logs() {
 # still there; the last step of every run.
 check_nothing_left() {
   local status=0 processes
+  cd /
+  # A process in the middle of ending still holds its files for a moment.
+  wait_for 5 no_leftover_processes || true
   processes=$(leftover_processes)
   if [[ -n $processes ]]; then
     echo "left running, now killed:" >&2
