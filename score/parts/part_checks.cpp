@@ -38,11 +38,9 @@ std::string Printable(const std::string& text) {
 }
 
 bool IsExpectedAnswer(const std::string& expected) {
-  if (expected.empty()) return true;
-  for (int position = 0; position <= static_cast<int>(Position::Error); ++position) {
-    if (locate_point::PositionWord(static_cast<Position>(position)) == expected) return true;
-  }
-  return false;
+  return expected.empty() ||
+         std::ranges::any_of(locate_point::kPositions,
+                             [&](Position position) { return locate_point::PositionWord(position) == expected; });
 }
 
 // Nothing when `read` marks a run for each implementation and spells out as
@@ -138,7 +136,7 @@ Expected<std::pair<TestCase, CaseRuns>> CheckCase(PartCase read, const PartPlace
   }
   const PartPlace runsPlace(where, "runs");
   TRY(CheckMarks(read, runsPlace));
-  constexpr char kLastLetter = static_cast<char>('a' + static_cast<int>(Position::Error));
+  constexpr auto kLastLetter = static_cast<char>('a' + locate_point::kPositions.size() - 1);
   CaseRuns runs;
   std::size_t next = 0;
   for (std::size_t impl = 0; impl < ImplCount; ++impl) {

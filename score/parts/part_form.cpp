@@ -33,10 +33,8 @@ ItemRange PartItems(std::size_t items, unsigned part, unsigned parts) {
 char RunMark(const RunResult& run) {
   if (run.end != RunEnd::Exited || run.code != 0 || run.droppedBytes != 0) return kSpelledOut;
   if (run.output.empty()) return kNoOutputMark;
-  for (int position = 0; position <= static_cast<int>(Position::Error); ++position) {
-    if (locate_point::PositionWord(static_cast<Position>(position)) == run.output) {
-      return static_cast<char>('a' + position);
-    }
+  for (const Position position : locate_point::kPositions) {
+    if (locate_point::PositionWord(position) == run.output) return static_cast<char>('a' + static_cast<int>(position));
   }
   return kSpelledOut;
 }

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <regex>
 #include <set>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -111,10 +110,7 @@ std::string Help() {
   return help.out;
 }
 
-std::string Manual() {
-  std::ifstream file(LOCATE_SCORE_MAN_PATH, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
-}
+std::string Manual() { return ReadFile(LOCATE_SCORE_MAN_PATH); }
 
 // Whether a line of the help starts the row of an option.
 bool StartsOptionRow(const std::string& line) { return line.starts_with("  -") || line.starts_with("      --"); }

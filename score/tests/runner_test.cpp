@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <new>
 #include <optional>
 #include <span>
@@ -250,9 +249,7 @@ TEST(RunChild, KillsWhatTheProgramLeavesBehind) {
 TEST(RunInProcess, AnswersAsLocatePointOverTheFuzzCorpus) {
   std::vector<TestCase> cases;
   for (const auto& entry : std::filesystem::directory_iterator(FUZZ_CORPUS_DIR)) {
-    std::ifstream file(entry.path(), std::ios::binary);
-    cases.push_back({entry.path().filename(), "corpus", 1,
-                     std::string(std::istreambuf_iterator<char>(file), {}), ""});
+    cases.push_back({entry.path().filename(), "corpus", 1, ReadFile(entry.path()), ""});
   }
   ASSERT_FALSE(cases.empty());
   const std::vector<CaseRuns> runs = RunInProcess(cases, {}, 2);

@@ -33,7 +33,7 @@ void AskForLargePages(std::span<std::byte> room) {
 void MakeLargePagesSideBySide(std::span<std::byte> room, std::size_t threads) {
   const std::span<std::byte> pages = WholeLargePages(room);
   if (pages.empty()) return;
-  madvise(pages.data(), pages.size(), MADV_HUGEPAGE);
+  AskForLargePages(pages);
 #ifdef MADV_POPULATE_WRITE
   const std::size_t count = pages.size() / kLargePage;
   RunSideBySide(threads, threads, [&](std::size_t turn) {

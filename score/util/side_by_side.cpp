@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <system_error>
 #include <thread>

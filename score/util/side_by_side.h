@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <functional>
-#include <ostream>
+#include <iosfwd>
 #include <string>
 
 namespace locate_score {
