@@ -19,7 +19,7 @@ need_commands() {
   local command
   for command in "$@"; do
     [[ -x $command ]] || command -v "$command" >/dev/null ||
-      skip "$command is not installed (tools/setup installs it)"
+      skip "$command is not installed (tools/setup --tests installs it)"
   done
 }
 
