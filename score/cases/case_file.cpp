@@ -560,7 +560,7 @@ std::vector<Piece> PiecesOf(std::string_view text) {
 // The text of `path`, "-" meaning `in`.
 FileText ReadOne(const std::string& path, std::istream& in, Opening opening) {
   const bool standardInput = path == "-";
-  return {standardInput ? "<stdin>" : path, standardInput ? ReadStream(in) : ReadFile(path, opening)};
+  return {standardInput ? std::string(kStandardInputFile) : path, standardInput ? ReadStream(in) : ReadFile(path, opening)};
 }
 
 // The cases and errors of `text` after those of `all`.

@@ -18,10 +18,13 @@
 
 namespace locate_score {
 
+// The file of a case read from standard input ("-").
+inline constexpr std::string_view kStandardInputFile = "<stdin>";
+
 // One test case: the bytes for standard input and the answer it expects.
 struct TestCase {
   std::string name;      // the NAME before the colon, or "line-N" without one
-  std::string file;      // as given on the command line; "<stdin>" for "-"
+  std::string file;      // as given on the command line; kStandardInputFile for "-"
   std::size_t line = 0;  // 1-based
   std::string input;     // standard input exactly, escapes decoded
   std::string expected;  // one of the eleven position words, or empty for no output

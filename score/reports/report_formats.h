@@ -22,8 +22,9 @@ struct ReportStyle {
 
 // The summary line; each wrong case with its name, place, expected answer and
 // what the reference did; the implementations no case exposes; one line of
-// the matrix per case, a mark under each implementation 1 to 13; then, with
-// `style.analyses`, the analyses.
+// the matrix per case, a mark under each implementation 1 to 13; while one
+// survives, a line naming -v and the suggest command for the case files;
+// then, with `style.analyses`, the analyses.
 void WriteTextReport(std::ostream& out, const Results& results, ReportStyle style);
 
 // This program's own JSON document, "schemaVersion": 1 (see locate-score(1)).

@@ -2,6 +2,7 @@
 // analyses.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,7 @@ void WriteWrongCases(std::ostream& out, const Results& results);
 void WriteSurvivors(std::ostream& out, const Score& score);
 void WriteMatrix(std::ostream& out, const Results& results, ReportStyle style);
 void WriteRegions(std::ostream& out, const Results& results);
+void WriteNextSteps(std::ostream& out, const Results& results);
 
 }  // namespace
 
@@ -52,6 +54,7 @@ void WriteTextReport(std::ostream& out, const Results& results, ReportStyle styl
   if (score.wrongCount > 0) WriteWrongCases(out, results);
   if (score.exposedCount < FaultyCount) WriteSurvivors(out, score);
   if (!results.cases.empty()) WriteMatrix(out, results, style);
+  if (score.exposedCount < FaultyCount) WriteNextSteps(out, results);
   if (style.analyses) {
     out << "\nanalyses:\n";
     for (const AnalysisLine& line : AnalysisLines(results.cases, score, results.analysis)) {
@@ -148,6 +151,38 @@ void WriteRegions(std::ostream& out, const Results& results) {
       out << "    " << CaseLineToAdd(impl, probe.region, Probes()[probe.probe].input) << '\n';
     }
   }
+}
+
+// Whether a shell reads `c` as itself wherever it stands in a word.
+bool ShellPlain(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || std::string_view("%+,-./:=@_").find(c) != std::string_view::npos;
+}
+
+// `name` as a shell reads it back, escaped as the report shows names, and in
+// single quotes when a shell would take any of its characters for more.
+std::string ShellWord(std::string_view name) {
+  std::string word = EscapeInput(name);
+  if (!word.empty() && std::all_of(word.begin(), word.end(), ShellPlain)) return word;
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The line after the matrix while an implementation survives: what shows what
+// would expose it, and the command that adds cases which do to the case files
+// scored, appended to the last; FILE stands for standard input.
+void WriteNextSteps(std::ostream& out, const Results& results) {
+  std::string files;
+  std::string last = "FILE";
+  for (const std::vector<std::size_t>& file : results.caseFiles) {
+    const std::string& name = results.cases[file.front()].file;
+    if (name == kStandardInputFile) continue;
+    last = ShellWord(name);
+    files += (files.empty() ? "" : " ") + last;
+  }
+  if (files.empty()) files = last;
+  out << "\nnext: -v shows what would expose the survivors; locate-score suggest " << files << " >> " << last
+      << " adds cases that do\n";
 }
 
 // The marks of a case's row, implementations 1 to 13, the runs that were not

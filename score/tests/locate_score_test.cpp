@@ -642,7 +642,9 @@ TEST(LocateScore, MisbehavingProgram) {
       "  N not started  - wrong case\n"
       "\n"
       "case    place      1  2  3  4  5  6  7  8  9 10 11 12 13\n"
-      "inside  <stdin>:1  .  .  T  .  .  C  .  O  .  x  E  .  .\n",
+      "inside  <stdin>:1  .  .  T  .  .  C  .  O  .  x  E  .  .\n"
+      "\n"
+      "next: -v shows what would expose the survivors; locate-score suggest FILE >> FILE adds cases that do\n",
       outcome.out);
   EXPECT_EQ(2, outcome.status);
 
@@ -703,7 +705,9 @@ TEST(LocateScore, RunsOfALostWorkerAreMadeAgain) {
       "  N not started  - wrong case\n"
       "\n"
       "case    place      1  2  3  4  5  6  7  8  9 10 11 12 13\n"
-      "inside  <stdin>:1  .  .  .  .  .  .  .  .  .  x  .  .  .\n",
+      "inside  <stdin>:1  .  .  .  .  .  .  .  .  .  x  .  .  .\n"
+      "\n"
+      "next: -v shows what would expose the survivors; locate-score suggest FILE >> FILE adds cases that do\n",
       outcome.out);
   EXPECT_EQ(2, outcome.status);
   EXPECT_EQ(std::vector<std::string>{"lost-5"}, NamesIn(markDir.path)) << "no worker was lost";

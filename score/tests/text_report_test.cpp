@@ -305,7 +305,9 @@ const std::string kFixtureReport =
     "corner   f:1    x  .  .  .  .  .  .  .  .  .  .  .  T\n"
     "line-2   f:2    -  -  -  -  -  -  -  -  -  -  -  -  -\n"
     "edge     g:10   .  .  .  .  .  C  .  .  E  .  .  .  .\n"
-    "refused  g:11   -  -  -  -  -  -  -  -  -  -  -  -  -\n";
+    "refused  g:11   -  -  -  -  -  -  -  -  -  -  -  -  -\n"
+    "\n"
+    "next: -v shows what would expose the survivors; locate-score suggest f g >> g adds cases that do\n";
 
 TEST(WriteTextReport, FixtureWithKnownKills) {
   const Fixture f;
@@ -353,7 +355,9 @@ TEST(WriteTextReport, RunsNotMadeMakeTheScoreIncomplete) {
       "corner   f:1    x  .  .  .  N  .  .  .  .  .  .  .  T\n"
       "line-2   f:2    -  -  -  -  -  -  -  -  -  -  -  -  -\n"
       "edge     g:10   N  N  N  N  N  N  N  N  N  N  N  N  N\n"
-      "refused  g:11   -  -  -  -  -  -  -  -  -  -  -  -  -\n",
+      "refused  g:11   -  -  -  -  -  -  -  -  -  -  -  -  -\n"
+      "\n"
+      "next: -v shows what would expose the survivors; locate-score suggest f g >> g adds cases that do\n",
       out.str());
 }
 
@@ -475,8 +479,50 @@ TEST(WriteTextReport, NamesAndFilesAreSafeOnATerminal) {
       R"(top                                       f\x1B[31m.cases:1  .  .  .  x  .  .  .  .  .  .  .  .  .)" "\n"
       "a-name-of-forty-five-characters-to-be-c\u2026  caf\u00E9.cases:2       .  .  .  .  .  .  .  .  .  .  .  .  .\n"
       R"(wrong                                     tab\there\xFF:3    -  -  -  -  -  -  -  -  -  -  -  -  -)" "\n"
-      "na\u00EFve\\tname                               f:4                .  .  .  .  .  .  .  .  .  .  .  .  .\n",
+      "na\u00EFve\\tname                               f:4                .  .  .  .  .  .  .  .  .  .  .  .  .\n"
+      "\n"
+      "next: -v shows what would expose the survivors; locate-score suggest "
+      R"('f\x1B[31m.cases' 'café.cases' 'tab\there\xFF' f >> f adds cases that do)" "\n",
       out.str());
+}
+
+// While an implementation survives, the report ends with -v and the command
+// that adds cases which expose it, on the case files scored in the order
+// first met, appended to the last, each name as a shell reads it back.
+TEST(WriteTextReport, LastLineSaysHowToExposeTheSurvivors) {
+  const std::string next = "next: -v shows what would expose the survivors; locate-score suggest ";
+  const struct {
+    const char* name;
+    std::vector<std::string> files;  // of a case each, in order
+    bool exposesAll;
+    std::string last;  // the report's last line
+  } rows[] = {
+      {"one file", {"a.cases"}, false, next + "a.cases >> a.cases adds cases that do"},
+      {"files in the order first met, appended to the last", {"a.cases", "sub/b.cases", "a.cases"}, false,
+       next + "a.cases sub/b.cases >> sub/b.cases adds cases that do"},
+      {"standard input alone", {"<stdin>"}, false, next + "FILE >> FILE adds cases that do"},
+      {"standard input beside a file", {"<stdin>", "a.cases"}, false, next + "a.cases >> a.cases adds cases that do"},
+      {"names a shell would misread, quoted", {"my cases", "it's", "$HOME"}, false,
+       next + R"('my cases' 'it'\''s' '$HOME' >> '$HOME' adds cases that do)"},
+      {"nothing survives", {"a.cases"}, true, "c0    a.cases:1  x  x  x  x  x  x  x  x  x  x  x  x  x"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<TestCase> cases;
+    std::vector<CaseRuns> runs;
+    for (const std::string& file : row.files) {
+      std::string name = "c";
+      name += std::to_string(cases.size());
+      cases.push_back({name, file, cases.size() + 1, "0 0 10 5 3 2", "INSIDE"});
+      runs.push_back(AllAnswer(row.exposesAll ? "LEFT" : "INSIDE"));
+      runs.back().Set(0, {"INSIDE", RunEnd::Exited, 0});
+    }
+    std::ostringstream out;
+    WriteTextReport(out, Collect(cases, runs), {false});
+    const std::string text = out.str();
+    const std::size_t start = text.rfind('\n', text.size() - 2) + 1;
+    EXPECT_EQ(row.last + "\n", text.substr(start));
+  }
 }
 
 }  // namespace
