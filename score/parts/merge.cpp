@@ -133,6 +133,9 @@ std::string PartsFingerprint(std::span<const Part> parts) {
 // one after the other.
 MergedRun Assemble(std::span<Part> parts, RunRoom room, int minExposed) {
   const PartHeader& first = parts.front().header;
+  std::vector<ProbeFindings> found;
+  for (const Part& part : parts) found.push_back(part.header.probes);
+  const ProbeFindings probes = MergeFindings(found);
   MergedRun merged;
   merged.each = first.each;
   double seconds = 0;
@@ -141,13 +144,13 @@ MergedRun Assemble(std::span<Part> parts, RunRoom room, int minExposed) {
     for (FileResults& file : part.content.files) {
       if (file.error.empty()) {
         file.results =
-            Collect(std::move(file.results.cases), std::move(file.results.runs), minExposed, first.probeExposes);
+            Collect(std::move(file.results.cases), std::move(file.results.runs), minExposed, probes);
         file.status = file.results.status;
       }
       merged.files.push_back(std::move(file));
     }
   }
-  merged.results = Collect(std::move(room.cases), std::move(room.runs), minExposed, first.probeExposes);
+  merged.results = Collect(std::move(room.cases), std::move(room.runs), minExposed, probes);
   merged.results.elapsed = std::chrono::duration<double>(seconds);
   return merged;
 }

@@ -169,8 +169,8 @@ Expected<void> CheckSameRun(const Part& part, const Part& first) {
   if (mine.fingerprint != theirs.fingerprint || mine.files != theirs.files || mine.items != theirs.items) {
     return Error(versus + " are parts of runs over different case files");
   }
-  if (mine.probeExposes != theirs.probeExposes) {
-    return Error(versus + " are parts of runs whose probes exposed different implementations");
+  if (mine.probes.exposes.size() != theirs.probes.exposes.size()) {
+    return Error(versus + " are parts of runs with different numbers of probes: write the parts again");
   }
   if (mine.parts != theirs.parts) {
     return Error(versus + " are parts of runs cut into different numbers of parts (" + std::to_string(mine.parts) +

@@ -95,7 +95,7 @@ struct PartCase {
 [[nodiscard]] Expected<std::pair<TestCase, CaseRuns>> CheckCase(PartCase read, const PartPlace& where);
 
 // Nothing when `part` is of the same run as `first`, with the same options,
-// case files, probes and number of parts; else why not.
+// case files, number of probes and number of parts; else why not.
 [[nodiscard]] Expected<void> CheckSameRun(const Part& part, const Part& first);
 
 // Nothing when each part 1 to N is there once, `parts` sorted by part number;

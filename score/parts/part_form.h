@@ -14,6 +14,7 @@
 
 #include "score/run/run_result.h"
 #include "score/scoring/analysis.h"
+#include "score/scoring/regions.h"
 
 namespace locate_score {
 
@@ -33,7 +34,7 @@ struct PartHeader {
   std::optional<std::string> program;    // --program, as given
   std::chrono::milliseconds timeout{};   // of a --program run; 0 without one
   double seconds = 0;                    // that the part's runs took
-  std::vector<ExposureMask> probeExposes;  // of the whole run, the same in every part
+  ProbeFindings probes;                  // of the whole run, as this part's runs found them
 };
 
 // The items part `part` of `parts` holds of `items`: the parts in order, of

@@ -21,6 +21,7 @@ namespace {
 constexpr std::string_view kHeaderPaths[] = {
     "partVersion", "program/name", "program/version", "part", "parts", "items", "fingerprint", "files/*",
     "options/each", "options/program", "options/timeoutMs", "seconds", "probeExposes/*",
+    "probeNotMade/*",
 };
 // The longest string or number of the header, which holds file names of a
 // command line.
@@ -78,6 +79,8 @@ Expected<void> CheckWriterOf(const Json& json, const Members& top, const std::st
 Expected<void> ReadCounts(const Members& top, PartHeader& header);
 Expected<void> ReadFiles(const Members& top, PartHeader& header);
 Expected<void> ReadProbes(const Members& top, PartHeader& header);
+// The masks of member `key`, one a probe.
+Expected<std::vector<ExposureMask>> ProbeMasks(const Members& top, const char* key);
 Expected<void> ReadOptions(const Members& options, PartHeader& header);
 
 }  // namespace
@@ -169,24 +172,34 @@ Expected<void> ReadFiles(const Members& top, PartHeader& header) {
   return {};
 }
 
-// What each probe exposed, a mask of the faulty implementations.
+// What each probe exposed and left unknown for runs not made, masks of the
+// faulty implementations, as many of one as of the other.
 Expected<void> ReadProbes(const Members& top, PartHeader& header) {
+  TRY_ASSIGN(header.probes.exposes, ProbeMasks(top, "probeExposes"));
+  TRY_ASSIGN(header.probes.notMade, ProbeMasks(top, "probeNotMade"));
+  if (header.probes.notMade.size() == header.probes.exposes.size()) return {};
+  return Error(top.At("probeNotMade").Shown() + " holds " + std::to_string(header.probes.notMade.size()) +
+               " probes, but probeExposes " + std::to_string(header.probes.exposes.size()));
+}
+
+Expected<std::vector<ExposureMask>> ProbeMasks(const Members& top, const char* key) {
   const Json* probes = nullptr;
-  TRY_ASSIGN(probes, top.Get("probeExposes", &Json::is_array, "an array"));
-  const PartPlace probesPlace(top.At("probeExposes"));
+  TRY_ASSIGN(probes, top.Get(key, &Json::is_array, "an array"));
+  const PartPlace probesPlace(top.At(key));
   if (probes->size() > kMaxProbes) {
     return Error(probesPlace.Shown() + " holds more than " + std::to_string(kMaxProbes) + " probes");
   }
-  header.probeExposes.reserve(probes->size());
+  std::vector<ExposureMask> masks;
+  masks.reserve(probes->size());
   for (std::size_t i = 0; i < probes->size(); ++i) {
     const PartPlace at(probesPlace, i);
     const Json& value = (*probes)[i];
     if (!value.is_number()) return Error(at.Shown() + " is not a number");
     std::uint64_t mask = 0;
     TRY_ASSIGN(mask, WholeIn(Members::NumberIn(value), 0, kEveryFaulty, at));
-    header.probeExposes.push_back(static_cast<ExposureMask>(mask));
+    masks.push_back(static_cast<ExposureMask>(mask));
   }
-  return {};
+  return masks;
 }
 
 // The options that shape the run's results: --each, and --program with its

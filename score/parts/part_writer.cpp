@@ -100,7 +100,8 @@ void AddHeader(std::string& out, const PartHeader& header) {
         {"program", header.program ? Json(EscapedField(*header.program)) : Json(nullptr)},
         {"timeoutMs", header.program ? Json(header.timeout.count()) : Json(nullptr)}}},
       {"seconds", header.seconds},
-      {"probeExposes", Json(header.probeExposes)},
+      {"probeExposes", Json(header.probes.exposes)},
+      {"probeNotMade", Json(header.probes.notMade)},
   };
   out += line.dump(-1, ' ', false, Json::error_handler_t::replace);
   out += '\n';

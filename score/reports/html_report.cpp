@@ -131,7 +131,7 @@ std::string ViewerKey(const std::string& file) {
 std::string WhereToAdd(const Results& results) {
   const std::vector<int> survivors = Surviving(results.score);
   if (survivors.empty()) return "nowhere, no faulty implementation survives.";
-  if (results.probeExposes.empty()) return std::string(kProbesNotRun) + ".";
+  if (results.probes.exposes.empty()) return std::string(kProbesNotRun) + ".";
   std::string regions;
   for (const Region region : AllRegions()) {
     const RegionRow& row = results.regions.at(static_cast<std::size_t>(region));
@@ -142,7 +142,13 @@ std::string WhereToAdd(const Results& results) {
     }
     if (!tags.empty()) regions += (regions.empty() ? "" : "; ") + std::string(RegionName(region)) + " (" + tags + ")";
   }
-  if (regions.empty()) return "not known: no probe of any region exposes a survivor.";
+  if (regions.empty()) {
+    const bool unknown = std::any_of(survivors.begin(), survivors.end(), [&](int impl) {
+      return (results.unknownToProbes & (1U << static_cast<unsigned>(impl - 1))) != 0;
+    });
+    return std::string("not known: no probe of any region exposes a survivor") +
+           (unknown ? ", and the map is incomplete." : ".");
+  }
   return std::string(kSurvivorTag) + ": " + regions + ".";
 }
 

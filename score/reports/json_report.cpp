@@ -147,7 +147,7 @@ void WriteSummary(JsonStream& json, const Results& results) {
   json.Member("cases", score.cases.size());
   json.Member("valid", ValidCount(score));
   json.Member("wrong", score.wrongCount);
-  json.Member("complete", score.notMadeCount == 0);
+  json.Member("complete", IsComplete(score));
   json.Member("notMade", score.notMadeCount);
   json.Member("faulty", FaultyCount);
   json.Member("exposed", score.exposedCount);

@@ -144,7 +144,7 @@ void WriteRegionMap(std::ostream& out, const Results& results) {
     WriteRegion(body, kRefused.at(k), RowOf(results, kRefused.at(k)), box, survivors);
   }
   y += kRefusedHeight + 30;
-  WriteLegend(body, y, !results.probeExposes.empty());
+  WriteLegend(body, y, !results.probes.exposes.empty());
   const int height = y + 190;
 
   out << R"(<svg xmlns="http://www.w3.org/2000/svg" id="locate-score-map" viewBox="0 0 )" << kWidth << ' '

@@ -57,11 +57,11 @@ std::string Regions(const Results& results) {
   std::string title(kWouldExposeTitle);
   title.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(title.front())));
   text += "\n#### " + title + "\n\n";
-  if (results.probeExposes.empty()) return text + Cell(kProbesNotRun) + ".\n";
+  if (results.probes.exposes.empty()) return text + Cell(kProbesNotRun) + ".\n";
   for (const int impl : survivors) {
     text += "- " + Cell(SurvivorTitle(impl)) + '\n';
-    const std::vector<ExposingProbe> probes = ProbesExposing(results.probeExposes, impl);
-    if (probes.empty()) text += "  - " + Cell(kNoProbeExposes) + '\n';
+    const std::vector<ExposingProbe> probes = ProbesExposing(results.probes.exposes, impl);
+    if (probes.empty()) text += "  - " + Cell(NoProbeExposesWords(results.unknownToProbes, impl)) + '\n';
     for (const ExposingProbe& probe : probes) {
       text += "  - `" + CaseLineToAdd(impl, probe.region, Probes()[probe.probe].input) + "`\n";
     }

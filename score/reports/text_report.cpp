@@ -46,9 +46,8 @@ void WriteNextSteps(std::ostream& out, const Results& results);
 
 void WriteTextReport(std::ostream& out, const Results& results, ReportStyle style) {
   const Score& score = results.score;
-  const bool perfect =
-      score.exposedCount == FaultyCount && score.wrongCount == 0 && score.notMadeCount == 0;
-  const std::string_view colour = score.notMadeCount > 0 ? kRed : perfect ? kGreen : kBold;
+  const bool perfect = score.exposedCount == FaultyCount && score.wrongCount == 0 && IsComplete(score);
+  const std::string_view colour = !IsComplete(score) ? kRed : perfect ? kGreen : kBold;
   out << Paint(SummaryLine(score), colour, style) << '\n';
   if (score.notMadeCount > 0) WriteNotMade(out, results);
   if (score.wrongCount > 0) WriteWrongCases(out, results);
@@ -138,15 +137,15 @@ void WriteRegions(std::ostream& out, const Results& results) {
   const std::vector<int> survivors = Surviving(results.score);
   if (survivors.empty()) return;
   out << '\n' << kWouldExposeTitle << ':';
-  if (results.probeExposes.empty()) {
+  if (results.probes.exposes.empty()) {
     out << ' ' << kProbesNotRun << '\n';
     return;
   }
   out << '\n';
   for (const int impl : survivors) {
     out << "  " << SurvivorTitle(impl) << '\n';
-    const std::vector<ExposingProbe> probes = ProbesExposing(results.probeExposes, impl);
-    if (probes.empty()) out << "    " << kNoProbeExposes << '\n';
+    const std::vector<ExposingProbe> probes = ProbesExposing(results.probes.exposes, impl);
+    if (probes.empty()) out << "    " << NoProbeExposesWords(results.unknownToProbes, impl) << '\n';
     for (const ExposingProbe& probe : probes) {
       out << "    " << CaseLineToAdd(impl, probe.region, Probes()[probe.probe].input) << '\n';
     }

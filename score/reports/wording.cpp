@@ -121,9 +121,17 @@ std::string_view CaseErrorTitle(const CaseError& error) {
 }
 
 std::string IncompleteWords(const Score& score) {
-  if (score.notMadeCount == 0) return {};
-  return "incomplete: " + std::to_string(score.notMadeCount) +
-         (score.notMadeCount == 1 ? " run" : " runs") + " not made";
+  if (IsComplete(score)) return {};
+  std::string words;
+  const auto add = [&](std::size_t count, std::string_view one, std::string_view many, std::string_view what) {
+    if (count == 0) return;
+    words.append(words.empty() ? "incomplete: " : ", ").append(std::to_string(count)).append(" ");
+    words.append(count == 1 ? one : many).append(what);
+  };
+  add(score.notMadeCount, "run", "runs", " not made");
+  add(score.probesNotMade, "probe", "probes", " with runs not made");
+  add(score.probesDiffering, "probe", "probes", " differing between parts");
+  return words;
 }
 
 std::string MoreCases(std::size_t count) { return "and " + std::to_string(count) + " cases more"; }
@@ -262,6 +270,10 @@ std::string ImplementationsCell(ExposureMask mask) {
 }
 
 std::string SurvivorTitle(int impl) { return std::to_string(impl) + ": " + CheckSwitchedOff(impl); }
+
+std::string_view NoProbeExposesWords(ExposureMask unknown, int impl) {
+  return (unknown & (1U << static_cast<unsigned>(impl - 1))) != 0 ? kNoProbeExposesYet : kNoProbeExposes;
+}
 
 std::string CaseLineToAdd(int impl, Region region, std::string_view input) {
   return CaseLine("expose-" + std::to_string(impl) + '-' + std::string(RegionName(region)), input,

@@ -110,7 +110,9 @@ inline constexpr std::string_view kWrongCase = "the reference does not give the 
 // otherwise "malformed case".
 [[nodiscard]] std::string_view CaseErrorTitle(const CaseError& error);
 
-// "incomplete: 3 runs not made", or empty for a complete score.
+// "incomplete: 3 runs not made", then ", 2 probes with runs not made" and
+// ", 1 probe differing between parts" for what the map lacks (without the
+// first when all runs of the cases were made); empty for a complete score.
 [[nodiscard]] std::string IncompleteWords(const Score& score);
 
 // What an incomplete score is, for people.
@@ -172,6 +174,12 @@ inline constexpr std::string_view kWouldExposeTitle = "what would expose the sur
 // probes were not run.
 inline constexpr std::string_view kNoProbeExposes = "no probe of any region exposes it";
 inline constexpr std::string_view kProbesNotRun = "not known: the probes were not run";
+// Said instead of kNoProbeExposes of a survivor some probe leaves unknown.
+inline constexpr std::string_view kNoProbeExposesYet = "not known: no probe exposes it, and the map is incomplete";
+
+// kNoProbeExposes, or kNoProbeExposesYet when `unknown` holds faulty
+// implementation `impl`.
+[[nodiscard]] std::string_view NoProbeExposesWords(ExposureMask unknown, int impl);
 
 // What a survivor's tag on a drawing of the map means: where to add a case.
 inline constexpr std::string_view kSurvivorTag = "a case in a region tagged N would expose survivor N";

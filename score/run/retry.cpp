@@ -15,6 +15,7 @@ bool WorthRetrying(const RunResult& run) {
     case ENFILE:
     case ENOBUFS:
     case EINTR:
+    case ETXTBSY:
     case ECANCELED: return true;
     default: return false;
   }

@@ -1,6 +1,6 @@
 // Runs that could not be made, tried again: a start that failed for want of
-// processes, memory or descriptors, or a run lost with its worker, is worth
-// another try once others have ended.
+// processes, memory or descriptors or while its program was written, or a run
+// lost with its worker, is worth another try once others have ended.
 #ifndef SCORE_RUN_RETRY_H
 #define SCORE_RUN_RETRY_H
 
@@ -19,7 +19,8 @@ namespace locate_score {
 inline constexpr int kStartTries = 5;
 
 // True for a run not made for a want that passes (EAGAIN, ENOMEM, EMFILE,
-// ENFILE, ENOBUFS, EINTR) or lost with its worker (ECANCELED); false for a
+// ENFILE, ENOBUFS, EINTR, ETXTBSY for a program being written) or lost with
+// its worker (ECANCELED); false for a
 // run made, however it ended, and for a start that can never work (ENOENT,
 // EACCES, ENOEXEC, ...).
 [[nodiscard]] bool WorthRetrying(const RunResult& run);

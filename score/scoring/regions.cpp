@@ -46,7 +46,17 @@ constexpr std::array<std::string_view, RegionCount> kNames = {
     "width-not-positive", "height-not-positive",
 };
 
+// The runs of implementations 1 to 13 among bits of runs, bit N for
+// implementation N.
+constexpr std::uint16_t kFaultyRuns = 0x3FFEU;
+// Every faulty implementation's bit of a mask.
+constexpr ExposureMask kEveryFaulty = kFaultyRuns >> 1U;
+
 std::int32_t Wrapped(std::int64_t value);
+// The faulty implementations of `runs`, bit N of the runs bit N - 1 of a mask.
+ExposureMask MaskOfRuns(std::uint16_t runs);
+// masks[i], or none past the end of `masks`.
+ExposureMask MaskAt(std::span<const ExposureMask> masks, std::size_t i);
 // 0, 1, 2: `value` below `low`, from `low` to `high`, above `high`.
 std::size_t Band(std::int32_t value, std::int32_t low, std::int32_t high);
 // 0, 1, 2: `value` on `low`, between, on `high`; `low` first where it is both.
@@ -89,18 +99,76 @@ std::vector<int> ImplementationsOf(ExposureMask mask) {
   return implementations;
 }
 
+std::optional<std::string> ReferenceRunAnswer(const CaseRuns& runs) {
+  if ((runs.AnsweredMask("") & 1U) != 0) return std::string();
+  for (const Position position : locate_point::kPositions) {
+    const std::string_view word = locate_point::PositionWord(position);
+    if ((runs.AnsweredMask(word) & 1U) != 0) return std::string(word);
+  }
+  return std::nullopt;
+}
+
 std::vector<ExposureMask> ProbeExposures(std::span<const CaseRuns> runs) {
-  const std::vector<Probe>& probes = Probes();
   std::vector<ExposureMask> masks;
   masks.reserve(runs.size());
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    const std::uint16_t answered = i < probes.size() ? runs[i].AnsweredMask(ReferenceAnswer(probes[i].input)) : 0;
-    const auto made = static_cast<std::uint16_t>(~runs[i].EndedMask(RunEnd::NotStarted));
-    const bool referenceAnswered = (answered & 1U) != 0;
-    // Bit N of the runs is bit N - 1 of a mask.
-    masks.push_back(referenceAnswered ? static_cast<ExposureMask>((~answered & made & 0x3FFEU) >> 1U) : 0);
+  for (const CaseRuns& probe : runs) {
+    const std::optional<std::string> answer = ReferenceRunAnswer(probe);
+    const std::uint16_t answered = answer ? probe.AnsweredMask(*answer) : std::uint16_t{kFaultyRuns};
+    const auto made = static_cast<std::uint16_t>(~probe.EndedMask(RunEnd::NotStarted));
+    masks.push_back(MaskOfRuns(static_cast<std::uint16_t>(~answered & made)));
   }
   return masks;
+}
+
+std::vector<ExposureMask> ProbeRunsNotMade(std::span<const CaseRuns> runs) {
+  std::vector<ExposureMask> masks;
+  masks.reserve(runs.size());
+  for (const CaseRuns& probe : runs) {
+    const std::uint16_t notMade = probe.EndedMask(RunEnd::NotStarted);
+    const bool referenceMade = (notMade & 1U) == 0;
+    if (referenceMade && !ReferenceRunAnswer(probe)) {
+      masks.push_back(0);
+    } else {
+      masks.push_back(MaskOfRuns(referenceMade ? notMade : std::uint16_t{kFaultyRuns}));
+    }
+  }
+  return masks;
+}
+
+ProbeFindings FindingsOf(std::span<const CaseRuns> runs) {
+  return {ProbeExposures(runs), ProbeRunsNotMade(runs), {}};
+}
+
+ProbeFindings MergeFindings(std::span<const ProbeFindings> parts) {
+  if (parts.empty()) return {};
+  const std::size_t count = parts.front().exposes.size();
+  ProbeFindings merged{std::vector<ExposureMask>(count), std::vector<ExposureMask>(count),
+                       std::vector<ExposureMask>(count)};
+  for (std::size_t i = 0; i < count; ++i) {
+    ExposureMask made = 0;
+    ExposureMask everyExposes = kEveryFaulty;
+    ExposureMask someExposes = 0;
+    for (const ProbeFindings& part : parts) {
+      const ExposureMask notMade = MaskAt(part.notMade, i);
+      const auto partMade = static_cast<ExposureMask>(kEveryFaulty & ~notMade);
+      const ExposureMask exposes = MaskAt(part.exposes, i);
+      made |= partMade;
+      everyExposes &= static_cast<ExposureMask>(exposes | ~partMade);
+      someExposes |= static_cast<ExposureMask>(exposes & partMade);
+      merged.notMade[i] |= notMade;
+      merged.differing[i] |= MaskAt(part.differing, i);
+    }
+    merged.exposes[i] = static_cast<ExposureMask>(everyExposes & made);
+    merged.differing[i] |= static_cast<ExposureMask>(someExposes & ~everyExposes);
+  }
+  return merged;
+}
+
+ExposureMask UnknownToProbes(const ProbeFindings& probes) {
+  ExposureMask unknown = 0;
+  for (const ExposureMask mask : probes.notMade) unknown |= mask;
+  for (const ExposureMask mask : probes.differing) unknown |= mask;
+  return unknown;
 }
 
 RegionMap MapRegions(std::span<const TestCase> cases, const Score& score,
@@ -144,6 +212,10 @@ std::string ReferenceAnswer(std::string_view input) {
 }
 
 namespace {
+
+ExposureMask MaskOfRuns(std::uint16_t runs) { return static_cast<ExposureMask>((runs & kFaultyRuns) >> 1U); }
+
+ExposureMask MaskAt(std::span<const ExposureMask> masks, std::size_t i) { return i < masks.size() ? masks[i] : 0; }
 
 // A sum as the reference's 32-bit machine sum gives it.
 std::int32_t Wrapped(std::int64_t value) {

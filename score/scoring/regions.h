@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -91,13 +92,49 @@ using RegionMap = std::array<RegionRow, RegionCount>;
 // The implementations of `mask`, ascending.
 [[nodiscard]] std::vector<int> ImplementationsOf(ExposureMask mask);
 
-// What each probe exposes, runs[i] being the runs of Probes()[i]: when the
-// reference's run gives the reference's answer (exits with status 0 having
-// written ReferenceAnswer), the implementations whose run differs from it in
-// its output, its end or its code. A run not made exposes nothing, and a probe
-// whose reference run gives anything else (a time-out, a crash, another word)
-// exposes nothing, as a wrong case does not.
+// What the runs of the probes found, one mask a probe of Probes() in each
+// list, bit N - 1 for implementation N: what the probe exposes; whose
+// exposure its runs not made leave unknown (everyone's when the reference's
+// was not made); and, of parts merged, on whose the parts that made its runs
+// differ. All empty when the probes were not run.
+struct ProbeFindings {
+  std::vector<ExposureMask> exposes;
+  std::vector<ExposureMask> notMade;
+  std::vector<ExposureMask> differing;
+};
+
+// The reference's answer in `runs` as a case would expect it: a position word,
+// or empty for no output; nothing when its run did not exit with status 0
+// having written one of these.
+[[nodiscard]] std::optional<std::string> ReferenceRunAnswer(const CaseRuns& runs);
+
+// What each probe exposes, runs[i] being the runs of Probes()[i], judged as a
+// case is: when the reference's run gives an answer (ReferenceRunAnswer), the
+// implementations whose run differs from it in its output, its end or its
+// code. A run not made exposes nothing, and a probe whose reference run gives
+// no answer (a time-out, a crash, a word of no position) exposes nothing, as
+// a wrong case does not.
 [[nodiscard]] std::vector<ExposureMask> ProbeExposures(std::span<const CaseRuns> runs);
+
+// The implementations each probe leaves unknown for runs not made: those
+// whose runs were not made, or all when the reference's was not; none when
+// the reference's run gives no answer, which needs no other run.
+[[nodiscard]] std::vector<ExposureMask> ProbeRunsNotMade(std::span<const CaseRuns> runs);
+
+// What the probes found by `runs`, one a probe: ProbeExposures and
+// ProbeRunsNotMade, differing in nothing.
+[[nodiscard]] ProbeFindings FindingsOf(std::span<const CaseRuns> runs);
+
+// What the parts of one run found of the probes together, each part's lists
+// as long as the first's: a probe exposes an implementation when some part
+// made its runs and every part that made them found it exposed; it leaves it
+// not made when some part did not make them, and differing when the parts
+// that made them disagree.
+[[nodiscard]] ProbeFindings MergeFindings(std::span<const ProbeFindings> parts);
+
+// The implementations some probe leaves unknown, for runs not made or parts
+// that differ.
+[[nodiscard]] ExposureMask UnknownToProbes(const ProbeFindings& probes);
 
 // The map of `cases` scored as `score`: each region's cases, wrong cases and
 // what its valid cases expose, and what its probes would expose by

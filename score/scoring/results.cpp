@@ -17,11 +17,13 @@ namespace {
 std::vector<std::size_t> CasesWithRunsNotMade(const Results& results);
 std::size_t RunsNotMade(const Results& results, std::size_t impl);
 std::vector<std::vector<std::size_t>> CasesByFile(const std::vector<TestCase>& cases);
+// Fills out the probes' lists and counts the probes the map lacks.
+void CountProbeGaps(Results& results);
 
 }  // namespace
 
 Results Collect(std::vector<TestCase> cases, std::vector<CaseRuns> runs, int minExposed,
-                std::vector<ExposureMask> probeExposes) {
+                ProbeFindings probes) {
   Results results;
   results.cases = std::move(cases);
   results.runs = std::move(runs);
@@ -30,8 +32,9 @@ Results Collect(std::vector<TestCase> cases, std::vector<CaseRuns> runs, int min
   results.analysis = Analyse(results.score);
   results.casesNotMade = CasesWithRunsNotMade(results);
   results.caseFiles = CasesByFile(results.cases);
-  results.probeExposes = std::move(probeExposes);
-  results.regions = MapRegions(results.cases, results.score, results.probeExposes);
+  results.probes = std::move(probes);
+  results.regions = MapRegions(results.cases, results.score, results.probes.exposes);
+  CountProbeGaps(results);
   const bool tolerated = MeetsMinExposed(results.score, minExposed);
   for (std::size_t impl = 1; impl < ImplCount; ++impl) {
     results.runsNotMade[impl] = RunsNotMade(results, impl);
@@ -68,6 +71,18 @@ std::size_t RunsNotMade(const Results& results, std::size_t impl) {
     count += results.score.cases[i].verdict == CaseVerdict::Unscored || notMade;
   }
   return count;
+}
+
+void CountProbeGaps(Results& results) {
+  ProbeFindings& probes = results.probes;
+  probes.notMade.resize(probes.exposes.size());
+  probes.differing.resize(probes.exposes.size());
+  const auto lacking = [](const std::vector<ExposureMask>& masks) {
+    return static_cast<std::size_t>(std::count_if(masks.begin(), masks.end(), [](ExposureMask m) { return m != 0; }));
+  };
+  results.score.probesNotMade = lacking(probes.notMade);
+  results.score.probesDiffering = lacking(probes.differing);
+  results.unknownToProbes = UnknownToProbes(probes);
 }
 
 // Cases come a file at a time, so each block of cases finds the runs of

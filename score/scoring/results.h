@@ -26,9 +26,12 @@ struct Results {
   Analysis analysis;
   // Where the cases fall and what each region exposes and would expose.
   RegionMap regions{};
-  // probeExposes[i]: what Probes()[i] exposes among the implementations
-  // scored; empty when the probes were not run.
-  std::vector<ExposureMask> probeExposes;
+  // What the probes found among the implementations scored, each list one
+  // mask a probe of Probes(); empty when the probes were not run.
+  ProbeFindings probes;
+  // The implementations some probe leaves unknown: no probe exposing one
+  // does not say that none would.
+  ExposureMask unknownToProbes = 0;
   int minExposed = FaultyCount;
   // verdicts[N]: faulty implementation N's; [0], the reference, is not judged.
   std::array<ImplVerdict, ImplCount> verdicts{};
@@ -45,11 +48,12 @@ struct Results {
   std::chrono::duration<double> elapsed{};  // how long the runs took, as the runner measured
 };
 
-// Scores and analyses the runs of `cases`, maps them and what each probe
-// exposes (`probeExposes`, one mask a probe of Probes(), or none) by region,
-// and decides the verdicts and the exit status.
+// Scores and analyses the runs of `cases`, maps them and what the probes
+// found (`probes`, its lists of notMade and differing filled out with none to
+// the length of its exposes) by region, counts the probes the map lacks, and
+// decides the verdicts and the exit status.
 [[nodiscard]] Results Collect(std::vector<TestCase> cases, std::vector<CaseRuns> runs,
-                              int minExposed = FaultyCount, std::vector<ExposureMask> probeExposes = {});
+                              int minExposed = FaultyCount, ProbeFindings probes = {});
 
 // How many faulty implementations have `verdict`.
 [[nodiscard]] std::size_t CountOf(const Results& results, ImplVerdict verdict);

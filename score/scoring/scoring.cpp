@@ -85,8 +85,12 @@ bool MeetsMinExposed(const Score& score, int minExposed) {
   return ValidCount(score) > 0 && score.exposedCount >= minExposed;
 }
 
+bool IsComplete(const Score& score) {
+  return score.notMadeCount == 0 && score.probesNotMade == 0 && score.probesDiffering == 0;
+}
+
 ExitStatus StatusOf(const Score& score, int minExposed) {
-  if (score.notMadeCount > 0) return ExitStatus::Incomplete;
+  if (!IsComplete(score)) return ExitStatus::Incomplete;
   if (score.wrongCount > 0) return ExitStatus::WrongCase;
   if (!MeetsMinExposed(score, minExposed)) return ExitStatus::TooFewExposed;
   return ExitStatus::Success;

@@ -36,6 +36,10 @@ struct Score {
   // Runs not made that the score needed (those of a wrong case are not): when
   // any, the score is incomplete, counting only the runs that were made.
   std::size_t notMadeCount = 0;
+  // Probes with runs the map needed that were not made, and, of parts merged,
+  // probes on which the parts differ: when any, the map is incomplete.
+  std::size_t probesNotMade = 0;
+  std::size_t probesDiffering = 0;
 };
 
 // Scores the runs of `cases` (runs[i] belongs to cases[i]).
@@ -52,7 +56,11 @@ struct Score {
 // reports, which take in the tolerated and the undecided.
 [[nodiscard]] std::vector<int> Surviving(const Score& score);
 
-// The exit status for a score: Incomplete, over WrongCase, over
+// Whether every run the score and the map needed was made, and no parts
+// merged differ on a probe.
+[[nodiscard]] bool IsComplete(const Score& score);
+
+// The exit status for a score: Incomplete (!IsComplete), over WrongCase, over
 // TooFewExposed (fewer than `minExposed` implementations exposed or no case
 // at all), over Success.
 [[nodiscard]] ExitStatus StatusOf(const Score& score, int minExposed);

@@ -7,6 +7,9 @@
 //   fail   writes the right word, then exits with status 3
 //   lose   the first time (marked by a file in FAKE_PID_DIR), kills the
 //          process that started it, then goes on as the locator
+//   top    writes TOP, whatever the input
+//   vanish removes its own program file, so that no later run starts,
+//          then goes on as the locator
 // With FAKE_LOCATE_POINT_ON=INPUT set, they misbehave only on the standard
 // input INPUT, and answer any other as the locator does.
 //
@@ -15,6 +18,7 @@
 
 #include <csignal>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -68,6 +72,15 @@ int main(int argc, char* argv[]) {
     }
   }
   if (mode == "crash") std::abort();
+  if (mode == "top") {
+    std::cout << "TOP";
+    return 0;
+  }
+  if (mode == "vanish") {
+    std::array<char, 4096> self{};
+    const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
+    if (length > 0) unlink(self.data());
+  }
   if (mode == "flood") {
     const std::string block(1 << 16, 'A');
     while (std::cout.write(block.data(), static_cast<std::streamsize>(block.size()))) {

@@ -73,7 +73,7 @@ Results Fixture(int minExposed = FaultyCount) {
     probeExposes.push_back(static_cast<ExposureMask>((probe.region == Region::Left || bottom ? 1U << 2U : 0U) |
                                                      (eight ? 1U << 7U : 0U)));
   }
-  return Collect(std::move(cases), std::move(runs), minExposed, std::move(probeExposes));
+  return Collect(std::move(cases), std::move(runs), minExposed, {.exposes = std::move(probeExposes), .notMade = {}, .differing = {}});
 }
 
 // One case exposing 10; its run of 5 could not be started, and nothing else
@@ -738,7 +738,7 @@ TEST(MarkdownReport, CellsEscapeTableMarks) {
 // probes expose all thirteen.
 Results Mapped() {
   Results results = Fixture();
-  results.probeExposes.assign(Probes().size(), 0);
+  results.probes.exposes.assign(Probes().size(), 0);
   for (const Region region : AllRegions()) results.regions.at(static_cast<std::size_t>(region)) = {.region = region};
   const auto set = [&](Region region, RegionRow row) {
     row.region = region;
@@ -960,7 +960,7 @@ TEST(HtmlReport, MapAboveTheViewer) {
 
   // Without the probes run, where a case would expose a survivor is not known.
   Results unprobed = Mapped();
-  unprobed.probeExposes.clear();
+  unprobed.probes.exposes.clear();
   EXPECT_NE(std::string::npos,
             Page(unprobed).find("</svg>\n<p><b>Where to add cases:</b> not known: the probes were not run.</p>\n"));
   EXPECT_NE(std::string::npos, Map(unprobed).find(">tags: not known: the probes were not run</text>"));

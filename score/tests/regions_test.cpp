@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "locator/locator.h"
@@ -196,9 +197,13 @@ struct ExposureCase {
   RunResult reference;
   RunResult other;  // of implementation 5
   bool exposes = false;
+  std::vector<int> unknown{};  // for runs not made
 };
 
-// Of the first probe, to which the reference answers OUTSIDE.
+const std::vector<int> kEveryFaulty = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+
+// Of the first probe, to which the locator's reference answers OUTSIDE; a
+// probe is judged by the reference run it has, as a case is.
 const ExposureCase kExposureCases[] = {
     {"the same run", {"OUTSIDE", RunEnd::Exited, 0}, {"OUTSIDE", RunEnd::Exited, 0}, false},
     {"another answer", {"OUTSIDE", RunEnd::Exited, 0}, {"LEFT", RunEnd::Exited, 0}, true},
@@ -208,12 +213,17 @@ const ExposureCase kExposureCases[] = {
     {"the answer, another status", {"OUTSIDE", RunEnd::Exited, 0}, {"OUTSIDE", RunEnd::Exited, 1}, true},
     {"the answer, then a crash", {"OUTSIDE", RunEnd::Exited, 0}, {"OUTSIDE", RunEnd::Signalled, 6}, true},
     {"timed out", {"OUTSIDE", RunEnd::Exited, 0}, {"OUTSIDE", RunEnd::TimedOut, 0}, true},
-    {"not started", {"OUTSIDE", RunEnd::Exited, 0}, {"", RunEnd::NotStarted, 11}, false},
-    {"the reference not started", {"", RunEnd::NotStarted, 11}, {"LEFT", RunEnd::Exited, 0}, false},
+    {"not started", {"OUTSIDE", RunEnd::Exited, 0}, {"", RunEnd::NotStarted, 11}, false, {5}},
+    {"the reference not started", {"", RunEnd::NotStarted, 11}, {"LEFT", RunEnd::Exited, 0}, false, kEveryFaulty},
     {"the reference timed out", {"OUTSIDE", RunEnd::TimedOut, 0}, {"OUTSIDE", RunEnd::Exited, 0}, false},
+    {"not started beside a reference that timed out", {"OUTSIDE", RunEnd::TimedOut, 0},
+     {"", RunEnd::NotStarted, 11}, false},
     {"the reference crashed, the same crash", {"", RunEnd::Signalled, 6}, {"", RunEnd::Signalled, 6}, false},
     {"the reference failed", {"OUTSIDE", RunEnd::Exited, 3}, {"LEFT", RunEnd::Exited, 0}, false},
-    {"the reference answers another word", {"INSIDE", RunEnd::Exited, 0}, {"LEFT", RunEnd::Exited, 0}, false},
+    {"the reference writes no position word", {"MIDDLE", RunEnd::Exited, 0}, {"LEFT", RunEnd::Exited, 0}, false},
+    {"the reference answers a word of its own", {"INSIDE", RunEnd::Exited, 0}, {"LEFT", RunEnd::Exited, 0}, true},
+    {"the reference's word of its own, given", {"INSIDE", RunEnd::Exited, 0}, {"INSIDE", RunEnd::Exited, 0}, false},
+    {"the reference answers nothing", {"", RunEnd::Exited, 0}, {"OUTSIDE", RunEnd::Exited, 0}, true},
 };
 
 TEST(ProbeExposures, ARunUnlikeTheReferencesAnswerExposes) {
@@ -223,8 +233,37 @@ TEST(ProbeExposures, ARunUnlikeTheReferencesAnswerExposes) {
     CaseRuns runs;
     runs.Fill(row.reference);
     runs.Set(5, row.other);
-    EXPECT_EQ(row.exposes ? std::vector<int>{5} : std::vector<int>{},
-              ImplementationsOf(ProbeExposures({&runs, 1}).at(0)));
+    const ProbeFindings found = FindingsOf({&runs, 1});
+    EXPECT_EQ(row.exposes ? std::vector<int>{5} : std::vector<int>{}, ImplementationsOf(found.exposes.at(0)));
+    EXPECT_EQ(row.unknown, ImplementationsOf(found.notMade.at(0)));
+    EXPECT_EQ(found.exposes, ProbeExposures({&runs, 1}));
+  }
+}
+
+// What parts found of one probe, joined: each part's exposes and not made,
+// then the join's exposes, not made and differing, bit N - 1 for
+// implementation N.
+TEST(MergeFindings, ExposedWhereEveryPartThatRanItAgrees) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<ExposureMask, ExposureMask>> parts;
+    ExposureMask exposes, notMade, differing;
+  } rows[] = {
+      {"one part", {{0b101, 0}}, 0b101, 0, 0},
+      {"parts that agree", {{0b101, 0}, {0b101, 0}}, 0b101, 0, 0},
+      {"parts that differ on 1", {{0b101, 0}, {0b100, 0}}, 0b100, 0, 0b001},
+      {"a part that could not run it", {{0, 0x1FFF}, {0b101, 0}}, 0b101, 0x1FFF, 0},
+      {"no part that could", {{0, 0x1FFF}, {0, 0x1FFF}}, 0, 0x1FFF, 0},
+      {"a run of 2 one part could not make", {{0b001, 0b010}, {0b011, 0}, {0b011, 0}}, 0b011, 0b010, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<ProbeFindings> parts;
+    for (const auto& [exposes, notMade] : row.parts) parts.push_back({{exposes}, {notMade}, {}});
+    const ProbeFindings merged = MergeFindings(parts);
+    EXPECT_EQ(std::vector<ExposureMask>{row.exposes}, merged.exposes);
+    EXPECT_EQ(std::vector<ExposureMask>{row.notMade}, merged.notMade);
+    EXPECT_EQ(std::vector<ExposureMask>{row.differing}, merged.differing);
   }
 }
 
@@ -315,7 +354,7 @@ TEST(MapRegions, EachCaseInOneRegionOnRandomFiles) {
       CaseFile file = ParseCases(RandomCaseFile(random, count), "random.cases");
       ASSERT_TRUE(file.errors.empty()) << file.errors.front().what;
       std::vector<CaseRuns> runs = RunInProcess(file.cases);
-      const Results results = Collect(file.cases, std::move(runs), FaultyCount, probeExposes);
+      const Results results = Collect(file.cases, std::move(runs), FaultyCount, {.exposes = probeExposes, .notMade = {}, .differing = {}});
       std::size_t cases = 0;
       std::size_t wrong = 0;
       ExposureMask exposes = 0;

@@ -231,7 +231,7 @@ Results ScoredExample(const std::string& name) {
   std::vector<CaseRuns> runs = RunInProcess(cases.cases);
   std::vector<TestCase> probes;
   for (const Probe& probe : Probes()) probes.push_back({"", "", 0, probe.input, ""});
-  return Collect(std::move(cases.cases), std::move(runs), FaultyCount, ProbeExposures(RunInProcess(probes)));
+  return Collect(std::move(cases.cases), std::move(runs), FaultyCount, FindingsOf(RunInProcess(probes)));
 }
 
 TEST(StreamedReports, DumpedLayoutOnTheExamples) {
@@ -275,7 +275,7 @@ Results RandomResults(std::mt19937& random, std::size_t count) {
   }
   std::vector<ExposureMask> probeExposes(Probes().size());
   for (ExposureMask& mask : probeExposes) mask = static_cast<ExposureMask>(pick(random) % 8192);
-  return Collect(std::move(cases), std::move(runs), static_cast<int>(pick(random) % 14), std::move(probeExposes));
+  return Collect(std::move(cases), std::move(runs), static_cast<int>(pick(random) % 14), {.exposes = std::move(probeExposes), .notMade = {}, .differing = {}});
 }
 
 TEST(StreamedReports, DumpedLayoutOnRandomRuns) {
@@ -367,7 +367,7 @@ TEST(Parts, GiveBackRandomRunsWhole) {
         std::ofstream out(written.back(), std::ios::binary);
         WritePart(out, some, {.part = part, .parts = parts, .items = count, .fingerprint = fingerprint, .files = paths,
                               .each = false, .program = std::nullopt, .timeout = {}, .seconds = 0,
-                              .probeExposes = whole.probeExposes});
+                              .probes = whole.probes});
       }
       std::reverse(written.begin(), written.end());
       const Expected<MergedRun> merged = MergeParts(written, whole.minExposed);

@@ -158,6 +158,7 @@ TEST(Retried, TriesAgainWhatAPassingWantStopped) {
       {"no process to be had twice", {EAGAIN, EAGAIN}, false, 3, RunEnd::Exited, 0},
       {"out of memory, then of descriptors", {ENOMEM, EMFILE}, false, 3, RunEnd::Exited, 0},
       {"lost with its worker", {ECANCELED}, false, 2, RunEnd::Exited, 0},
+      {"a program being written", {ETXTBSY, ETXTBSY}, false, 3, RunEnd::Exited, 0},
       {"no process to be had at all", std::vector<int>(10, EAGAIN), false, kStartTries,
        RunEnd::NotStarted, EAGAIN},
       {"no such program", {ENOENT}, false, 1, RunEnd::NotStarted, ENOENT},

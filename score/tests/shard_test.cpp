@@ -432,8 +432,16 @@ TEST(LocateScoreMerge, RefusesForgedParts) {
        "P1:1: options/timeoutMs is given without a --program: write the parts again"},
       {"a probe exposing past the thirteen", EditHeader([](Header& h) { h["probeExposes"] = {8192}; }),
        "P1:1: probeExposes/0 is 8192, not a whole number from 0 to 8191"},
-      {"probes that exposed otherwise", EditHeader([](Header& h) { h["probeExposes"] = {1}; }),
-       "P2 and P1 are parts of runs whose probes exposed different implementations"},
+      {"a probe not made past the thirteen", EditHeader([](Header& h) { h["probeNotMade"] = {8192}; }),
+       "P1:1: probeNotMade/0 is 8192, not a whole number from 0 to 8191"},
+      {"fewer probes exposing than not made", EditHeader([](Header& h) { h["probeExposes"] = {1}; }),
+       "P1:1: probeNotMade holds 285 probes, but probeExposes 1"},
+      {"fewer probes than the other part's",
+       EditHeader([](Header& h) {
+         h["probeExposes"] = {1};
+         h["probeNotMade"] = {0};
+       }),
+       "P2 and P1 are parts of runs with different numbers of probes: write the parts again"},
       {"an input edited", EditFields(2, [](Fields& f) { f.at(4) = "0 0 10 5 0 0"; }),
        "the parts hold cases other than those of the run they were cut from: write the parts again"},
       {"a case dropped", [](std::string& text) { text.resize(text.rfind('\n', text.size() - 2) + 1); },

@@ -25,10 +25,10 @@ namespace locate_score {
 
 namespace {
 
-// The rows of the files scored, and what the probes of the whole run expose.
+// The rows of the files scored, and what the probes of the whole run found.
 struct ScoredFiles {
   std::vector<FileResults> files;
-  std::vector<ExposureMask> probeExposes;
+  ProbeFindings probes;
 };
 
 // Scores each of `caseFiles` that has no error on its own, the runs of all
@@ -70,12 +70,12 @@ ScoredFiles ScoreFiles(const Plan& plan, std::span<const std::string> paths,
     std::move(all.begin() + first, all.begin() + last, caseFile.cases.begin());
     std::vector<CaseRuns> fileRuns(std::make_move_iterator(runs.begin() + first),
                                    std::make_move_iterator(runs.begin() + last));
-    file.results = Collect(std::move(caseFile.cases), std::move(fileRuns), plan.minExposed, made.probeExposes);
+    file.results = Collect(std::move(caseFile.cases), std::move(fileRuns), plan.minExposed, made.probes);
     file.results.elapsed = all.empty() ? runTime
                                        : runTime * static_cast<double>(last - first) / static_cast<double>(all.size());
     file.status = file.results.status;
   });
-  return {std::move(files), std::move(made.probeExposes)};
+  return {std::move(files), std::move(made.probes)};
 }
 
 // Each entry's case files read, side by side but for those that read
@@ -135,7 +135,7 @@ Scored ScoreEach(const Plan& plan, Console& console) {
   }
   PartHeader header = PartHeaderOf(plan, caseFiles.size(), fingerprint);
   for (const FileResults& file : files) header.seconds += file.results.elapsed.count();
-  header.probeExposes = scored.probeExposes;
+  header.probes = scored.probes;
   const RunReport report{
       [&](std::ostream& to, const ReportFormat&, ReportStyle) { WriteEachPart(to, files, header); }, summary};
   return {WriteReports(plan, reports, report, console) ? ExitStatus::Success : ExitStatus::Error, summary};

@@ -45,7 +45,7 @@ Scored ScoreRun(const Plan& plan, Console& console) {
   }
   PartHeader header = PartHeaderOf(plan, read.total, Fingerprint(plan.files, read.digest));
   header.seconds = results.elapsed.count();
-  header.probeExposes = results.probeExposes;
+  header.probes = results.probes;
   const RunReport report{
       [&](std::ostream& to, const ReportFormat&, ReportStyle) { WritePart(to, results, header); }, summary};
   return {WriteReports(plan, files, report, console) ? ExitStatus::Success : ExitStatus::Error, summary};
@@ -56,7 +56,7 @@ Results ScoreCases(const Plan& plan, std::vector<TestCase> cases, Console& conso
   const Progress progress = console.progress ? console.progress() : Progress();
   CaseAndProbeRuns runs = RunCasesAndProbes(plan, cases, progress);
   Results results =
-      Collect(std::move(cases), std::move(runs.runs), plan.minExposed, std::move(runs.probeExposes));
+      Collect(std::move(cases), std::move(runs.runs), plan.minExposed, std::move(runs.probes));
   results.elapsed = std::chrono::steady_clock::now() - start;
   return results;
 }
@@ -84,7 +84,7 @@ CaseAndProbeRuns RunCasesAndProbes(const Plan& plan, std::vector<TestCase>& case
     // In-process nothing is shared: the probes are run on their own, and the
     // cases are left where they lie.
     std::vector<CaseRuns> probeRuns = RunCases(plan, probes, {});
-    return {RunCases(plan, cases, progress), ProbeExposures(probeRuns)};
+    return {RunCases(plan, cases, progress), FindingsOf(probeRuns)};
   }
   // Beside the cases, in one pool of workers, each input a probe shares with
   // a case run once.
@@ -93,7 +93,7 @@ CaseAndProbeRuns RunCasesAndProbes(const Plan& plan, std::vector<TestCase>& case
   std::vector<CaseRuns> runs = RunCases(plan, cases, progress);
   cases.resize(count);
   CaseAndProbeRuns made;
-  made.probeExposes = ProbeExposures(std::span(runs).subspan(count));
+  made.probes = FindingsOf(std::span(runs).subspan(count));
   runs.resize(count);
   made.runs = std::move(runs);
   return made;

@@ -40,10 +40,10 @@ struct Scored {
 [[nodiscard]] std::vector<CaseRuns> RunCases(const Plan& plan, std::span<const TestCase> cases,
                                              const Progress& progress);
 
-// The runs of some cases and what each probe exposes.
+// The runs of some cases and what the probes found.
 struct CaseAndProbeRuns {
   std::vector<CaseRuns> runs;
-  std::vector<ExposureMask> probeExposes;  // empty when RunsProbes(plan) is false
+  ProbeFindings probes;  // empty when RunsProbes(plan) is false
 };
 
 // Makes the runs of `cases` as RunCases does, and when RunsProbes(plan) those

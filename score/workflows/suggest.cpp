@@ -30,17 +30,6 @@ std::string ImplementationList(ExposureMask mask) {
   return words;
 }
 
-// The reference's answer as a case file writes it, or nothing when it gave
-// none a case can expect: no exit with status 0, or output that is no word.
-std::optional<std::string> ReferenceWord(const CaseRuns& runs) {
-  if ((runs.AnsweredMask("") & 1U) != 0) return std::string();
-  for (const Position position : locate_point::kPositions) {
-    const std::string_view word = locate_point::PositionWord(position);
-    if ((runs.AnsweredMask(word) & 1U) != 0) return std::string(word);
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::string SuggestedCaseFile(std::span<const SuggestedCase> cases) {
@@ -64,13 +53,13 @@ ExitStatus Suggest(const Plan& plan, Console& console) {
   }
   if (!ProgramRuns(plan, caseFile.cases, console.err)) return ExitStatus::Error;
   const Results results = ScoreCases(plan, std::move(caseFile.cases), console);
-  if (results.score.notMadeCount > 0) {
+  if (!IsComplete(results.score)) {
     console.err << kPrefix << IncompleteWords(results.score) << ": nothing suggested\n";
     return ExitStatus::Incomplete;
   }
   // A probe the reference gives no answer a case can expect is left out and
   // the choice made again; the reference runs of the chosen are made anew.
-  std::vector<ExposureMask> probeExposes = results.probeExposes;
+  std::vector<ExposureMask> probeExposes = results.probes.exposes;
   const ExposureMask exposed = ExposedMask(results.score);
   Suggestion suggestion;
   std::vector<SuggestedCase> chosen;
@@ -90,7 +79,7 @@ ExitStatus Suggest(const Plan& plan, Console& console) {
         console.err << kPrefix << "the reference run of a probe was not made: nothing suggested\n";
         return ExitStatus::Incomplete;
       }
-      std::optional<std::string> word = ReferenceWord(runs[i]);
+      std::optional<std::string> word = ReferenceRunAnswer(runs[i]);
       if (!word) {
         probeExposes[probe] = 0;
         again = true;
