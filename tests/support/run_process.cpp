@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -42,6 +43,13 @@ Outcome RunProcess(const std::string& program, const std::vector<std::string>& a
   std::vector<char*> envp = Pointers(environment);
 
   int terminal = -1;
+  int hungUp = -1;
+  if (options.sink == Sink::HungUpTerminal) {
+    // With its master side closed, the terminal has hung up.
+    int master = -1;
+    if (openpty(&master, &hungUp, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("cannot open a terminal");
+    close(master);
+  }
   const pid_t pid = options.sink == Sink::Terminal
                         ? forkpty(&terminal, nullptr, nullptr, nullptr)
                         : fork();
@@ -50,8 +58,11 @@ Outcome RunProcess(const std::string& program, const std::vector<std::string>& a
     if (options.sink != Sink::Terminal) {
       dup2(open(errPath.c_str(), O_WRONLY | O_TRUNC), STDERR_FILENO);
     }
+    for (const int signal : options.ignored) std::signal(signal, SIG_IGN);
     if (options.sink == Sink::Closed) {
       close(STDOUT_FILENO);
+    } else if (options.sink == Sink::HungUpTerminal) {
+      dup2(hungUp, STDOUT_FILENO);
     } else if (options.sink != Sink::Terminal) {
       dup2(open(options.sink == Sink::DevFull ? "/dev/full" : outPath.c_str(),
                 O_WRONLY | O_TRUNC),
@@ -61,6 +72,7 @@ Outcome RunProcess(const std::string& program, const std::vector<std::string>& a
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
+  if (hungUp >= 0) close(hungUp);
   const std::string onTerminal = terminal >= 0 ? ReadTerminal(terminal) : std::string();
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
