@@ -48,6 +48,7 @@ void WriteTextReport(std::ostream& out, const Results& results, ReportStyle styl
       score.exposedCount == FaultyCount && score.wrongCount == 0 && score.notMadeCount == 0;
   const std::string_view colour = score.notMadeCount > 0 ? kRed : perfect ? kGreen : kBold;
   out << Paint(SummaryLine(score), colour, style) << '\n';
+  for (const std::string& line : ProgramRunsLines(results.program, results.cases)) out << line << '\n';
   if (score.notMadeCount > 0) WriteNotMade(out, results);
   if (score.wrongCount > 0) WriteWrongCases(out, results);
   if (score.exposedCount < FaultyCount) WriteSurvivors(out, score);

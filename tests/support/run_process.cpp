@@ -23,6 +23,7 @@ namespace {
 std::string TempPath();
 std::vector<char*> Pointers(std::vector<std::string>& strings);
 std::string ReadTerminal(int terminal);
+int OpenHungUpTerminal();
 bool BecomeLimitedUser(uid_t user, rlim_t processLimit);
 
 }  // namespace
@@ -43,13 +44,7 @@ Outcome RunProcess(const std::string& program, const std::vector<std::string>& a
   std::vector<char*> envp = Pointers(environment);
 
   int terminal = -1;
-  int hungUp = -1;
-  if (options.sink == Sink::HungUpTerminal) {
-    // With its master side closed, the terminal has hung up.
-    int master = -1;
-    if (openpty(&master, &hungUp, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("cannot open a terminal");
-    close(master);
-  }
+  const int hungUp = options.sink == Sink::HungUpTerminal ? OpenHungUpTerminal() : -1;
   const pid_t pid = options.sink == Sink::Terminal
                         ? forkpty(&terminal, nullptr, nullptr, nullptr)
                         : fork();
@@ -107,6 +102,15 @@ std::string ReadTerminal(int terminal) {
   }
   close(terminal);
   return written;
+}
+
+// A terminal whose master side is closed: it has hung up.
+int OpenHungUpTerminal() {
+  int master = -1;
+  int terminal = -1;
+  if (openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("cannot open a terminal");
+  close(master);
+  return terminal;
 }
 
 // The process limit first: once this process is the user's, it may not raise it.
