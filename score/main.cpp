@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,9 @@
 int main(int argc, char* argv[]) {
   // Reports go out through the streams' own buffers, not a C stdio call each.
   std::ios::sync_with_stdio(false);
+  // SIGCHLD ignored on entry would leave no child to wait for, here and in the
+  // programs run, which inherit it; setting the default cannot fail.
+  static_cast<void>(std::signal(SIGCHLD, SIG_DFL));
   const std::span<const char* const> args =
       argc > 1 ? std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1))
                : std::span<const char* const>();

@@ -122,6 +122,9 @@ struct LostOutputCase {
 TEST(LocatePointProgram, LostOutputIsAFailure) {
   const std::string full = "locate-point: cannot write standard output: No space left on device\n";
   const std::string closed = "locate-point: cannot write standard output: Bad file descriptor\n";
+  // The line goes out as it is written, so that the flush finds the stream
+  // already failed, and no errno of its own.
+  const std::string hungUp = "locate-point: cannot write standard output: Input/output error\n";
   const LostOutputCase cases[] = {
       {"word to a full disk", {}, kTopRight, full, Sink::DevFull, 1},
       {"locator's ERROR to a full disk", {}, "", full, Sink::DevFull, 1},
@@ -129,6 +132,7 @@ TEST(LocatePointProgram, LostOutputIsAFailure) {
       {"trace, then ERROR to a full disk", {"14", "test-case", "--is-trace"}, "", kTrace + full,
        Sink::DevFull, 1},
       {"word to a closed stream", {}, kTopRight, closed, Sink::Closed, 1},
+      {"ERROR to a terminal that hung up", {"14", "test-case"}, "", hungUp, Sink::HungUpTerminal, 1},
       {"no word to a full disk", {"4", "test-case"}, "0 0 10 5 5 0", "", Sink::DevFull, 0},
       {"no word to a closed stream", {"4", "test-case"}, "0 0 10 5 5 0", "", Sink::Closed, 0},
   };

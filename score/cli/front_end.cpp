@@ -76,6 +76,9 @@ ExitStatus Run(std::span<const char* const> args, std::istream& in, std::ostream
     err << "locate-score: --watch " << watchable.error() << '\n';
     return ExitStatus::Error;
   }
+  // A program's runs of an input are compared with those of earlier rounds.
+  EarlierRuns earlier;
+  console.earlierRuns = &earlier;
   return Watch(plan.files, out, err, [&] {
     const Scored scored = scoreOnce();
     return WatchRound{scored.status, scored.summary};

@@ -92,6 +92,7 @@ void WriteVerdict(std::ostream& out, const Results& results) {
   const Score& score = results.score;
   out << "<section id=\"locate-score-verdict\"" << (results.status == ExitStatus::Success ? "" : " class=\"failing\"")
       << ">\n<p><b>" << XmlText(SummaryLine(score)) << "</b></p>\n";
+  for (const std::string& line : ProgramRunsLines(results.program, results.cases)) out << "<p>" << XmlText(line) << "</p>\n";
   if (score.notMadeCount > 0) {
     out << "<h2>Runs not made</h2>\n<p>" << XmlText(kIncomplete) << ".</p>\n<ul>\n";
     const std::vector<std::size_t>& cases = results.casesNotMade;

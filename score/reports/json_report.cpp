@@ -21,6 +21,7 @@ void WriteCase(JsonStream& json, const Results& results, std::size_t index);
 void WriteRun(JsonStream& json, const RunResult& run, std::size_t impl, bool exposes);
 void WriteMatrix(JsonStream& json, const Results& results);
 void WriteSummary(JsonStream& json, const Results& results);
+void WriteProgramRuns(JsonStream& json, const RunsReview& program);
 void WriteAnalyses(JsonStream& json, const Analysis& analysis);
 void WriteRegions(JsonStream& json, const RegionMap& regions);
 template <typename List, typename Item>
@@ -159,6 +160,23 @@ void WriteSummary(JsonStream& json, const Results& results) {
   json.End();
   json.Key("survivingImplementations");
   WriteNumbers(json, Surviving(score));
+  if (results.program) WriteProgramRuns(json, *results.program);
+  json.End();
+}
+
+// What ProgramRunsLines says, where it says anything.
+void WriteProgramRuns(JsonStream& json, const RunsReview& program) {
+  if (program.sharingCases > 0) {
+    json.Member("runsMade", program.runsMade);
+    json.Member("casesSharingRuns", program.sharingCases);
+  }
+  if (!program.disagreement) return;
+  json.Key("notDeterministic");
+  json.Begin('{');
+  json.Member("case", program.disagreement->testCase);
+  json.Member("implementation", program.disagreement->impl);
+  json.Member("earlier", DescribeAnswer(program.disagreement->earlier));
+  json.Member("later", DescribeAnswer(program.disagreement->later));
   json.End();
 }
 

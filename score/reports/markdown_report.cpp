@@ -112,8 +112,9 @@ std::string Cell(std::string_view text) {
 
 Pieces Split(const Results& results) {
   Pieces pieces;
-  pieces.head = "### locate-score: " + Cell(SummaryLine(results.score)) + "\n\n" +
-                Figures(results.score) + NotMade(results);
+  pieces.head = "### locate-score: " + Cell(SummaryLine(results.score)) + "\n\n";
+  for (const std::string& line : ProgramRunsLines(results.program, results.cases)) pieces.head += Cell(line) + "\n\n";
+  pieces.head += Figures(results.score) + NotMade(results);
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
     if (results.score.cases[i].verdict == CaseVerdict::Wrong) pieces.wrongRows.push_back(WrongRow(results, i));
     pieces.matrixBytes += MatrixRow(results, i).size();

@@ -49,6 +49,7 @@ void WriteTextReport(std::ostream& out, const Results& results, ReportStyle styl
   const bool perfect = score.exposedCount == FaultyCount && score.wrongCount == 0 && IsComplete(score);
   const std::string_view colour = !IsComplete(score) ? kRed : perfect ? kGreen : kBold;
   out << Paint(SummaryLine(score), colour, style) << '\n';
+  for (const std::string& line : ProgramRunsLines(results.program, results.cases)) out << line << '\n';
   if (score.notMadeCount > 0) WriteNotMade(out, results);
   if (score.wrongCount > 0) WriteWrongCases(out, results);
   if (score.exposedCount < FaultyCount) WriteSurvivors(out, score);

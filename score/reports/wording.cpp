@@ -134,6 +134,22 @@ std::string IncompleteWords(const Score& score) {
   return words;
 }
 
+std::vector<std::string> ProgramRunsLines(const std::optional<RunsReview>& program,
+                                          std::span<const TestCase> cases) {
+  std::vector<std::string> lines;
+  if (!program) return lines;
+  if (program->sharingCases > 0) {
+    lines.push_back("runs shared: " + std::to_string(program->runsMade) + " runs for " +
+                    std::to_string(cases.size()) + " cases, " + std::to_string(program->sharingCases) + " of which took the runs of an earlier case with the same input (--no-share-runs runs each case)");
+  }
+  if (const std::optional<Disagreement>& differs = program->disagreement) {
+    lines.push_back("the program is not deterministic: implementation " + std::to_string(differs->impl) +
+                    " gave " + DescribeAnswer(differs->earlier) + ", then " + DescribeAnswer(differs->later) +
+                    ", for the input of " + TerminalCaseAt(cases[differs->testCase]));
+  }
+  return lines;
+}
+
 std::string MoreCases(std::size_t count) { return "and " + std::to_string(count) + " cases more"; }
 
 std::string DescribeNotMade(const CaseScore& row, const CaseRuns& runs) {

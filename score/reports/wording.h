@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "score/run/run_result.h"
 #include "score/scoring/analysis.h"
 #include "score/scoring/each.h"
+#include "score/scoring/program_runs.h"
 #include "score/scoring/regions.h"
 #include "score/scoring/scoring.h"
 
@@ -99,6 +101,16 @@ inline constexpr std::string_view kWrongCase = "the reference does not give the 
 // "exposed 11 of 13 faulty implementations · 24 cases, 2 wrong", and
 // " · incomplete: 3 runs not made" after it when the score is incomplete.
 [[nodiscard]] std::string SummaryLine(const Score& score);
+
+// What a program's runs came to, a sentence each for the summary: "runs
+// shared: 70 runs for 8 cases, 3 of which took the runs of an earlier case
+// with the same input (--no-share-runs runs each case)" when any did, and
+// "the program is not deterministic: implementation 5 gave INSIDE, then
+// nothing, killed by signal 6 (Aborted), for the input of c at f.cases:3"
+// when runs of one input disagree, the case escaped as a case file writes
+// it; none for runs in-process.
+[[nodiscard]] std::vector<std::string> ProgramRunsLines(const std::optional<RunsReview>& program,
+                                                        std::span<const TestCase> cases);
 
 // "300 files, 1 not scored for errors": the summary of a run of --each.
 [[nodiscard]] std::string EachSummaryLine(std::span<const FileResults> files);

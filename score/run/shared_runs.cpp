@@ -23,16 +23,13 @@ struct Slot {
 DistinctInputs FindDistinctInputs(std::span<const TestCase> cases) {
   DistinctInputs distinct;
   distinct.of.resize(cases.size());
-  // At most two thirds full: probes stay short.
-  const std::size_t slots = std::bit_ceil(std::max<std::size_t>(16, cases.size() + cases.size() / 2));
+  const std::size_t slots = TableSlots(cases.size());
   const std::size_t mask = slots - 1;
   std::vector<Slot> table(slots);
-  const std::hash<std::string_view> hash;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const std::string_view input = cases[i].input;
-    const std::size_t hashed = hash(input);
-    const auto tag = static_cast<std::uint32_t>(static_cast<std::uint64_t>(hashed) >> 32U);
-    std::size_t slot = hashed & mask;
+    const auto [tag, first] = PlaceOf(input, slots);
+    std::size_t slot = first;
     while (table[slot].distinct != UINT32_MAX &&
            (table[slot].tag != tag || cases[distinct.first[table[slot].distinct]].input != input)) {
       slot = (slot + 1) & mask;
@@ -44,6 +41,14 @@ DistinctInputs FindDistinctInputs(std::span<const TestCase> cases) {
     distinct.of[i] = table[slot].distinct;
   }
   return distinct;
+}
+
+// At most two thirds full: probes stay short.
+std::size_t TableSlots(std::size_t cases) { return std::bit_ceil(std::max<std::size_t>(16, cases + cases / 2)); }
+
+InputPlace PlaceOf(std::string_view input, std::size_t slots) {
+  const std::size_t hashed = std::hash<std::string_view>{}(input);
+  return {static_cast<std::uint32_t>(static_cast<std::uint64_t>(hashed) >> 32U), hashed & (slots - 1)};
 }
 
 std::vector<CaseRuns> RunEachInputOnce(std::span<const TestCase> cases, const CaseRunner& run) {

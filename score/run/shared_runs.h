@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "score/cases/case_file.h"
@@ -27,6 +28,20 @@ struct DistinctInputs {
 inline constexpr std::size_t kMostSharedCases = UINT32_MAX - 1;
 
 [[nodiscard]] DistinctInputs FindDistinctInputs(std::span<const TestCase> cases);
+
+// Where FindDistinctInputs files an input: the tag of its hash kept beside
+// its number, and the slot its search starts at.
+struct InputPlace {
+  std::uint32_t tag = 0;
+  std::size_t slot = 0;
+};
+
+// The slots of the table FindDistinctInputs makes for `cases` cases: a power
+// of two, at most two thirds of them taken.
+[[nodiscard]] std::size_t TableSlots(std::size_t cases);
+
+// Where `input` goes in a table of `slots` slots, a power of two.
+[[nodiscard]] InputPlace PlaceOf(std::string_view input, std::size_t slots);
 
 // Makes the runs of some inputs, one CaseRuns an input in their order.
 using CaseRunner = std::function<std::vector<CaseRuns>(RunInputs)>;

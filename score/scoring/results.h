@@ -5,11 +5,13 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "score/cases/case_file.h"
 #include "score/run/run_result.h"
 #include "score/scoring/analysis.h"
+#include "score/scoring/program_runs.h"
 #include "score/scoring/regions.h"
 #include "score/scoring/scoring.h"
 #include "score/scoring/verdicts.h"
@@ -46,6 +48,8 @@ struct Results {
   ExitStatus status = ExitStatus::Success;
   std::vector<CaseError> errors;
   std::chrono::duration<double> elapsed{};  // how long the runs took, as the runner measured
+  // With --program, how its runs were made and whether they agreed.
+  std::optional<RunsReview> program;
 };
 
 // Scores and analyses the runs of `cases`, maps them and what the probes

@@ -10,10 +10,15 @@
 //   top    writes TOP, whatever the input
 //   vanish removes its own program file, so that no later run starts,
 //          then goes on as the locator
+//   flaky  aborts on every second run of it, counted in a file of FAKE_PID_DIR
+// Started with SIGCHLD ignored, as a program that waits for its own children
+// would fail, every implementation aborts.
 // With FAKE_LOCATE_POINT_ON=INPUT set, they misbehave only on the standard
 // input INPUT, and answer any other as the locator does.
 //
 // Usage: fake_locate_point N test-case < "left top width height x y"
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -48,6 +53,23 @@ std::string ModeOf(std::int32_t impl) {
   return "";
 }
 
+// Whether this is an even run of implementation `impl` in `dir`: each run
+// appends a byte to the implementation's file there, and the file's size
+// after the append numbers the run, whatever runs beside it.
+bool EvenRun(const char* dir, std::int32_t impl) {
+  const std::string counter = std::string(dir) + "/runs-" + std::to_string(impl);
+  const int fd = open(counter.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  struct stat after {};
+  const bool even = fd >= 0 && write(fd, "r", 1) == 1 && fstat(fd, &after) == 0 && after.st_size % 2 == 0;
+  if (fd >= 0) close(fd);
+  return even;
+}
+
+bool Ignored(int signal) {
+  struct sigaction now {};
+  return sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -71,7 +93,8 @@ int main(int argc, char* argv[]) {
       kill(getppid(), SIGKILL);
     }
   }
-  if (mode == "crash") std::abort();
+  if (mode == "crash" || Ignored(SIGCHLD)) std::abort();
+  if (mode == "flaky" && dir != nullptr && EvenRun(dir, impl)) std::abort();
   if (mode == "top") {
     std::cout << "TOP";
     return 0;

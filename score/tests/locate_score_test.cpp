@@ -293,6 +293,21 @@ TEST(LocateScore, HelpAndVersion) {
   EXPECT_EQ(0, version.status);
 }
 
+// `report` in `format` as it reads where no case took another's runs: the
+// sentence and the JSON fields that say it left out.
+std::string WithoutSharedRuns(std::string report, const std::string& format) {
+  if (format == "json") {
+    nlohmann::json json = nlohmann::json::parse(report);
+    json["summary"].erase("runsMade");
+    json["summary"].erase("casesSharingRuns");
+    return json.dump();
+  }
+  const std::size_t at = report.find("runs shared: ");
+  if (at == std::string::npos) return report;
+  const std::size_t end = report.find('\n', at);
+  return report.erase(at, end - at + (format == "markdown" ? 2 : 1));
+}
+
 // Inputs made to trip a reader: odd bytes, numbers past the range, signs and
 // points, nothing at all.
 const std::string kHostileCases = "empty: =>\n"
@@ -325,7 +340,7 @@ TEST_P(LocateScoreProgramMode, MatchesInProcess) {
     SCOPED_TRACE(format);
     const Outcome inProcess = RunScore({"--format", format, file});
     const Outcome program = RunScore({"--format", format, "--program", LOCATE_POINT_PATH, "-j", "4", file});
-    EXPECT_EQ(inProcess.out, program.out);
+    EXPECT_EQ(WithoutSharedRuns(inProcess.out, format), WithoutSharedRuns(program.out, format));
     EXPECT_EQ(inProcess.status, program.status);
     EXPECT_EQ(inProcess.err, program.err);
   }
@@ -400,7 +415,8 @@ class LocateScoreSharedRuns : public testing::TestWithParam<SharedRunsCase> {};
 // Every report gives the same bytes whether each case was run or cases with
 // the same input shared its runs (the autograder's time aside), in-process
 // and with --program, with crashes, time-outs, floods and failed exits among
-// the shared runs; shared, a distinct input is run once an implementation.
+// the shared runs, but that a report with figures says runs were shared;
+// shared, a distinct input is run once an implementation.
 TEST_P(LocateScoreSharedRuns, LeaveEveryReportAsItWas) {
   const SharedRunsCase& c = GetParam();
   const TempDir dir;
@@ -437,8 +453,12 @@ TEST_P(LocateScoreSharedRuns, LeaveEveryReportAsItWas) {
         return json;
       };
       EXPECT_EQ(untimed(shared), untimed(each));
-    } else {
+    } else if (c.args.empty()) {
       EXPECT_EQ(shared, each);
+    } else {
+      const bool hasFigures = format == "text" || format == "json" || format == "markdown";
+      EXPECT_EQ(hasFigures, shared != WithoutSharedRuns(shared, format)) << "the runs shared are said";
+      EXPECT_EQ(WithoutSharedRuns(shared, format), format == "json" ? nlohmann::json::parse(each).dump() : each);
     }
   }
   EXPECT_NE(std::string::npos, ReadFile(dir / "text.shared").find("c3-4"));

@@ -7,6 +7,7 @@
 #include <iosfwd>
 
 #include "score/run/run_result.h"
+#include "score/scoring/program_runs.h"
 
 namespace locate_score {
 
@@ -24,6 +25,9 @@ struct Console {
   // A new display of one scoring's progress on `err`; none where standard
   // error is no terminal.
   std::function<Progress()> progress;
+  // The program's runs of the rounds before this one, kept by --watch; none
+  // outside it.
+  EarlierRuns* earlierRuns = nullptr;
 };
 
 }  // namespace locate_score

@@ -58,6 +58,11 @@ Results ScoreCases(const Plan& plan, std::vector<TestCase> cases, Console& conso
   Results results =
       Collect(std::move(cases), std::move(runs.runs), plan.minExposed, std::move(runs.probes));
   results.elapsed = std::chrono::steady_clock::now() - start;
+  if (!plan.program) return results;
+  const EarlierRuns none;
+  results.program = ReviewProgramRuns(results.cases, results.runs, plan.shareRuns,
+                                      console.earlierRuns != nullptr ? *console.earlierRuns : none);
+  if (console.earlierRuns != nullptr) RememberRuns(*console.earlierRuns, results.cases, results.runs);
   return results;
 }
 

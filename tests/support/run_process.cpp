@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -22,6 +23,7 @@ namespace {
 std::string TempPath();
 std::vector<char*> Pointers(std::vector<std::string>& strings);
 std::string ReadTerminal(int terminal);
+int OpenHungUpTerminal();
 bool BecomeLimitedUser(uid_t user, rlim_t processLimit);
 
 }  // namespace
@@ -42,6 +44,7 @@ Outcome RunProcess(const std::string& program, const std::vector<std::string>& a
   std::vector<char*> envp = Pointers(environment);
 
   int terminal = -1;
+  const int hungUp = options.sink == Sink::HungUpTerminal ? OpenHungUpTerminal() : -1;
   const pid_t pid = options.sink == Sink::Terminal
                         ? forkpty(&terminal, nullptr, nullptr, nullptr)
                         : fork();
@@ -50,8 +53,11 @@ Outcome RunProcess(const std::string& program, const std::vector<std::string>& a
     if (options.sink != Sink::Terminal) {
       dup2(open(errPath.c_str(), O_WRONLY | O_TRUNC), STDERR_FILENO);
     }
+    for (const int signal : options.ignored) std::signal(signal, SIG_IGN);
     if (options.sink == Sink::Closed) {
       close(STDOUT_FILENO);
+    } else if (options.sink == Sink::HungUpTerminal) {
+      dup2(hungUp, STDOUT_FILENO);
     } else if (options.sink != Sink::Terminal) {
       dup2(open(options.sink == Sink::DevFull ? "/dev/full" : outPath.c_str(),
                 O_WRONLY | O_TRUNC),
@@ -61,6 +67,7 @@ Outcome RunProcess(const std::string& program, const std::vector<std::string>& a
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
+  if (hungUp >= 0) close(hungUp);
   const std::string onTerminal = terminal >= 0 ? ReadTerminal(terminal) : std::string();
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
@@ -95,6 +102,15 @@ std::string ReadTerminal(int terminal) {
   }
   close(terminal);
   return written;
+}
+
+// A terminal whose master side is closed: it has hung up.
+int OpenHungUpTerminal() {
+  int master = -1;
+  int terminal = -1;
+  if (openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("cannot open a terminal");
+  close(master);
+  return terminal;
 }
 
 // The process limit first: once this process is the user's, it may not raise it.

@@ -17,8 +17,9 @@ struct Outcome {
 };
 
 // Where the program's standard output goes. On a terminal, standard error
-// goes there too, and `Outcome::out` holds all the terminal was sent.
-enum class Sink { Captured, DevFull, Closed, Terminal };
+// goes there too, and `Outcome::out` holds all the terminal was sent; a
+// terminal hung up takes no write, and standard error is captured.
+enum class Sink { Captured, DevFull, Closed, Terminal, HungUpTerminal };
 
 struct RunOptions {
   Sink sink = Sink::Captured;
@@ -30,6 +31,7 @@ struct RunOptions {
   // when it cannot be done).
   std::optional<uid_t> user{};
   rlim_t processLimit = RLIM_INFINITY;
+  std::vector<int> ignored{};  // signals the program starts with ignored
 };
 
 // Runs `program` with `args` after its name and `input` as its standard input;
