@@ -4,6 +4,7 @@
 #include "score/reports/json_text.h"
 #include "score/reports/map_report.h"
 #include "score/reports/report_formats.h"
+#include "score/reports/report_limits.h"
 #include "score/reports/rows.h"
 #include "score/reports/xml_text.h"
 #include "score/scoring/each.h"
@@ -637,7 +638,7 @@ TEST(MarkdownReport, StaysWithinTheSummaryLimit) {
     std::ostringstream out;
     WriteMarkdownReport(out, Collect(std::move(cases), std::move(runs)), {});
     const std::string markdown = out.str();
-    EXPECT_LE(markdown.size(), std::size_t{1024} * 1024);
+    EXPECT_LE(markdown.size(), kSummaryBudget);
     for (const std::string& text : row.present) EXPECT_NE(std::string::npos, markdown.find(text)) << text;
     for (const std::string& text : row.absent) EXPECT_EQ(std::string::npos, markdown.find(text)) << text;
   }
