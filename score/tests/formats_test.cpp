@@ -1187,6 +1187,37 @@ TEST(GradescopeReport, UndecidedIsNeitherPassedNorFailed) {
   }
 }
 
+// An autograder refuses results over 64 to 100 KiB: each listing names ten
+// and counts the rest, each output is cut to its share, whatever the names.
+TEST(GradescopeReport, WithinWhatAnAutograderTakes) {
+  Results malformed;
+  for (std::size_t line = 1; line <= 30; ++line) malformed.errors.push_back({"m.cases", line, "no '=>'"});
+  Results longNames = Many(20, "INSIDE");
+  for (TestCase& c : longNames.cases) c.name += std::string(100'000, '\x01');
+  const struct {
+    const char* name;
+    Results results;
+    std::string present;
+  } rows[] = {
+      {"thirty wrong cases", Many(30, "INSIDE"),
+       "case-9 at many.cases:10: input 0 0 10 5 5 0, expected TOP, the reference said INSIDE\n"
+       "and 20 cases more; the JSON report lists them all\n"},
+      {"thirty malformed lines", std::move(malformed),
+       "m.cases:10: no '=>'\nand 20 errors more; locate-score's standard error lists them all\nnothing run: "},
+      {"wrong cases of names of 100,000 control bytes", std::move(longNames), "case-0\\x01\\x01"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::ostringstream out;
+    WriteGradescopeReport(out, row.results, {});
+    EXPECT_LE(out.str().size(), std::size_t{100} * 1024);
+    const Json results = Json::parse(out.str());
+    std::string outputs = results["output"];
+    for (const Json& test : results["tests"]) outputs += test["output"].get<std::string>();
+    EXPECT_NE(std::string::npos, outputs.find(row.present)) << outputs.substr(0, 2000);
+  }
+}
+
 // A file scored on its own (--each) whose score is incomplete says so in the
 // error column of its row, which the text table and CSV both show.
 TEST(EachRow, TellsOfAnIncompleteScore) {
