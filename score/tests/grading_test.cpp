@@ -413,7 +413,7 @@ TEST(LocateScoreEach, CsvQuotesWhatNeedsIt) {
       {"an error with commas", "bad.cases", "1 => top\n", "bad.cases,,,,,,,\"bad.cases" + notAWord},
       {"a name with a line feed, escaped", "a\nb.cases", careless, "a\\nb.cases," + cells},
       {"a name with a terminal's controls and a byte not UTF-8, escaped", "\x1b[2J\x1b]0;owned\a\xff.cases",
-       careless, "\\x1B[2J\\x1B]0;owned\\x07\\xFF.cases," + cells},
+       careless, R"(\x1B[2J\x1B]0;owned\x07\xFF.cases,)" + cells},
       {"a formula's sign inside a name", "a=b+c.cases", careless, "a=b+c.cases," + cells},
       {"a name that is a formula", R"(=HYPERLINK("x.test","y").cases)", careless,
        R"("'=HYPERLINK(""x.test"",""y"").cases",)" + cells},

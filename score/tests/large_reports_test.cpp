@@ -86,6 +86,9 @@ struct LargeCase {
 // the implementations'.
 constexpr std::size_t kJunitTests = kJunitCasesListed + 2 + 13;
 
+// The most an autograder takes of results.json.
+constexpr std::size_t kAutograderFile = std::size_t{100} * 1024;
+
 // One test, so that the runs are made once.
 TEST(LargeReports, StayWithinWhatTheirReadersTake) {
   const LargeCase rows[] = {
@@ -99,9 +102,9 @@ TEST(LargeReports, StayWithinWhatTheirReadersTake) {
      {" cases that pass\" file=\"", "\"and 495000 cases more; the JSON report lists them all\""}},
     {"JunitOfAMillionMalformedLines", Run::Malformed, "junit", 30'000'000, {{"<testcase ", kJunitCasesListed + 1}},
      {"\"and 995000 errors more; locate-score&apos;s standard error lists them all\""}},
-    {"GradescopeOfAMillionCases", Run::Cases, "gradescope", 100 * 1024, {},
+    {"GradescopeOfAMillionCases", Run::Cases, "gradescope", kAutograderFile, {},
      {"and 499990 cases more; the JSON report lists them all"}},
-    {"GradescopeOfAMillionMalformedLines", Run::Malformed, "gradescope", 100 * 1024, {},
+    {"GradescopeOfAMillionMalformedLines", Run::Malformed, "gradescope", kAutograderFile, {},
      {"and 999990 errors more; locate-score's standard error lists them all"}},
     {"MarkdownOfAMillionCases", Run::Cases, "markdown", kSummaryBudget, {}, {" more wrong cases left out"}},
     // The page: the viewer's script, the tests handed to it, and above it
