@@ -1,6 +1,7 @@
 // CSV of files scored one by one (RFC 4180): a header, a row a file, CRLF
-// line ends, a field quoted when it holds a comma, a quote or a line end, and
-// a name that a spreadsheet would run as a formula made plain text.
+// line ends, a field quoted when it holds a comma, a quote or a line end, a
+// file's name escaped as the text table writes it, and a name that a
+// spreadsheet would run as a formula made plain text.
 #include <cstddef>
 #include <ostream>
 #include <string>

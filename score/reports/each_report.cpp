@@ -6,7 +6,6 @@
 #include <ostream>
 #include <string>
 
-#include "score/cases/case_file.h"
 #include "score/reports/json_report.h"
 #include "score/reports/report_formats.h"
 #include "score/reports/rows.h"
@@ -31,11 +30,7 @@ void WriteTextRows(std::ostream& out, std::span<const FileResults> files, Report
   rows.reserve(files.size() + 1);
   rows.emplace_back();
   for (std::size_t column = 0; column < kRowColumns.size(); ++column) rows[0][column] = Heading(column);
-  for (const FileResults& file : files) {
-    rows.push_back(RowCells(file));
-    // The name's control bytes escaped, as the text report writes them.
-    rows.back()[0] = EscapeInput(rows.back()[0]);
-  }
+  for (const FileResults& file : files) rows.push_back(RowCells(file));
 
   std::array<std::size_t, kRowColumns.size()> widths{};
   for (const auto& row : rows) {

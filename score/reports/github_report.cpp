@@ -7,11 +7,13 @@
 #include <string_view>
 #include <system_error>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "score/cases/case_file.h"
 #include "score/reports/locator_checks.h"
 #include "score/reports/report_formats.h"
+#include "score/reports/report_limits.h"
 #include "score/reports/wording.h"
 #include "score/util/hex.h"
 
@@ -27,10 +29,23 @@ struct Annotation {
   std::string message;
 };
 
-std::vector<Annotation> WrongCases(const Results& results);
-// The first kNotMadeListed cases with runs not made.
-std::vector<Annotation> NotMadeCases(const Results& results);
-std::vector<Annotation> MalformedLines(const Results& results);
+// The errors of the cases, wrong or with runs not made, in file and line
+// order, at most `room`, the last grouping the rest.
+std::vector<Annotation> CaseErrors(const Results& results, std::size_t room);
+// The first kNotMadeListed cases with runs not made, in the list of cases.
+std::vector<std::size_t> NotMadeListed(const Results& results);
+// The malformed lines in file and line order, at most `room`, the last
+// grouping the rest.
+std::vector<Annotation> MalformedLines(const Results& results, std::size_t room);
+// Each implementation that survives or is undecided, at most
+// kAnnotationsOfAKind, the last naming the rest.
+std::vector<Annotation> Survivors(const Results& results);
+// The annotations `make` gives of the first `shown` of `items` in the order
+// of `before`, the others not made.
+template <typename Item, typename Before, typename Make>
+std::vector<Annotation> FirstOf(const std::vector<Item>& items, std::size_t shown, Before before, Make make);
+// The last annotation of a list cut to its room: how many more, and where.
+Annotation More(const std::string& more) { return {"", 0, "more errors", more}; }
 void WriteCommand(std::ostream& out, std::string_view command, const Annotation& annotation);
 // A command's message: % and line breaks escaped.
 std::string Message(std::string_view text);
@@ -44,72 +59,118 @@ std::string RelativePath(const std::string& path);
 
 }  // namespace
 
+// GitHub shows the first kAnnotationsOfAKind errors and warnings of a step:
+// the first in each file come first, and the summary, an error when the score
+// is incomplete, keeps its place among them.
 void WriteGithubReport(std::ostream& out, const Results& results, ReportStyle /*style*/) {
-  std::vector<Annotation> errors = MalformedLines(results);
-  const std::vector<Annotation> wrong = WrongCases(results);
-  errors.insert(errors.end(), wrong.begin(), wrong.end());
-  const std::vector<Annotation> notMade = NotMadeCases(results);
-  errors.insert(errors.end(), notMade.begin(), notMade.end());
-  // GitHub shows the first ten errors of a step: the first in each file come first.
-  std::stable_sort(errors.begin(), errors.end(), [](const Annotation& a, const Annotation& b) {
-    return std::tie(a.file, a.line) < std::tie(b.file, b.line);
-  });
-  for (const Annotation& error : errors) WriteCommand(out, "error", error);
-  if (const std::size_t more = results.casesNotMade.size() - notMade.size(); more > 0) {
-    WriteCommand(out, "error", {"", 0, "runs not made", MoreCases(more)});
-  }
   if (!results.errors.empty()) {
+    for (const Annotation& error : MalformedLines(results, kAnnotationsOfAKind)) WriteCommand(out, "error", error);
     WriteCommand(out, "notice", {"", 0, "locate-score", NothingRunWords(results.errors.size())});
     return;
   }
+  const bool incomplete = results.score.notMadeCount > 0;
+  for (const Annotation& error : CaseErrors(results, kAnnotationsOfAKind - (incomplete ? 1 : 0))) {
+    WriteCommand(out, "error", error);
+  }
+  for (const Annotation& warning : Survivors(results)) WriteCommand(out, "warning", warning);
+  WriteCommand(out, incomplete ? "error" : "notice", {"", 0, "locate-score", SummaryLine(results.score)});
+}
+
+namespace {
+
+std::vector<Annotation> CaseErrors(const Results& results, std::size_t room) {
+  // A case's index, and whether it stands for its runs not made rather than its answer.
+  using Item = std::pair<std::size_t, bool>;
+  std::vector<Item> items;
+  for (std::size_t i = 0; i < results.cases.size(); ++i) {
+    if (results.score.cases[i].verdict == CaseVerdict::Wrong) items.emplace_back(i, false);
+  }
+  for (const std::size_t i : NotMadeListed(results)) items.emplace_back(i, true);
+  const auto before = [&results](const Item& a, const Item& b) {
+    const TestCase& x = results.cases[a.first];
+    const TestCase& y = results.cases[b.first];
+    return std::tie(x.file, x.line) < std::tie(y.file, y.line);
+  };
+  const auto make = [&results](const Item& item) -> Annotation {
+    const TestCase& c = results.cases[item.first];
+    if (!item.second) {
+      return {RelativePath(c.file), c.line, "wrong case " + c.name, ExpectedAndSaid(c, results.runs[item.first][0])};
+    }
+    return {RelativePath(c.file), c.line, "runs not made for " + c.name,
+            DescribeNotMade(results.score.cases[item.first], results.runs[item.first]) + "; " +
+                std::string(kIncomplete)};
+  };
+  const std::size_t notMadeLeft = results.casesNotMade.size() - std::min(results.casesNotMade.size(), kNotMadeListed);
+  if (items.size() + (notMadeLeft > 0 ? 1 : 0) <= room) {
+    std::vector<Annotation> errors = FirstOf(items, items.size(), before, make);
+    if (notMadeLeft > 0) errors.push_back({"", 0, "runs not made", MoreCases(notMadeLeft)});
+    return errors;
+  }
+  std::vector<Annotation> errors = FirstOf(items, room - 1, before, make);
+  errors.push_back(More(MoreCasesInJson(items.size() - (room - 1) + notMadeLeft)));
+  return errors;
+}
+
+std::vector<std::size_t> NotMadeListed(const Results& results) {
+  const std::vector<std::size_t>& cases = results.casesNotMade;
+  return {cases.begin(), cases.begin() + static_cast<std::ptrdiff_t>(std::min(cases.size(), kNotMadeListed))};
+}
+
+std::vector<Annotation> MalformedLines(const Results& results, std::size_t room) {
+  std::vector<const CaseError*> items;
+  for (const CaseError& error : results.errors) items.push_back(&error);
+  const auto before = [](const CaseError* a, const CaseError* b) {
+    return std::tie(a->file, a->line) < std::tie(b->file, b->line);
+  };
+  const auto make = [](const CaseError* error) -> Annotation {
+    return {RelativePath(error->file), error->line, std::string(CaseErrorTitle(*error)), error->what};
+  };
+  if (items.size() <= room) return FirstOf(items, items.size(), before, make);
+  std::vector<Annotation> errors = FirstOf(items, room - 1, before, make);
+  errors.push_back(More(MoreErrorsOnStandardError(items.size() - (room - 1))));
+  return errors;
+}
+
+std::vector<Annotation> Survivors(const Results& results) {
+  std::vector<Annotation> survivors;
   for (int impl = 1; impl < ImplCount; ++impl) {
     const std::string name = ImplementationWords(impl);
     switch (results.verdicts[ImplIndex(impl)]) {
       case ImplVerdict::Exposed: break;
       case ImplVerdict::Undecided:
-        WriteCommand(out, "warning",
-                     {"", 0, name + " undecided", name + ": " + UndecidedWords(results.runsNotMade[ImplIndex(impl)])});
+        survivors.push_back(
+            {"", 0, name + " undecided", name + ": " + UndecidedWords(results.runsNotMade[ImplIndex(impl)])});
         break;
       case ImplVerdict::Survives:
       case ImplVerdict::Tolerated:
-        WriteCommand(out, "warning", {"", 0, name + " survives", NoCaseExposes(name) + ": " + SurvivorWords(impl)});
+        survivors.push_back({"", 0, name + " survives", NoCaseExposes(name) + ": " + SurvivorWords(impl)});
         break;
     }
   }
-  WriteCommand(out, results.score.notMadeCount > 0 ? "error" : "notice",
-               {"", 0, "locate-score", SummaryLine(results.score)});
+  if (survivors.size() <= kAnnotationsOfAKind) return survivors;
+  // The last one shown names the rest, each on a line of its own.
+  Annotation& last = survivors[kAnnotationsOfAKind - 1];
+  for (std::size_t k = kAnnotationsOfAKind; k < survivors.size(); ++k) {
+    last.title += "; " + survivors[k].title;
+    last.message += "\n" + survivors[k].message;
+  }
+  survivors.resize(kAnnotationsOfAKind);
+  return survivors;
 }
 
-namespace {
-
-std::vector<Annotation> WrongCases(const Results& results) {
-  std::vector<Annotation> wrong;
-  for (std::size_t i = 0; i < results.cases.size(); ++i) {
-    if (results.score.cases[i].verdict != CaseVerdict::Wrong) continue;
-    const TestCase& c = results.cases[i];
-    wrong.push_back({RelativePath(c.file), c.line, "wrong case " + c.name, ExpectedAndSaid(c, results.runs[i][0])});
-  }
-  return wrong;
-}
-
-std::vector<Annotation> NotMadeCases(const Results& results) {
-  std::vector<Annotation> notMade;
-  const std::vector<std::size_t>& cases = results.casesNotMade;
-  for (std::size_t k = 0; k < std::min(cases.size(), kNotMadeListed); ++k) {
-    const TestCase& c = results.cases[cases[k]];
-    notMade.push_back({RelativePath(c.file), c.line, "runs not made for " + c.name,
-                       DescribeNotMade(results.score.cases[cases[k]], results.runs[cases[k]]) +
-                           "; " + std::string(kIncomplete)});
-  }
-  return notMade;
-}
-
-std::vector<Annotation> MalformedLines(const Results& results) {
-  std::vector<Annotation> malformed;
-  for (const CaseError& error : results.errors) {
-    malformed.push_back({RelativePath(error.file), error.line, std::string(CaseErrorTitle(error)), error.what});
-  }
-  return malformed;
+template <typename Item, typename Before, typename Make>
+std::vector<Annotation> FirstOf(const std::vector<Item>& items, std::size_t shown, Before before, Make make) {
+  // Ties keep the order of `items`, as a stable sort would.
+  std::vector<std::size_t> order(items.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown), order.end(),
+                    [&](std::size_t a, std::size_t b) {
+                      if (before(items[a], items[b])) return true;
+                      return !before(items[b], items[a]) && a < b;
+                    });
+  std::vector<Annotation> annotations;
+  for (std::size_t k = 0; k < shown; ++k) annotations.push_back(make(items[order[k]]));
+  return annotations;
 }
 
 void WriteCommand(std::ostream& out, std::string_view command, const Annotation& annotation) {

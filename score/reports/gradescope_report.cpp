@@ -5,12 +5,16 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "score/reports/json_text.h"
 #include "score/reports/locator_checks.h"
 #include "score/reports/report_formats.h"
+#include "score/reports/report_limits.h"
 #include "score/reports/wording.h"
 #include "score/scoring/analysis.h"
+#include "score/util/utf8.h"
 
 namespace locate_score {
 
@@ -18,22 +22,25 @@ namespace {
 
 constexpr std::size_t kNamedCases = 10;  // cases named in a test's output, the rest counted
 
+// Each error of the case files on a line, the first kNamedCases of them, then
+// how many more.
+std::string CaseErrorLines(const std::vector<CaseError>& errors);
 Json ImplementationTest(const Results& results, int impl);
 Json WrongCasesTest(const Results& results);
 // A test's outcome: an undecided one is neither passed nor failed.
 enum class Outcome { Passed, Failed, Undecided };
 Json Test(const std::string& name, Outcome outcome, int maxScore, const std::string& output);
+// `text` cut to kAutograderOutputBytes at a character's end, "…" where cut.
+std::string Within(std::string text);
 
 }  // namespace
 
 void WriteGradescopeReport(std::ostream& out, const Results& results, ReportStyle /*style*/) {
   if (!results.errors.empty()) {
     // Nothing ran: a score of 0, and why, rather than no results at all.
-    std::string output;
-    for (const CaseError& error : results.errors) output += Describe(error) + '\n';
     WriteJsonDocument(out, {{"score", 0},
                             {"execution_time", 0},
-                            {"output", output + NothingRunWords(results.errors.size())},
+                            {"output", Within(CaseErrorLines(results.errors) + NothingRunWords(results.errors.size()))},
                             {"tests", Json::array()}});
     return;
   }
@@ -47,6 +54,13 @@ void WriteGradescopeReport(std::ostream& out, const Results& results, ReportStyl
 }
 
 namespace {
+
+std::string CaseErrorLines(const std::vector<CaseError>& errors) {
+  std::string lines;
+  for (std::size_t k = 0; k < errors.size() && k < kNamedCases; ++k) lines += Describe(errors[k]) + '\n';
+  if (errors.size() > kNamedCases) lines += MoreErrorsOnStandardError(errors.size() - kNamedCases) + '\n';
+  return lines;
+}
 
 Json ImplementationTest(const Results& results, int impl) {
   const std::string name = ImplementationWords(impl) + ": " + std::string(CheckName(impl));
@@ -65,12 +79,15 @@ Json ImplementationTest(const Results& results, int impl) {
 }
 
 Json WrongCasesTest(const Results& results) {
+  const std::size_t wrong = results.score.wrongCount;
   std::string output;
-  for (std::size_t i = 0; i < results.cases.size(); ++i) {
+  std::size_t named = 0;
+  for (std::size_t i = 0; i < results.cases.size() && named < kNamedCases; ++i) {
     if (results.score.cases[i].verdict != CaseVerdict::Wrong) continue;
     output += WrongCaseLine(results.cases[i], results.runs[i][0]) + '\n';
+    ++named;
   }
-  const std::size_t wrong = results.score.wrongCount;
+  if (wrong > named) output += MoreCasesInJson(wrong - named) + '\n';
   return Test("wrong cases", wrong == 0 ? Outcome::Passed : Outcome::Failed, 0,
               wrong == 0 ? "no case is wrong"
                          : std::to_string(wrong) + (wrong == 1 ? " case" : " cases") + " wrong (" +
@@ -82,9 +99,23 @@ Json WrongCasesTest(const Results& results) {
 Json Test(const std::string& name, Outcome outcome, int maxScore, const std::string& output) {
   Json test = {{"name", name}, {"score", outcome == Outcome::Passed ? maxScore : 0}, {"max_score", maxScore}};
   if (outcome != Outcome::Undecided) test["status"] = outcome == Outcome::Passed ? "passed" : "failed";
-  test["output"] = output;
+  test["output"] = Within(output);
   test["visibility"] = "visible";
   return test;
+}
+
+std::string Within(std::string text) {
+  constexpr std::string_view kCut = "\u2026";
+  if (text.size() <= kAutograderOutputBytes) return text;
+  std::size_t end = 0;
+  while (end < text.size()) {
+    const std::size_t length = FirstUtf8Character(std::string_view(text).substr(end)).length;
+    const std::size_t next = end + (length == 0 ? 1 : length);
+    if (next + kCut.size() > kAutograderOutputBytes) break;
+    end = next;
+  }
+  text.resize(end);
+  return text.append(kCut);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "score/reports/map_report.h"
 #include "score/reports/mutation_report.h"
 #include "score/reports/report_formats.h"
+#include "score/reports/report_limits.h"
 #include "score/reports/viewer_bundle.h"
 #include "score/reports/wording.h"
 #include "score/reports/xml_text.h"
@@ -29,7 +30,9 @@ std::string Title(const Results& results);
 // The summary line, the runs not made, the wrong cases and the map of where
 // the cases fall, readable without any script; names and places escaped as
 // the text report writes them.
-void WriteVerdict(std::ostream& out, const Results& results);
+void WriteVerdict(std::ostream& out, const Results& results, const std::vector<bool>& tests);
+// The wrong cases, the first kPageWrongCasesListed of them.
+void WriteWrongCases(std::ostream& out, const Results& results);
 // A case file's key for the viewer, which puts it in the page's address:
 // escaped as a case file writes it, '%' too, so that no byte is dropped from
 // the address or decoded into another.
@@ -41,7 +44,7 @@ std::string WhereToAdd(const Results& results);
 // their places: the viewer lists such tests by name, where placed ones show
 // only over a test file's source, which the report does not carry. Every '<'
 // is written as \u003c, so no "</script>" or "<!--" can be made of the value.
-void WriteReportValue(std::ostream& out, const Results& results);
+void WriteReportValue(std::ostream& out, const Results& results, const std::vector<bool>& tests);
 
 constexpr std::string_view kStyle =
     "#locate-score-verdict{font:15px/1.4 system-ui,sans-serif;margin:1em;padding:.5em 1em;"
@@ -63,11 +66,14 @@ void WriteHtmlReport(std::ostream& out, const Results& results, ReportStyle /*st
          "<title>" << title << "</title>\n<style>\n" << kStyle << "</style>\n<script>\n";
   for (const unsigned char byte : ViewerBundle()) out.put(static_cast<char>(byte));
   out << "\n</script>\n</head>\n<body>\n";
-  WriteVerdict(out, results);
+  // The viewer draws what it is handed all at once: a large run's page hands
+  // it the cases that fit its budget.
+  const std::vector<bool> tests = TestsWithin(results, kViewerTestBytes);
+  WriteVerdict(out, results, tests);
   out << "<mutation-test-report-app title-postfix=\"" << title
       << "\"></mutation-test-report-app>\n<script>\n"
          "document.querySelector(\"mutation-test-report-app\").report = ";
-  WriteReportValue(out, results);
+  WriteReportValue(out, results, tests);
   out << ";\n</script>\n</body>\n</html>\n";
 }
 
@@ -88,7 +94,7 @@ std::string CaseItem(const TestCase& testCase) {
          ":" + std::to_string(testCase.line) + "</code>: ";
 }
 
-void WriteVerdict(std::ostream& out, const Results& results) {
+void WriteVerdict(std::ostream& out, const Results& results, const std::vector<bool>& tests) {
   const Score& score = results.score;
   out << "<section id=\"locate-score-verdict\"" << (results.status == ExitStatus::Success ? "" : " class=\"failing\"")
       << ">\n<p><b>" << XmlText(SummaryLine(score)) << "</b></p>\n";
@@ -103,18 +109,29 @@ void WriteVerdict(std::ostream& out, const Results& results) {
     if (cases.size() > kNotMadeListed) out << "<li>" << XmlText(MoreCases(cases.size() - kNotMadeListed)) << "</li>\n";
     out << "</ul>\n";
   }
-  if (score.wrongCount > 0) {
-    out << "<h2>Wrong cases</h2>\n<p>" << XmlText(kWrongCase) << ":</p>\n<ul>\n";
-    for (std::size_t i = 0; i < results.cases.size(); ++i) {
-      if (score.cases[i].verdict != CaseVerdict::Wrong) continue;
-      out << CaseItem(results.cases[i]) << XmlText(WrongCaseWords(results.cases[i], results.runs[i][0]))
-          << "</li>\n";
-    }
-    out << "</ul>\n";
+  if (score.wrongCount > 0) WriteWrongCases(out, results);
+  if (const auto shown = static_cast<std::size_t>(std::count(tests.begin(), tests.end(), true));
+      shown < tests.size()) {
+    out << "<p>The viewer below is handed " << shown << " of the " << tests.size() << " cases, each mutant's first "
+        << "killer among them; " << XmlText(kEveryCaseIn) << ".</p>\n";
   }
   out << "<h2>Where the cases fall</h2>\n";
   WriteRegionMap(out, results);
   out << "<p><b>Where to add cases:</b> " << XmlText(WhereToAdd(results)) << "</p>\n</section>\n";
+}
+
+void WriteWrongCases(std::ostream& out, const Results& results) {
+  out << "<h2>Wrong cases</h2>\n<p>" << XmlText(kWrongCase) << ":</p>\n<ul>\n";
+  std::size_t listed = 0;
+  for (std::size_t i = 0; i < results.cases.size() && listed < kPageWrongCasesListed; ++i) {
+    if (results.score.cases[i].verdict != CaseVerdict::Wrong) continue;
+    out << CaseItem(results.cases[i]) << XmlText(WrongCaseWords(results.cases[i], results.runs[i][0])) << "</li>\n";
+    ++listed;
+  }
+  if (results.score.wrongCount > listed) {
+    out << "<li>" << XmlText(MoreCasesInJson(results.score.wrongCount - listed)) << "</li>\n";
+  }
+  out << "</ul>\n";
 }
 
 std::string ViewerKey(const std::string& file) {
@@ -153,8 +170,8 @@ std::string WhereToAdd(const Results& results) {
   return std::string(kSurvivorTag) + ": " + regions + ".";
 }
 
-void WriteReportValue(std::ostream& out, const Results& results) {
-  WriteMutationDocument(out, results, {.fileKey = ViewerKey, .testPlaces = false, .script = true});
+void WriteReportValue(std::ostream& out, const Results& results, const std::vector<bool>& tests) {
+  WriteMutationDocument(out, results, {.fileKey = ViewerKey, .testPlaces = false, .script = true, .tests = &tests});
 }
 
 }  // namespace

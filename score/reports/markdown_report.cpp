@@ -11,15 +11,13 @@
 #include <vector>
 
 #include "score/reports/report_formats.h"
+#include "score/reports/report_limits.h"
 #include "score/reports/wording.h"
 
 namespace locate_score {
 
 namespace {
 
-// GitHub refuses a step summary over 1,024 KiB; a larger report leaves rows
-// out to stay under this, with room for a line or two of the job's own.
-constexpr std::size_t kSummaryBudget = 1'000'000;
 // The most an analysis line keeps of its list in a report cut to the budget.
 constexpr std::size_t kAnalysisCap = 4'000;
 
@@ -71,9 +69,16 @@ std::string Regions(const Results& results) {
 
 void WriteWithin(std::ostream& out, const Results& results, Pieces pieces);
 void WriteWrongCases(std::ostream& out, const std::vector<std::string>& rows, std::size_t leftOut);
+// The title and columns of the wrong cases, and what their rows leave out.
+constexpr std::string_view kWrongCasesHeading =
+    "\n#### Wrong cases\n\n| case | place | expected | the reference said |\n|---|---|---|---|\n";
+std::string WrongCasesLeftOut(std::size_t leftOut);
 // The matrix with the rows of the cases `shown` says.
 void WriteMatrix(std::ostream& out, const Results& results, const std::vector<bool>& shown,
                  std::size_t quiet, std::size_t pastLimit);
+// The matrix's title, legend, rows left out and columns.
+std::string MatrixHeading(std::size_t quiet, std::size_t pastLimit);
+constexpr std::string_view kAnalysesHeading = "\n#### Analyses\n\n";
 void WriteAnalyses(std::ostream& out, const std::vector<std::string>& items);
 std::size_t Size(const std::vector<std::string>& lines);
 
@@ -81,8 +86,10 @@ std::size_t Size(const std::vector<std::string>& lines);
 
 void WriteMarkdownReport(std::ostream& out, const Results& results, ReportStyle /*style*/) {
   Pieces pieces = Split(results);
+  const std::size_t headings = (pieces.wrongRows.empty() ? 0 : kWrongCasesHeading.size()) +
+                               MatrixHeading(0, 0).size() + kAnalysesHeading.size();
   const std::size_t whole = pieces.head.size() + Size(pieces.wrongRows) + pieces.matrixBytes +
-                            Size(pieces.analyses) + pieces.regions.size();
+                            Size(pieces.analyses) + pieces.regions.size() + headings;
   if (whole <= kSummaryBudget) {
     out << pieces.head;
     if (!pieces.wrongRows.empty()) WriteWrongCases(out, pieces.wrongRows, 0);
@@ -176,8 +183,13 @@ void WriteWithin(std::ostream& out, const Results& results, Pieces pieces) {
   for (std::string& item : pieces.analyses) {
     if (item.size() > kAnalysisCap) item = item.substr(0, kAnalysisCap) + " … (cut; the JSON report has it whole)\n";
   }
-  std::size_t room = kSummaryBudget - std::min(kSummaryBudget, pieces.head.size() + Size(pieces.analyses) +
-                                                                    pieces.regions.size());
+  // The headings counted at their longest: no count they say exceeds the cases'.
+  const std::size_t cases = results.cases.size();
+  const std::size_t wrongHeading =
+      pieces.wrongRows.empty() ? 0 : kWrongCasesHeading.size() + WrongCasesLeftOut(pieces.wrongRows.size()).size();
+  const std::size_t fixed = pieces.head.size() + Size(pieces.analyses) + pieces.regions.size() + wrongHeading +
+                            MatrixHeading(cases, cases).size() + kAnalysesHeading.size();
+  std::size_t room = kSummaryBudget - std::min(kSummaryBudget, fixed);
   // Wrong cases take at most half of what is left, the matrix the rest.
   std::vector<std::string> wrong;
   std::size_t wrongRoom = room / 2;
@@ -212,36 +224,42 @@ void WriteWithin(std::ostream& out, const Results& results, Pieces pieces) {
 }
 
 void WriteWrongCases(std::ostream& out, const std::vector<std::string>& rows, std::size_t leftOut) {
-  out << "\n#### Wrong cases\n\n"
-         "| case | place | expected | the reference said |\n"
-         "|---|---|---|---|\n";
+  out << kWrongCasesHeading;
   for (const std::string& row : rows) out << row;
-  if (leftOut > 0) {
-    out << "\n" << leftOut << " more wrong case" << (leftOut == 1 ? "" : "s")
-        << " left out to keep within the summary's size limit; the JSON report lists them all.\n";
-  }
+  out << WrongCasesLeftOut(leftOut);
+}
+
+std::string WrongCasesLeftOut(std::size_t leftOut) {
+  if (leftOut == 0) return {};
+  std::string text(1, '\n');
+  text.append(std::to_string(leftOut)).append(leftOut == 1 ? " more wrong case" : " more wrong cases");
+  return text.append(" left out to keep within the summary's size limit; the JSON report lists them all.\n");
 }
 
 void WriteMatrix(std::ostream& out, const Results& results, const std::vector<bool>& shown,
                  std::size_t quiet, std::size_t pastLimit) {
-  out << "\n#### Matrix\n\n" << MatrixLegend(", ") << "\n\n";
-  if (quiet + pastLimit > 0) {
-    out << quiet + pastLimit << " rows left out to keep within the summary's size limit (" << quiet
-        << " of cases that expose nothing, " << pastLimit
-        << " past the limit); the JSON report has every row.\n\n";
-  }
-  out << "| case | place |";
-  for (int impl = 1; impl < ImplCount; ++impl) out << ' ' << impl << " |";
-  out << "\n|---|---|";
-  for (int impl = 1; impl < ImplCount; ++impl) out << ":-:|";
-  out << '\n';
+  out << MatrixHeading(quiet, pastLimit);
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
     if (shown[i]) out << MatrixRow(results, i);
   }
 }
 
+std::string MatrixHeading(std::size_t quiet, std::size_t pastLimit) {
+  std::string heading = "\n#### Matrix\n\n" + MatrixLegend(", ") + "\n\n";
+  if (quiet + pastLimit > 0) {
+    heading += std::to_string(quiet + pastLimit) + " rows left out to keep within the summary's size limit (" +
+               std::to_string(quiet) + " of cases that expose nothing, " + std::to_string(pastLimit) +
+               " past the limit); the JSON report has every row.\n\n";
+  }
+  heading += "| case | place |";
+  for (int impl = 1; impl < ImplCount; ++impl) heading += ' ' + std::to_string(impl) + " |";
+  heading += "\n|---|---|";
+  for (int impl = 1; impl < ImplCount; ++impl) heading += ":-:|";
+  return heading + '\n';
+}
+
 void WriteAnalyses(std::ostream& out, const std::vector<std::string>& items) {
-  out << "\n#### Analyses\n\n";
+  out << kAnalysesHeading;
   for (const std::string& item : items) out << item;
 }
 

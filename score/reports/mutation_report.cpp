@@ -1,5 +1,7 @@
 // The mutation testing report of a scoring run: one mutant a faulty
 // implementation, placed at the check it switches off in the locator's source.
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <ostream>
@@ -13,14 +15,19 @@
 #include "score/reports/mutation_report.h"
 #include "score/reports/report_formats.h"
 #include "score/reports/wording.h"
+#include "score/scoring/analysis.h"
 
 namespace locate_score {
 
 namespace {
 
 void WriteTestFiles(JsonStream& json, const Results& results, const MutationLayout& layout);
-void WriteMutant(JsonStream& json, const Results& results, int impl);
+void WriteMutant(JsonStream& json, const Results& results, int impl, const MutationLayout& layout);
 void WriteIndices(JsonStream& json, const std::vector<std::size_t>& indices);
+// Whether case `i` is written as a test.
+bool Written(const MutationLayout& layout, std::size_t i) { return layout.tests == nullptr || (*layout.tests)[i]; }
+// The bytes of the test of case `i`, and of its id in the mutants' lists.
+std::size_t TestBytes(const Results& results, std::size_t i);
 const char* MutantStatus(ImplVerdict verdict);
 // {"start": {"line": L, "column": C}}, and with an end column, "end" on the
 // same line.
@@ -56,7 +63,7 @@ void WriteMutationDocument(std::ostream& out, const Results& results, const Muta
   json.Member("source", LocatorSource());
   json.Key("mutants");
   json.Begin('[');
-  for (int impl = 1; impl < ImplCount; ++impl) WriteMutant(json, results, impl);
+  for (int impl = 1; impl < ImplCount; ++impl) WriteMutant(json, results, impl, layout);
   json.End();
   json.End();
   json.End();
@@ -65,19 +72,45 @@ void WriteMutationDocument(std::ostream& out, const Results& results, const Muta
   json.End();
 }
 
+std::vector<bool> TestsWithin(const Results& results, std::size_t bytes) {
+  std::vector<bool> tests(results.cases.size(), false);
+  std::size_t room = bytes;
+  const auto take = [&](std::size_t i) {
+    const std::size_t size = TestBytes(results, i);
+    if (tests[i] || size > room) return;
+    room -= size;
+    tests[i] = true;
+  };
+  for (int impl = 1; impl < ImplCount; ++impl) {
+    const std::vector<std::size_t> killers = CasesExposing(results.score, impl);
+    if (!killers.empty()) take(killers.front());
+  }
+  for (std::size_t i = 0; i < results.cases.size() && room > 0; ++i) take(i);
+  return tests;
+}
+
 namespace {
 
-// Each case file, in the order first met, with its cases; a test's id is the
-// case's index in the run.
+std::size_t TestBytes(const Results& results, std::size_t i) {
+  const std::size_t id = std::to_string(i).size() + 3;  // "N",
+  const CaseScore& row = results.score.cases[i];
+  const std::size_t lists = row.verdict == CaseVerdict::Wrong ? 0 : std::size_t{FaultyCount} + static_cast<std::size_t>(std::popcount(MaskOf(row)));
+  return JsonString(results.cases[i].name).size() + id + 20 + lists * id;
+}
+
+// Each case file, in the order first met, with its cases written as tests; a
+// test's id is the case's index in the run.
 void WriteTestFiles(JsonStream& json, const Results& results, const MutationLayout& layout) {
   json.Begin('{');
   for (const std::vector<std::size_t>& file : results.caseFiles) {
+    if (std::none_of(file.begin(), file.end(), [&](std::size_t i) { return Written(layout, i); })) continue;
     const std::string& name = results.cases[file.front()].file;
     json.AnyKey(layout.fileKey != nullptr ? layout.fileKey(name) : EscapeInput(name));
     json.Begin('{');
     json.Key("tests");
     json.Begin('[');
     for (const std::size_t i : file) {
+      if (!Written(layout, i)) continue;
       const TestCase& testCase = results.cases[i];
       json.Begin('{');
       json.Member("id", std::to_string(i));
@@ -94,15 +127,20 @@ void WriteTestFiles(JsonStream& json, const Results& results, const MutationLayo
   json.End();
 }
 
-void WriteMutant(JsonStream& json, const Results& results, int impl) {
+// Its killers and the cases that cover it, of those written as tests.
+void WriteMutant(JsonStream& json, const Results& results, int impl, const MutationLayout& layout) {
   const std::vector<std::size_t> killers = CasesExposing(results.score, impl);
+  std::vector<std::size_t> killersWritten;
+  for (const std::size_t i : killers) {
+    if (Written(layout, i)) killersWritten.push_back(i);
+  }
   std::vector<std::size_t> covering;
   for (std::size_t i = 0; i < results.cases.size(); ++i) {
-    if (results.score.cases[i].verdict != CaseVerdict::Wrong) covering.push_back(i);
+    if (results.score.cases[i].verdict != CaseVerdict::Wrong && Written(layout, i)) covering.push_back(i);
   }
 
   const ImplVerdict verdict = results.verdicts[ImplIndex(impl)];
-  std::string reason = covering.empty() ? "no valid case" : NoCaseExposes("it");
+  std::string reason = ValidCount(results.score) == 0 ? "no valid case" : NoCaseExposes("it");
   if (verdict == ImplVerdict::Undecided) reason = UndecidedWords(results.runsNotMade[ImplIndex(impl)]);
   if (verdict == ImplVerdict::Exposed) {
     const TestCase& first = results.cases[killers.front()];
@@ -123,7 +161,7 @@ void WriteMutant(JsonStream& json, const Results& results, int impl) {
   json.Member("status", MutantStatus(verdict));
   json.Member("statusReason", reason);
   json.Key("killedBy");
-  WriteIndices(json, killers);
+  WriteIndices(json, killersWritten);
   json.Key("coveredBy");
   WriteIndices(json, covering);
   json.Member("testsCompleted", covering.size());

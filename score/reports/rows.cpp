@@ -1,19 +1,20 @@
 // The cells of a row of --each.
 #include "score/reports/rows.h"
 
+#include "score/cases/case_file.h"
 #include "score/reports/wording.h"
 
 namespace locate_score {
 
 std::array<std::string, kRowColumns.size()> RowCells(const FileResults& file) {
-  if (!file.error.empty()) return {file.file, "", "", "", "", "", "", file.error};
+  if (!file.error.empty()) return {EscapeInput(file.file), "", "", "", "", "", "", file.error};
   const Score& score = file.results.score;
   std::string surviving;
   for (const int impl : Surviving(score)) {
     if (!surviving.empty()) surviving += ' ';
     surviving += std::to_string(impl);
   }
-  return {file.file,
+  return {EscapeInput(file.file),
           std::to_string(score.cases.size()),
           std::to_string(ValidCount(score)),
           std::to_string(score.wrongCount),

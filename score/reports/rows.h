@@ -18,7 +18,8 @@ inline constexpr std::array<const char*, 8> kRowColumns = {
 // and the error), rather than figures the program writes itself.
 constexpr bool HoldsNames(std::size_t column) { return column == 0 || column + 1 == kRowColumns.size(); }
 
-// A file's row as text: the counts, the surviving implementations separated
+// A file's row as text: its name escaped as a case file writes it (as the
+// error already is), so that no name moves a terminal's cursor; the counts, the surviving implementations separated
 // by blanks, the size of the smallest set, and in the error column what an
 // incomplete score lacks; a file with an error has only its name and the error.
 [[nodiscard]] std::array<std::string, kRowColumns.size()> RowCells(const FileResults& file);

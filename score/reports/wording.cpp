@@ -152,6 +152,12 @@ std::vector<std::string> ProgramRunsLines(const std::optional<RunsReview>& progr
 
 std::string MoreCases(std::size_t count) { return "and " + std::to_string(count) + " cases more"; }
 
+std::string MoreCasesInJson(std::size_t count) { return MoreCases(count) + "; " + std::string(kEveryCaseIn); }
+
+std::string MoreErrorsOnStandardError(std::size_t count) {
+  return "and " + std::to_string(count) + (count == 1 ? " error" : " errors") + " more; " + std::string(kEveryErrorIn);
+}
+
 std::string DescribeNotMade(const CaseScore& row, const CaseRuns& runs) {
   struct Reason {
     std::string words;

@@ -137,6 +137,17 @@ inline constexpr std::size_t kNotMadeListed = 10;
 // "and 3 cases more": the cases left out of a list.
 [[nodiscard]] std::string MoreCases(std::size_t count);
 
+// The report that lists every case, and where every error of the case files
+// is told: what a report capped to its reader's limits points to.
+inline constexpr std::string_view kEveryCaseIn = "the JSON report lists them all";
+inline constexpr std::string_view kEveryErrorIn = "locate-score's standard error lists them all";
+
+// "and 3 cases more; the JSON report lists them all".
+[[nodiscard]] std::string MoreCasesInJson(std::size_t count);
+
+// "and 3 errors more; locate-score's standard error lists them all".
+[[nodiscard]] std::string MoreErrorsOnStandardError(std::size_t count);
+
 // The runs of a case that the score needed but were not made, for people:
 // "implementations 5 6: not started: Resource temporarily unavailable", one
 // part a reason, joined by "; "; empty when there are none.

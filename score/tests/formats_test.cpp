@@ -4,6 +4,7 @@
 #include "score/reports/json_text.h"
 #include "score/reports/map_report.h"
 #include "score/reports/report_formats.h"
+#include "score/reports/report_limits.h"
 #include "score/reports/rows.h"
 #include "score/reports/xml_text.h"
 #include "score/scoring/each.h"
@@ -483,6 +484,65 @@ TEST(GithubReport, ErrorsWarningsAndNotice) {
       out.str());
 }
 
+// `count` cases in one file, each answered `said` by the reference where it
+// expects TOP, and by implementation 5 not at all where `notMade`.
+Results Many(std::size_t count, const std::string& said, bool notMade = false) {
+  std::vector<TestCase> cases;
+  std::vector<CaseRuns> runs;
+  for (std::size_t i = 0; i < count; ++i) {
+    cases.push_back({"case-" + std::to_string(i), "many.cases", i + 1, "0 0 10 5 5 0", "TOP"});
+    runs.push_back(AllAnswer(said));
+    if (notMade) runs.back().Set(5, {"", RunEnd::NotStarted, EAGAIN});
+  }
+  return Collect(std::move(cases), std::move(runs));
+}
+
+std::string GithubOf(const Results& results) {
+  std::ostringstream out;
+  WriteGithubReport(out, results, {});
+  return out.str();
+}
+
+std::size_t Commands(const std::string& report, const std::string& command) {
+  std::size_t count = 0;
+  for (std::size_t at = report.find("::" + command + " "); at != std::string::npos;
+       at = report.find("::" + command + " ", at + 1)) {
+    if (at == 0 || report[at - 1] == '\n') ++count;
+  }
+  return count;
+}
+
+// GitHub shows ten errors and ten warnings a step: the report writes no more,
+// the last of a kind telling of the rest, so every survivor is named.
+TEST(GithubReport, WithinWhatAStepShows) {
+  Results malformed;
+  for (std::size_t line = 1; line <= 30; ++line) malformed.errors.push_back({"m.cases", line, "no '=>'"});
+  const struct {
+    const char* name;
+    std::string report;
+    std::size_t errors;
+    std::size_t warnings;
+    std::vector<std::string> present;
+  } rows[] = {
+      {"eleven survivors of a careless file", RunScore({"--format", "github", kCareless}).out, 0, 10,
+       {"implementation 12 survives; implementation 13 survives::", "%0Ano valid case exposes implementation 13: "}},
+      {"thirteen survivors", GithubOf(Many(1, "TOP")), 0, 10, {"implementation 13 survives::"}},
+      {"thirty wrong cases", GithubOf(Many(30, "INSIDE")), 10, 10,
+       {"line=9,title=wrong case case-8::", "::error title=more errors::and 21 cases more; the JSON report lists them all\n"}},
+      {"thirty runs not made, the summary an error", GithubOf(Many(30, "TOP", true)), 10, 10,
+       {"line=8,title=runs not made for case-7::", "::error title=more errors::and 22 cases more; the JSON report lists them all\n",
+        "::error title=locate-score::exposed 0 of 13"}},
+      {"thirty malformed lines", GithubOf(malformed), 10, 0,
+       {"line=9,title=malformed case::", "::error title=more errors::and 21 errors more; locate-score's standard error lists them all\n"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.errors, Commands(row.report, "error")) << row.report;
+    EXPECT_EQ(row.warnings, Commands(row.report, "warning")) << row.report;
+    for (const std::string& text : row.present) EXPECT_NE(std::string::npos, row.report.find(text)) << text;
+  }
+}
+
 std::string Page(const Results& results) {
   std::ostringstream out;
   WriteHtmlReport(out, results, {});
@@ -637,7 +697,7 @@ TEST(MarkdownReport, StaysWithinTheSummaryLimit) {
     std::ostringstream out;
     WriteMarkdownReport(out, Collect(std::move(cases), std::move(runs)), {});
     const std::string markdown = out.str();
-    EXPECT_LE(markdown.size(), std::size_t{1024} * 1024);
+    EXPECT_LE(markdown.size(), kSummaryBudget);
     for (const std::string& text : row.present) EXPECT_NE(std::string::npos, markdown.find(text)) << text;
     for (const std::string& text : row.absent) EXPECT_EQ(std::string::npos, markdown.find(text)) << text;
   }
@@ -1124,6 +1184,37 @@ TEST(GradescopeReport, UndecidedIsNeitherPassedNorFailed) {
     EXPECT_EQ(row.score, test["score"]);
     EXPECT_EQ(1, test["max_score"]);
     EXPECT_EQ(row.output, test["output"]);
+  }
+}
+
+// An autograder refuses results over 64 to 100 KiB: each listing names ten
+// and counts the rest, each output is cut to its share, whatever the names.
+TEST(GradescopeReport, WithinWhatAnAutograderTakes) {
+  Results malformed;
+  for (std::size_t line = 1; line <= 30; ++line) malformed.errors.push_back({"m.cases", line, "no '=>'"});
+  Results longNames = Many(20, "INSIDE");
+  for (TestCase& c : longNames.cases) c.name += std::string(100'000, '\x01');
+  const struct {
+    const char* name;
+    Results results;
+    std::string present;
+  } rows[] = {
+      {"thirty wrong cases", Many(30, "INSIDE"),
+       "case-9 at many.cases:10: input 0 0 10 5 5 0, expected TOP, the reference said INSIDE\n"
+       "and 20 cases more; the JSON report lists them all\n"},
+      {"thirty malformed lines", std::move(malformed),
+       "m.cases:10: no '=>'\nand 20 errors more; locate-score's standard error lists them all\nnothing run: "},
+      {"wrong cases of names of 100,000 control bytes", std::move(longNames), "case-0\\x01\\x01"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::ostringstream out;
+    WriteGradescopeReport(out, row.results, {});
+    EXPECT_LE(out.str().size(), std::size_t{100} * 1024);
+    const Json results = Json::parse(out.str());
+    std::string outputs = results["output"];
+    for (const Json& test : results["tests"]) outputs += test["output"].get<std::string>();
+    EXPECT_NE(std::string::npos, outputs.find(row.present)) << outputs.substr(0, 2000);
   }
 }
 

@@ -7,6 +7,9 @@ Usage: read-junit.py FILE KILLED CASES WRONG TOLERATED
        read-junit.py FILE malformed ERRORS   (of a run malformed lines stopped:
                                               a failing test an error, each
                                               with its file and line)
+       read-junit.py FILE within TESTS       (of a large run: at most TESTS
+                                              tests, each of a case file with
+                                              its file and line)
 """
 import collections
 import sys
@@ -76,8 +79,22 @@ def malformed(path, errors):
     return verdict(path, problems, f"{len(tests)} failing tests")
 
 
+def within(path, most):
+    """Checks that a large run's report holds at most `most` tests, placed."""
+    problems = []
+    tests = [(suite, case) for suite in JUnitXml.fromfile(path) for case in suite]
+    if len(tests) > most:
+        problems.append(f"{len(tests)} tests, more than {most}")
+    for suite, case in tests:
+        if suite.name != IMPLEMENTATIONS and not (case.file and case.line and case.line > 0):
+            problems.append(f"{case.name} has no file and line")
+    return verdict(path, problems, f"{len(tests)} tests")
+
+
 if __name__ == "__main__":
     file, *figures = sys.argv[1:]
     if figures[:1] == ["malformed"]:
         sys.exit(malformed(file, int(figures[1])))
+    if figures[:1] == ["within"]:
+        sys.exit(within(file, int(figures[1])))
     sys.exit(main(file, *map(int, figures)))
