@@ -596,8 +596,10 @@ Expected<ReadText> ReadChunks(const ReadSome& readSome, std::size_t expectedByte
     std::string& text = read.text;
     std::size_t lineStart = 0;  // where the line being read starts in `text`
     std::size_t lineNumber = 1;  // of that line
+    // The byte order mark before the first line is no part of it.
     const auto over = [&](std::size_t lineEnd) {
-      if (lineEnd - lineStart <= kMaxLineBytes) return false;
+      const bool marked = lineStart == 0 && std::string_view(text).starts_with(kByteOrderMark);
+      if (lineEnd - lineStart <= kMaxLineBytes + (marked ? kByteOrderMark.size() : 0)) return false;
       text.resize(lineStart);
       read.longLine = lineNumber;
       return true;

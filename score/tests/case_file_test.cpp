@@ -211,6 +211,10 @@ TEST(ReadCaseFiles, StopsAtALineOverTheCap) {
       {"the errors before it kept", "a: 1 => ERROR\nno arrow\n" + std::string(kMaxLineBytes + 1, 'x'), {"a"},
        {"<stdin>:2: no '=>' between the input and the expected answer", over}},
       {"zero bytes and no line end", "a: 1 => ERROR\n\n" + std::string(3 * kMaxLineBytes, '\0'), {"a"}, {over}},
+      {"a first line as long as the cap after a byte order mark", "\xEF\xBB\xBF" + caseOf(kMaxLineBytes) + "\n",
+       {"long"}, {}},
+      {"a first line a byte longer after a byte order mark", "\xEF\xBB\xBF" + caseOf(kMaxLineBytes + 1), {},
+       {"<stdin>:1" + over.substr(std::string("<stdin>:3").size())}},
   };
   // Standard input, and a regular file, which is read into room made from
   // its size.
