@@ -583,6 +583,8 @@ TEST(LocateScoreShard, UsageErrors) {
       {"merge given --each", {"merge", kCareless, "--each"},
        "merge takes --format, -o, -v and --min-exposed, not --each; the parts hold the rest"},
       {"merge with no part", {"merge", "-v"}, "merge: no part given"},
+      {"merge writing over a part", {"merge", "-o", kCareless, kCareless},
+       "the report '" + kCareless + "' would write over the part '" + kCareless + "'"},
       {"--each with a format of one run", {"--each", "--format", "tap", kCareless},
        "--each writes text, json or csv, not tap"},
       {"csv without --each", {"--format", "csv", kCareless}, "--format csv writes a row a file: give --each"},

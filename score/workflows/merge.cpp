@@ -16,7 +16,7 @@ namespace locate_score {
 
 ExitStatus Merge(Plan& plan, Console& console) {
   std::vector<ReportFile> files = ReportFiles(plan);
-  if (const Expected<void> apart = CheckReportsApart(files, plan.files); !apart) {
+  if (const Expected<void> apart = CheckReportsApart(files, plan.files, "part"); !apart) {
     return UsageError(console.err, apart.error());
   }
   const Expected<MergedRun> read = MergeParts(plan.files, plan.minExposed);
