@@ -1,7 +1,7 @@
 // Tests of --watch on a pseudo-terminal: a report on start, another after a
 // save by rename, a save in place and Enter, and the end on q or Ctrl-C;
-// saves still seen in a replaced folder and through a link; the terminal's
-// mode put back when a signal ends it and while it is stopped; refused off a
+// saves still seen in a replaced folder and through a link, and a linked
+// folder gone named; the terminal's mode put back when a signal ends it and while it is stopped; refused off a
 // terminal and in CI.
 #include <gtest/gtest.h>
 
@@ -284,6 +284,29 @@ TEST(LocateScoreWatch, SavesSeenInAReplacedFolderAndThroughALink) {
       EXPECT_EQ(2, watch.Status());
     }
   }
+}
+
+// A folder reached through a link, once what the link points to is gone, is
+// said missing by the name of what is gone; put back, it is watched again.
+TEST(LocateScoreWatch, NamesTheFolderMissingBehindALink) {
+  namespace fs = std::filesystem;
+  const TempDir dir;
+  const std::string root = fs::canonical(dir.path).string();
+  fs::create_directory(root + "/real");
+  WriteFile(root + "/real/student.cases", ReadFile(kCareless));
+  fs::create_directory_symlink("real", root + "/lnk");
+  WatchOnTerminal watch(root + "/lnk/student.cases");
+  ASSERT_TRUE(watch.Started());
+  EXPECT_TRUE(watch.NextRound().starts_with("exposed 2 of 13 "));
+  fs::remove_all(root + "/real");
+  EXPECT_TRUE(watch.WaitFor("locate-score: --watch: cannot watch " + root + "/real (through " + root +
+                            "/lnk): No such file or directory\r\n"));
+  fs::create_directory(root + "/real.new");
+  WriteFile(root + "/real.new/student.cases", ReadFile(kAllThirteen));
+  fs::rename(root + "/real.new", root + "/real");
+  EXPECT_TRUE(watch.NextRound().starts_with("exposed 13 of 13 ")) << "the folder put back";
+  watch.Press("q");
+  EXPECT_EQ(0, watch.Status());
 }
 
 // A signal that ends the watch puts the terminal back as it was, with echo,
