@@ -1,8 +1,8 @@
 // Tests of --watch on a pseudo-terminal: a report on start, another after a
-// save by rename, a save in place and Enter, and the end on q or Ctrl-C;
-// saves still seen in a replaced folder and through a link, and a linked
-// folder gone named; the terminal's mode put back when a signal ends it and while it is stopped; refused off a
-// terminal and in CI.
+// save by rename, a save in place, Enter and a save a swap file follows, and
+// the end on q or Ctrl-C; saves still seen in a replaced folder and through a
+// link, and a linked folder gone named; the terminal's mode put back when a
+// signal ends it and while it is stopped; refused off a terminal and in CI.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -197,6 +197,15 @@ TEST(LocateScoreWatch, ReportsAgainOnEverySaveAndEnter) {
       {"save in place", [&](WatchOnTerminal&, const std::string& path) { WriteFile(path, careless); },
        "exposed 2 of 13"},
       {"Enter", [](WatchOnTerminal& watch, const std::string&) { watch.Press("\r"); }, "exposed 2 of 13"},
+      {"save, then an editor's swap file written within the quiet time",
+       [&](WatchOnTerminal&, const std::string& path) {
+         WriteFile(path, allThirteen);
+         for (int write = 0; write < 3; ++write) {
+           usleep(20'000);
+           WriteFile(path + ".swp", "swap " + std::to_string(write));
+         }
+       },
+       "exposed 13 of 13"},
   };
   for (const char* quit : {"q", "\x03"}) {
     SCOPED_TRACE(quit[0] == 'q' ? "quit with q" : "quit with Ctrl-C");
@@ -215,7 +224,7 @@ TEST(LocateScoreWatch, ReportsAgainOnEverySaveAndEnter) {
       EXPECT_NE(std::string::npos, round.find(" s\r\nwatching 1 file for saves")) << round;
     }
     watch.Press(quit);
-    EXPECT_EQ(2, watch.Status()) << "the status of the last round";
+    EXPECT_EQ(0, watch.Status()) << "the status of the last round";
   }
 }
 
