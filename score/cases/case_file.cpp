@@ -322,11 +322,10 @@ std::string PositionWordList() {
 }
 
 // The length of the UTF-8 sequence of a printable character that starts
-// `bytes`, or 0 for a control byte, a C1 control or bytes that are not UTF-8.
+// `bytes`, or 0 for a character a terminal acts on or bytes that are not UTF-8.
 std::size_t Utf8Length(std::string_view bytes) {
   const Utf8Character character = FirstUtf8Character(bytes);
-  const bool control = character.code < 0x20 || (character.code >= 0x7F && character.code < 0xA0);
-  return control ? 0 : character.length;
+  return IsTerminalControl(character.code) ? 0 : character.length;
 }
 
 // "\n" and the like for the bytes with a letter, "\xHH" for the others.
@@ -596,8 +595,10 @@ Expected<ReadText> ReadChunks(const ReadSome& readSome, std::size_t expectedByte
     std::string& text = read.text;
     std::size_t lineStart = 0;  // where the line being read starts in `text`
     std::size_t lineNumber = 1;  // of that line
+    // The byte order mark before the first line is no part of it.
     const auto over = [&](std::size_t lineEnd) {
-      if (lineEnd - lineStart <= kMaxLineBytes) return false;
+      const bool marked = lineStart == 0 && std::string_view(text).starts_with(kByteOrderMark);
+      if (lineEnd - lineStart <= kMaxLineBytes + (marked ? kByteOrderMark.size() : 0)) return false;
       text.resize(lineStart);
       read.longLine = lineNumber;
       return true;

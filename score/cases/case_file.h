@@ -107,8 +107,9 @@ inline constexpr std::array<LetterEscape, 7> kLetterEscapes = {{
 
 // The bytes of an input as a case file writes them, so that the line
 // "NAME: " + EscapeInput(bytes) + " => WORD" reads back as `bytes`: a
-// backslash, control bytes and bytes that are not UTF-8 as escapes, a blank
-// at either end as \s; any other UTF-8 character as it is.
+// backslash, control bytes, the characters a terminal acts on
+// (IsTerminalControl) and bytes that are not UTF-8 as escapes, a blank at
+// either end as \s; any other UTF-8 character as it is.
 [[nodiscard]] std::string EscapeInput(std::string_view bytes);
 
 // The line "NAME: INPUT => WORD" that reads back as a case named `name` with

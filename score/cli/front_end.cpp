@@ -62,7 +62,7 @@ ExitStatus Run(std::span<const char* const> args, std::istream& in, std::ostream
   if (plan.files.empty()) return UsageError(err, "no case file given");
   if (const Expected<void> fitted = FitReports(plan, plan.each); !fitted) return UsageError(err, fitted.error());
   if (plan.watch && plan.shard) return UsageError(err, "--watch scores the whole run, not a --shard");
-  if (const Expected<void> apart = CheckReportsApart(ReportFiles(plan), plan.files); !apart) {
+  if (const Expected<void> apart = CheckReportsApart(ReportFiles(plan), plan.files, "case file"); !apart) {
     return UsageError(err, apart.error());
   }
   if (plan.program) {

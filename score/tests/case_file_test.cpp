@@ -211,6 +211,10 @@ TEST(ReadCaseFiles, StopsAtALineOverTheCap) {
       {"the errors before it kept", "a: 1 => ERROR\nno arrow\n" + std::string(kMaxLineBytes + 1, 'x'), {"a"},
        {"<stdin>:2: no '=>' between the input and the expected answer", over}},
       {"zero bytes and no line end", "a: 1 => ERROR\n\n" + std::string(3 * kMaxLineBytes, '\0'), {"a"}, {over}},
+      {"a first line as long as the cap after a byte order mark", "\xEF\xBB\xBF" + caseOf(kMaxLineBytes) + "\n",
+       {"long"}, {}},
+      {"a first line a byte longer after a byte order mark", "\xEF\xBB\xBF" + caseOf(kMaxLineBytes + 1), {},
+       {"<stdin>:1" + over.substr(std::string("<stdin>:3").size())}},
   };
   // Standard input, and a regular file, which is read into room made from
   // its size.
@@ -373,6 +377,15 @@ TEST(EscapeInput, WritesWhatTheReaderTakesBack) {
       {std::string("\0", 1), R"(\x00)"},
       {"caf\xC3\xA9 \xE2\x80\xA6", "caf\xC3\xA9 \xE2\x80\xA6"},
       {"\xC2\x9B" "1", R"(\xC2\x9B1)"},
+      // The bidirectional controls and the line and paragraph separators,
+      // between the characters next to them, which are kept.
+      // NOLINTBEGIN(misc-misleading-bidirectional): the controls escaped
+      {"\xD8\x9B\xD8\x9C\xD8\x9D", "\xD8\x9B" R"(\xD8\x9C)" "\xD8\x9D"},
+      {"\xE2\x80\x8D\xE2\x80\x8E\xE2\x80\x8F\xE2\x80\x90", "\xE2\x80\x8D" R"(\xE2\x80\x8E\xE2\x80\x8F)" "\xE2\x80\x90"},
+      {"\xE2\x80\xA7\xE2\x80\xA8\xE2\x80\xA9\xE2\x80\xAA\xE2\x80\xAE\xE2\x80\xAF",
+       "\xE2\x80\xA7" R"(\xE2\x80\xA8\xE2\x80\xA9\xE2\x80\xAA\xE2\x80\xAE)" "\xE2\x80\xAF"},
+      {"\xE2\x81\xA5\xE2\x81\xA6\xE2\x81\xA9\xE2\x81\xAA", "\xE2\x81\xA5" R"(\xE2\x81\xA6\xE2\x81\xA9)" "\xE2\x81\xAA"},
+      // NOLINTEND(misc-misleading-bidirectional)
       {"\xFF\xC3", R"(\xFF\xC3)"},
       {"\xED\xA0\x80", R"(\xED\xA0\x80)"},
       {"\xC0\xAF", R"(\xC0\xAF)"},

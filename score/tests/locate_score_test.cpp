@@ -1178,13 +1178,21 @@ TEST(LocateScoreFormats, FileNamesEscapedInText) {
 }
 
 // The first byte of `text` that a terminal would take as a control, other
-// than a line feed, described; empty when there is none.
+// than a line feed, or that starts a bidirectional control or a line or
+// paragraph separator, described; empty when there is none.
 std::string RawControlByte(const std::string& text) {
+  // NOLINTBEGIN(misc-misleading-bidirectional): the characters looked for
+  static const std::vector<std::string> kReordering = {
+      "\u061C", "\u200E", "\u200F", "\u2028", "\u2029", "\u202A", "\u202B",
+      "\u202C", "\u202D", "\u202E", "\u2066", "\u2067", "\u2068", "\u2069"};
+  // NOLINTEND(misc-misleading-bidirectional)
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     const bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
                     static_cast<unsigned char>(text[i + 1]) < 0xA0;
-    if ((byte < 0x20 && byte != '\n') || byte == 0x7F || (byte >= 0x80 && byte < 0xA0) || c1) {
+    const bool reordering = std::ranges::any_of(
+        kReordering, [&](const std::string& character) { return text.compare(i, character.size(), character) == 0; });
+    if ((byte < 0x20 && byte != '\n') || byte == 0x7F || (byte >= 0x80 && byte < 0xA0) || c1 || reordering) {
       return "byte " + std::to_string(byte) + " at " + std::to_string(i) + " in: " +
              text.substr(i > 40 ? i - 40 : 0, 80);
     }
@@ -1193,15 +1201,18 @@ std::string RawControlByte(const std::string& text) {
 }
 
 // What a hostile case line or file name holds: a title set, the screen
-// cleared, a bell, a tab, DEL, and CSI as a C1 control both raw and in UTF-8.
-const std::string kHostile = "\x1b]0;PWNED\x07\x1b[2J\t\x7f\x9b\xc2\x9b";
+// cleared, a bell, a tab, DEL, CSI as a C1 control both raw and in UTF-8,
+// the text after it turned right to left and a line separator.
+// NOLINTNEXTLINE(misc-misleading-bidirectional): the control a hostile name holds
+const std::string kHostile = "\x1b]0;PWNED\x07\x1b[2J\t\x7f\x9b\xc2\x9b\u202E\u2028";
 
 // No control byte of a case line or of a file name reaches a terminal raw:
 // not in an error message, nor in a report that goes there.
 TEST(LocateScoreFormats, NoRawControlByteReachesTheTerminal) {
   const std::string wrong = "top: 0 0 10 5 5 0 => LEFT\n";
-  const std::string escaped = R"(\x1B]0;PWNED\x07\x1B[2J\t\x7F\x9B\xC2\x9B)";
-  const std::string inTap = R"(\\x1B]0;PWNED\\x07\\x1B[2J\\t\\x7F\\x9B\\xC2\\x9B)";  // '\' escaped in descriptions
+  const std::string escaped = R"(\x1B]0;PWNED\x07\x1B[2J\t\x7F\x9B\xC2\x9B\xE2\x80\xAE\xE2\x80\xA8)";
+  // '\' escaped in descriptions
+  const std::string inTap = R"(\\x1B]0;PWNED\\x07\\x1B[2J\\t\\x7F\\x9B\\xC2\\x9B\\xE2\\x80\\xAE\\xE2\\x80\\xA8)";
   const std::string odd = "odd: 0 0 10 5 5 0" + kHostile + " => LEFT\n";
   const struct {
     const char* name;

@@ -68,6 +68,7 @@ struct MergeCase {
   std::vector<std::string> options{};      // of the run and of each part
   std::vector<std::string> environment{};  // of the run and of each part
   std::string stem = "cases-";             // of the case files' names
+  bool inFolder = false;                   // the files given as the folder that holds them
 };
 
 void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
@@ -78,11 +79,14 @@ TEST_P(LocateScoreMerge, GivesTheSingleRunsReports) {
   const MergeCase& c = GetParam();
   const TempDir dir;
   std::vector<std::string> files;
+  const std::string folder = dir / "files";
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
   std::istringstream texts(c.cases());
   for (std::string text; std::getline(texts, text, '\f');) {
-    files.push_back(dir / (c.stem + std::to_string(files.size()) + ".txt"));
+    files.push_back(folder + "/" + c.stem + std::to_string(files.size()) + ".txt");
     WriteFile(files.back(), text);
   }
+  if (c.inFolder) files = {folder};
   std::vector<std::string> formats;
   for (const std::string& format : Formats()) {
     const bool rows = format == "text" || format == "json" || format == "csv";
@@ -114,7 +118,7 @@ TEST_P(LocateScoreMerge, GivesTheSingleRunsReports) {
     }
     const Outcome merged = RunScore(merge);
     EXPECT_EQ(single.status, merged.status) << merged.err;
-    EXPECT_EQ("", merged.err);
+    EXPECT_EQ(single.err, merged.err);
     for (const std::string& format : formats) {
       SCOPED_TRACE(format);
       const std::string expected = ReadFile(dir / ("single." + format));
@@ -156,6 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                   // Only on the first case: the probes run, in every part, as they end.
                   {"FAKE_LOCATE_POINT=hang=3,crash=6,flood=8,fail=11", "FAKE_LOCATE_POINT_ON=0 0 10 5 3 2"}},
         MergeCase{"EachOfTwelveFiles", TwelveFiles, true, {1, 3, 7, 15}},
+        MergeCase{"EachOfAnEmptyFolder", [] { return std::string(); }, true, {2}, {}, {}, "", true},
         MergeCase{"FileNamesThatAreNotUtf8",
                   [] { return std::string("a: 0 0 10 5 0 0 => TOP-LEFT\n\fb: 0 0 10 5 3 2 => TOP\n"); },
                   false,
@@ -586,6 +591,8 @@ TEST(LocateScoreShard, UsageErrors) {
       {"merge given --each", {"merge", kCareless, "--each"},
        "merge takes --format, -o, -v and --min-exposed, not --each; the parts hold the rest"},
       {"merge with no part", {"merge", "-v"}, "merge: no part given"},
+      {"merge writing over a part", {"merge", "-o", kCareless, kCareless},
+       "the report '" + kCareless + "' would write over the part '" + kCareless + "'"},
       {"--each with a format of one run", {"--each", "--format", "tap", kCareless},
        "--each writes text, json or csv, not tap"},
       {"csv without --each", {"--format", "csv", kCareless}, "--format csv writes a row a file: give --each"},

@@ -388,16 +388,24 @@ TEST(LocateScoreSuggest, SaysWhatNoProbeExposes) {
 }
 
 // The file is read whole before its cases are written, so they may be
-// appended to it by the shell that runs suggest.
+// appended to it by the shell that runs suggest; their names skip those the
+// file has already.
 TEST(LocateScoreSuggest, AppendsToTheFileItReads) {
   const TempDir dir;
   const std::string file = dir / "my.cases";
-  WriteFile(file, ReadFile(kCareless));
+  const std::string own = ReadFile(kCareless) + "suggested-1: 0 0 10 5 3 3 => INSIDE\n"
+                                                "suggested-3: 0 0 10 5 20 3 => OUTSIDE\n";
+  WriteFile(file, own);
   const Outcome outcome = RunProcess(
       "/bin/sh", {"-c", R"(exec "$0" suggest "$1" >> "$1")", LOCATE_SCORE_PATH, file}, "");
   EXPECT_EQ(0, outcome.status) << outcome.err;
   EXPECT_EQ(kAllFaulty, ExposedBy(file));
-  EXPECT_TRUE(ReadFile(file).starts_with(ReadFile(kCareless)));
+  ASSERT_TRUE(ReadFile(file).starts_with(own));
+  const CaseFile added = ParseCases(ReadFile(file).substr(own.size()), "suggested");
+  ASSERT_LE(3U, added.cases.size());
+  EXPECT_EQ("suggested-2", added.cases[0].name);
+  EXPECT_EQ("suggested-4", added.cases[1].name);
+  EXPECT_EQ("suggested-5", added.cases[2].name);
 }
 
 // A program whose reference fails on empty input, where every other

@@ -1,8 +1,8 @@
 // Tests of --watch on a pseudo-terminal: a report on start, another after a
-// save by rename, a save in place and Enter, and the end on q or Ctrl-C;
-// saves still seen in a replaced folder and through a link; the terminal's
-// mode put back when a signal ends it and while it is stopped; refused off a
-// terminal and in CI.
+// save by rename, a save in place, Enter and a save a swap file follows, and
+// the end on q or Ctrl-C; saves still seen in a replaced folder and through a
+// link, and a linked folder gone named; the terminal's mode put back when a
+// signal ends it and while it is stopped; refused off a terminal and in CI.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -197,6 +197,15 @@ TEST(LocateScoreWatch, ReportsAgainOnEverySaveAndEnter) {
       {"save in place", [&](WatchOnTerminal&, const std::string& path) { WriteFile(path, careless); },
        "exposed 2 of 13"},
       {"Enter", [](WatchOnTerminal& watch, const std::string&) { watch.Press("\r"); }, "exposed 2 of 13"},
+      {"save, then an editor's swap file written within the quiet time",
+       [&](WatchOnTerminal&, const std::string& path) {
+         WriteFile(path, allThirteen);
+         for (int write = 0; write < 3; ++write) {
+           usleep(20'000);
+           WriteFile(path + ".swp", "swap " + std::to_string(write));
+         }
+       },
+       "exposed 13 of 13"},
   };
   for (const char* quit : {"q", "\x03"}) {
     SCOPED_TRACE(quit[0] == 'q' ? "quit with q" : "quit with Ctrl-C");
@@ -215,7 +224,7 @@ TEST(LocateScoreWatch, ReportsAgainOnEverySaveAndEnter) {
       EXPECT_NE(std::string::npos, round.find(" s\r\nwatching 1 file for saves")) << round;
     }
     watch.Press(quit);
-    EXPECT_EQ(2, watch.Status()) << "the status of the last round";
+    EXPECT_EQ(0, watch.Status()) << "the status of the last round";
   }
 }
 
@@ -284,6 +293,29 @@ TEST(LocateScoreWatch, SavesSeenInAReplacedFolderAndThroughALink) {
       EXPECT_EQ(2, watch.Status());
     }
   }
+}
+
+// A folder reached through a link, once what the link points to is gone, is
+// said missing by the name of what is gone; put back, it is watched again.
+TEST(LocateScoreWatch, NamesTheFolderMissingBehindALink) {
+  namespace fs = std::filesystem;
+  const TempDir dir;
+  const std::string root = fs::canonical(dir.path).string();
+  fs::create_directory(root + "/real");
+  WriteFile(root + "/real/student.cases", ReadFile(kCareless));
+  fs::create_directory_symlink("real", root + "/lnk");
+  WatchOnTerminal watch(root + "/lnk/student.cases");
+  ASSERT_TRUE(watch.Started());
+  EXPECT_TRUE(watch.NextRound().starts_with("exposed 2 of 13 "));
+  fs::remove_all(root + "/real");
+  EXPECT_TRUE(watch.WaitFor("locate-score: --watch: cannot watch " + root + "/real (through " + root +
+                            "/lnk): No such file or directory\r\n"));
+  fs::create_directory(root + "/real.new");
+  WriteFile(root + "/real.new/student.cases", ReadFile(kAllThirteen));
+  fs::rename(root + "/real.new", root + "/real");
+  EXPECT_TRUE(watch.NextRound().starts_with("exposed 13 of 13 ")) << "the folder put back";
+  watch.Press("q");
+  EXPECT_EQ(0, watch.Status());
 }
 
 // A signal that ends the watch puts the terminal back as it was, with echo,

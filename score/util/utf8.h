@@ -1,8 +1,11 @@
 // Reading UTF-8 one character at a time, for the reports and the case files
-// that keep well-formed text as it is and mark what is not.
+// that keep well-formed text as it is and mark what is not, and the
+// characters kept off a terminal.
 #ifndef SCORE_UTIL_UTF8_H
 #define SCORE_UTIL_UTF8_H
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -60,6 +63,20 @@ struct Lead {
     lead.high = 0xBF;
   }
   return {lead.length, lead.code};
+}
+
+// The characters escaped beside the C0 and C1 controls in what goes to a
+// terminal: the bidirectional controls, which reorder the text shown around
+// them, and the line and paragraph separators, which break its line.
+inline constexpr std::array<char32_t, 14> kReorderingCharacters = {
+    0x061C, 0x200E, 0x200F, 0x2028, 0x2029, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069,
+};
+
+// Whether a terminal would act on the character `code` rather than show it:
+// a C0 control, DEL, a C1 control, or one of kReorderingCharacters.
+[[nodiscard]] constexpr bool IsTerminalControl(char32_t code) {
+  if (code < 0x20 || (code >= 0x7F && code < 0xA0)) return true;
+  return std::ranges::find(kReorderingCharacters, code) != kReorderingCharacters.end();
 }
 
 // How many characters `bytes` holds, a byte that is not well-formed UTF-8

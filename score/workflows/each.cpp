@@ -108,7 +108,7 @@ Scored ScoreEach(const Plan& plan, Console& console) {
   paths.reserve(entries.size());
   for (const EachEntry& entry : entries) paths.push_back(entry.name);
   std::vector<CaseFile> caseFiles = ReadEntries(entries, console.in);
-  if (entries.empty()) console.err << "locate-score: no case file to score\n";
+  if (entries.empty()) SayNoCaseFile(console.err);
   const auto withCases = std::find_if(caseFiles.begin(), caseFiles.end(),
                                       [](const CaseFile& file) { return !file.cases.empty(); });
   const std::vector<TestCase> none;

@@ -10,12 +10,13 @@
 #include "score/scoring/each.h"
 #include "score/scoring/scoring.h"
 #include "score/workflows/report_set.h"
+#include "score/workflows/score_run.h"
 
 namespace locate_score {
 
 ExitStatus Merge(Plan& plan, Console& console) {
   std::vector<ReportFile> files = ReportFiles(plan);
-  if (const Expected<void> apart = CheckReportsApart(files, plan.files); !apart) {
+  if (const Expected<void> apart = CheckReportsApart(files, plan.files, "part"); !apart) {
     return UsageError(console.err, apart.error());
   }
   const Expected<MergedRun> read = MergeParts(plan.files, plan.minExposed);
@@ -27,6 +28,8 @@ ExitStatus Merge(Plan& plan, Console& console) {
   if (const Expected<void> fitted = FitReports(plan, merged.each); !fitted) {
     return UsageError(console.err, fitted.error());
   }
+  if (merged.each && merged.files.empty()) SayNoCaseFile(console.err);
+  if (!merged.each && merged.results.cases.empty()) SayNoCase(console.err);
   if (!PrepareReports(files, console.err)) return ExitStatus::Error;
   if (merged.each) {
     const RunReport report{[&](std::ostream& to, const ReportFormat& format, ReportStyle style) {

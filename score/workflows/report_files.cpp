@@ -78,8 +78,9 @@ std::vector<SeenFile> CaseFilesSeen(std::span<const std::string> caseFiles);
 // Where a report goes, or nothing when nowhere to check (a file that discards,
 // or one that cannot be found).
 std::optional<SeenFile> ReportSeen(const ReportFile& file);
-// Why `report` cannot go where it does: over a case file or an earlier report.
-Expected<void> CheckReportApart(const SeenFile& report, std::span<const SeenFile> cases,
+// Why `report` cannot go where it does: over a file read, a `kind`, or an
+// earlier report.
+Expected<void> CheckReportApart(const SeenFile& report, std::span<const SeenFile> cases, std::string_view kind,
                                 std::span<const SeenFile> earlier);
 Expected<void, int> WriteWhole(int fd, const std::function<void(std::ostream&)>& write);
 mode_t NewFileMode();
@@ -168,13 +169,14 @@ Unexpected<std::string> ReportFile::Failure(int error) const {
   return Error("cannot write " + Shown() + ": " + std::strerror(error));
 }
 
-Expected<void> CheckReportsApart(std::span<const ReportFile> reports, std::span<const std::string> caseFiles) {
-  const std::vector<SeenFile> cases = CaseFilesSeen(caseFiles);
+Expected<void> CheckReportsApart(std::span<const ReportFile> reports, std::span<const std::string> inputs,
+                                 std::string_view kind) {
+  const std::vector<SeenFile> cases = CaseFilesSeen(inputs);
   std::vector<SeenFile> earlier;
   for (const ReportFile& file : reports) {
     const std::optional<SeenFile> report = ReportSeen(file);
     if (!report) continue;
-    TRY(CheckReportApart(*report, cases, earlier));
+    TRY(CheckReportApart(*report, cases, kind, earlier));
     earlier.push_back(*report);
   }
   return {};
@@ -216,11 +218,11 @@ std::optional<SeenFile> ReportSeen(const ReportFile& file) {
   return SeenFile{*identity, path ? Quoted(*path) : "standard output"};
 }
 
-Expected<void> CheckReportApart(const SeenFile& report, std::span<const SeenFile> cases,
+Expected<void> CheckReportApart(const SeenFile& report, std::span<const SeenFile> cases, std::string_view kind,
                                 std::span<const SeenFile> earlier) {
   for (const SeenFile& caseFile : cases) {
     if (caseFile.identity == report.identity) {
-      return Error("the report " + report.shown + " would write over the case file " + caseFile.shown);
+      return Error("the report " + report.shown + " would write over the " + std::string(kind) + " " + caseFile.shown);
     }
   }
   for (const SeenFile& other : earlier) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "score/util/descriptor.h"
 #include "score/util/expected.h"
@@ -60,13 +61,13 @@ class ReportFile {
 };
 
 // Nothing when the reports `reports` each have a file of their own, apart
-// from the case files `caseFiles` ("-": standard input); else the clash: a
-// report over a case file, or two reports to one file, however each is
-// spelled. A character device is never written over, but only /dev/null and
+// from the files read, `inputs` ("-": standard input), each a `kind` ("case
+// file", "part"); else the clash: a report over a file read, or two reports
+// to one file, however each is spelled. A character device is never written over, but only /dev/null and
 // /dev/zero, which keep nothing, take more than one report: a terminal, also
 // when it is standard output, takes one.
 [[nodiscard]] Expected<void> CheckReportsApart(std::span<const ReportFile> reports,
-                                               std::span<const std::string> caseFiles);
+                                               std::span<const std::string> inputs, std::string_view kind);
 
 }  // namespace locate_score
 

@@ -30,7 +30,7 @@ Scored ScoreRun(const Plan& plan, Console& console) {
     return {ExitStatus::Error, "case-file errors: nothing run"};
   }
   if (!ProgramRuns(plan, caseFile.cases, console.err)) return {ExitStatus::Error, "the program cannot run"};
-  if (read.total == 0) console.err << "locate-score: no case in the case files\n";
+  if (read.total == 0) SayNoCase(console.err);
   if (!PrepareReports(files, console.err)) return {ExitStatus::Error, "a report cannot be written"};
 
   const Results results = ScoreCases(plan, std::move(caseFile.cases), console);
@@ -117,6 +117,10 @@ ExitStatus CannotRun(std::ostream& err, const std::string& program, const std::s
   err << "locate-score: cannot run " << EscapeInput(program) << ": " << why << '\n';
   return ExitStatus::Error;
 }
+
+void SayNoCase(std::ostream& err) { err << "locate-score: no case in the case files\n"; }
+
+void SayNoCaseFile(std::ostream& err) { err << "locate-score: no case file to score\n"; }
 
 WindowRead ReadRun(const Plan& plan, std::istream& in) {
   if (plan.shard) {

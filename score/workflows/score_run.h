@@ -60,6 +60,14 @@ struct CaseAndProbeRuns {
 // Says on `err` that `program` cannot run, and why; returns the exit status.
 ExitStatus CannotRun(std::ostream& err, const std::string& program, const std::string& why);
 
+// Says on `err` that the case files hold no case, as a run and the merge
+// of its parts both say it.
+void SayNoCase(std::ostream& err);
+
+// Says on `err` that --each has no case file to score, as a run and the
+// merge of its parts both say it.
+void SayNoCaseFile(std::ostream& err);
+
 // The header of the part of `plan`: `items` in the whole run, read into
 // what `fingerprint` stands for; its seconds and probes for the caller to
 // give.

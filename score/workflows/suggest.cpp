@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@ namespace locate_score {
 namespace {
 
 constexpr std::string_view kPrefix = "locate-score: suggest: ";
+constexpr std::string_view kNamePrefix = "suggested-";
 
 // "implementations 5 7", "implementation 2".
 std::string ImplementationList(ExposureMask mask) {
@@ -32,14 +34,23 @@ std::string ImplementationList(ExposureMask mask) {
 
 }  // namespace
 
-std::string SuggestedCaseFile(std::span<const SuggestedCase> cases) {
+std::string SuggestedCaseFile(std::span<const SuggestedCase> cases, std::span<const TestCase> present) {
+  std::unordered_set<std::string_view> taken;
+  for (const TestCase& c : present) {
+    if (c.name.starts_with(kNamePrefix)) taken.insert(c.name);
+  }
   std::string text;
   const std::vector<Probe>& probes = Probes();
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    const Probe& probe = probes.at(cases[i].probe);
+  std::size_t number = 0;
+  for (const SuggestedCase& suggested : cases) {
+    std::string name;
+    do {
+      name = std::string(kNamePrefix) + std::to_string(++number);
+    } while (taken.contains(name));
+    const Probe& probe = probes.at(suggested.probe);
     text.append("# ").append(RegionName(probe.region)).append(": exposes ");
-    text.append(ImplementationList(cases[i].exposes)).append("\n");
-    text.append(CaseLine("suggested-" + std::to_string(i + 1), probe.input, cases[i].word)).append("\n");
+    text.append(ImplementationList(suggested.exposes)).append("\n");
+    text.append(CaseLine(name, probe.input, suggested.word)).append("\n");
   }
   return text;
 }
@@ -88,7 +99,7 @@ ExitStatus Suggest(const Plan& plan, Console& console) {
       chosen.push_back({probe, std::move(*word), probeExposes[probe]});
     }
   }
-  console.out << SuggestedCaseFile(chosen);
+  console.out << SuggestedCaseFile(chosen, results.cases);
   console.out.flush();
   if (suggestion.unexposed != 0) {
     console.err << kPrefix << "neither the cases nor any probe exposes " << ImplementationList(suggestion.unexposed)

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "score/cases/case_file.h"
 #include "score/scoring/suggest.h"
 #include "score/scoring/verdicts.h"
 #include "score/workflows/console.h"
@@ -20,9 +21,11 @@ struct SuggestedCase {
   ExposureMask exposes = 0;
 };
 
-// The case file of `cases`: each as "suggested-N: INPUT => WORD", N from 1,
-// under a comment naming its region and what it exposes.
-[[nodiscard]] std::string SuggestedCaseFile(std::span<const SuggestedCase> cases);
+// The case file of `cases`: each as "suggested-N: INPUT => WORD", N from 1
+// skipping the names of `present` (the files' cases), so that the cases may
+// be added to the files; each under a comment naming its region and what it
+// exposes.
+[[nodiscard]] std::string SuggestedCaseFile(std::span<const SuggestedCase> cases, std::span<const TestCase> present);
 
 // Scores the files of `plan` (none: no case at all) as a run does, runs the
 // probes, and writes on `console.out` the case file of the fewest probes that

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "score/cases/case_file.h"
 #include "score/run/stop_signals.h"
 #include "score/util/descriptor.h"
 #include "score/util/expected.h"
@@ -94,6 +95,8 @@ enum class Wake { Saved, Enter, Quit };
 
 Folders Wanted(std::span<const std::string> files);
 LookedUp LookUp(int inotify, Folders& folders, std::span<const std::string> files);
+std::string CannotWatch(const std::string& folder, const char* reason);
+std::filesystem::path FirstMissing(const std::filesystem::path& folder);
 Wake WaitForWake(int inotify, Folders& folders, std::span<const std::string> files, const KeysMode& keys,
                  std::ostream& err, std::string& problem);
 int Poll(std::array<pollfd, 2>& waits, int waitMs, const KeysMode& keys);
@@ -252,7 +255,7 @@ LookedUp LookUp(int inotify, Folders& folders, std::span<const std::string> file
     }
     struct stat now {};
     if (stat(path.c_str(), &now) != 0) {
-      if (looked.problem.empty()) looked.problem = "cannot watch " + path + ": " + std::strerror(errno);
+      if (looked.problem.empty()) looked.problem = CannotWatch(path, std::strerror(errno));
       folder.wd = -1;
       continue;
     }
@@ -268,6 +271,39 @@ LookedUp LookUp(int inotify, Folders& folders, std::span<const std::string> file
   }
   folders = std::move(wanted);
   return looked;
+}
+
+// "cannot watch FOLDER: REASON" for a folder that cannot be looked up; one
+// missing behind a link is named, with the link it is reached through.
+std::string CannotWatch(const std::string& folder, const char* reason) {
+  const std::string missing = FirstMissing(folder).string();
+  const std::string through = missing == folder ? "" : " (through " + EscapeInput(folder) + ")";
+  return "cannot watch " + EscapeInput(missing) + through + ": " + reason;
+}
+
+// The first folder on the way to `folder` that is missing, links followed;
+// `folder` itself when none is found missing or the links go on too long.
+std::filesystem::path FirstMissing(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  constexpr int kMostLinks = 40;  // as many as the kernel follows
+  fs::path way = folder;
+  for (int links = 0; links < kMostLinks; ++links) {
+    fs::path at;
+    auto part = way.begin();
+    struct stat status {};
+    for (; part != way.end(); ++part) {
+      if (lstat((at / *part).c_str(), &status) != 0) return at / *part;
+      if (S_ISLNK(status.st_mode)) break;
+      at /= *part;
+    }
+    std::error_code error;
+    const fs::path target = part == way.end() ? fs::path() : fs::read_symlink(at / *part, error);
+    if (target.empty() || error) return folder;
+    fs::path next = at / target;
+    for (++part; part != way.end(); ++part) next /= *part;
+    way = next;
+  }
+  return folder;
 }
 
 // Waits for a save of a watched file, then for 100 ms without one, or for a
