@@ -154,10 +154,10 @@ CaseFile ReadCaseFiles(std::span<const std::string> paths, std::istream& in, Ope
 }
 
 WindowRead ReadCaseWindow(std::span<const std::string> paths, std::istream& in,
-                          const std::function<CaseWindow(std::size_t total)>& window) {
+                          const std::function<CaseWindow(std::size_t total)>& window, Opening opening) {
   std::vector<FileText> texts;
   texts.reserve(paths.size());
-  for (const std::string& path : paths) texts.push_back(ReadOne(path, in, Opening::Any));
+  for (const std::string& path : paths) texts.push_back(ReadOne(path, in, opening));
   const auto whole = [&] {
     WindowRead read;
     for (FileText& text : texts) AddFile(read.file, std::move(text));

@@ -85,7 +85,8 @@ struct WindowRead {
 // window `window` gives for the number of all; every line is still read and
 // checked, and the errors are those of a whole read.
 [[nodiscard]] WindowRead ReadCaseWindow(std::span<const std::string> paths, std::istream& in,
-                                        const std::function<CaseWindow(std::size_t total)>& window);
+                                        const std::function<CaseWindow(std::size_t total)>& window,
+                                        Opening opening = Opening::Any);
 
 // "a FIFO, not a regular file" and the like, for a file of `mode` (as stat
 // gives it) that is not a regular file.

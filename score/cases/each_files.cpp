@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include "score/util/expected.h"
 
@@ -94,6 +95,12 @@ std::vector<EachEntry> EachEntries(std::span<const std::string> given) {
     }
   }
   return rows;
+}
+
+std::vector<std::string> EachCaseFiles(std::span<const std::string> given) {
+  std::vector<std::string> files;
+  for (EachEntry& row : EachEntries(given)) std::move(row.files.begin(), row.files.end(), std::back_inserter(files));
+  return files;
 }
 
 }  // namespace locate_score

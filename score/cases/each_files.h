@@ -27,6 +27,10 @@ struct EachEntry {
 // A folder that cannot be listed is a row with the error "cannot read".
 [[nodiscard]] std::vector<EachEntry> EachEntries(std::span<const std::string> given);
 
+// Every case file the rows of `given` read, in their order: what a report
+// must not write over.
+[[nodiscard]] std::vector<std::string> EachCaseFiles(std::span<const std::string> given);
+
 }  // namespace locate_score
 
 #endif  // SCORE_CASES_EACH_FILES_H

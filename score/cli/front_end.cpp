@@ -5,9 +5,11 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "score/cli/options.h"
 #include "score/cli/progress_bar.h"
+#include "score/cases/each_files.h"
 #include "score/reports/report_formats.h"
 #include "score/run/program_check.h"
 #include "score/workflows/each.h"
@@ -62,7 +64,8 @@ ExitStatus Run(std::span<const char* const> args, std::istream& in, std::ostream
   if (plan.files.empty()) return UsageError(err, "no case file given");
   if (const Expected<void> fitted = FitReports(plan, plan.each); !fitted) return UsageError(err, fitted.error());
   if (plan.watch && plan.shard) return UsageError(err, "--watch scores the whole run, not a --shard");
-  if (const Expected<void> apart = CheckReportsApart(ReportFiles(plan), plan.files, "case file"); !apart) {
+  const std::vector<std::string> caseFiles = plan.each ? EachCaseFiles(plan.files) : plan.files;
+  if (const Expected<void> apart = CheckReportsApart(ReportFiles(plan), caseFiles, "case file"); !apart) {
     return UsageError(err, apart.error());
   }
   if (plan.program) {

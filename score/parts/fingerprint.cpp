@@ -50,6 +50,18 @@ std::string Fingerprint(std::span<const std::string> paths, std::span<const Case
   return Fingerprint(paths, items);
 }
 
+std::string Fingerprint(std::span<const std::string> paths, std::span<const FileDigest> files) {
+  std::vector<FingerprintItem> items;
+  std::vector<Digest> digests;
+  items.reserve(files.size());
+  digests.reserve(files.size());
+  for (const FileDigest& file : files) {
+    items.push_back({{}, file.error});
+    digests.push_back(file.cases);
+  }
+  return FingerprintOf(paths, items, digests);
+}
+
 std::string Fingerprint(std::span<const std::string> paths, const Digest& digest) {
   const FingerprintItem all{{}, ""};
   return FingerprintOf(paths, {&all, 1}, {&digest, 1});

@@ -23,6 +23,15 @@ struct FingerprintItem {
 [[nodiscard]] std::string Fingerprint(std::span<const std::string> paths, std::span<const FingerprintItem> items);
 // The same, each file as read into `files`.
 [[nodiscard]] std::string Fingerprint(std::span<const std::string> paths, std::span<const CaseFile> files);
+
+// What a fingerprint covers of a file of an --each run read but not kept:
+// the digest of its cases, or the first error that kept it from being scored.
+struct FileDigest {
+  Digest cases;
+  std::string error;
+};
+// The same, each file given by its digest.
+[[nodiscard]] std::string Fingerprint(std::span<const std::string> paths, std::span<const FileDigest> files);
 // The fingerprint of `paths` read as one run without an error, `digest` that
 // of all their cases.
 [[nodiscard]] std::string Fingerprint(std::span<const std::string> paths, const Digest& digest);

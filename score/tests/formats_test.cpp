@@ -1145,9 +1145,9 @@ TEST(ReportFile, WriterThatThrowsLeavesNothing) {
   ReportFile file(dir / "report");
   ASSERT_TRUE(file.Prepare());
   std::ostringstream unused;
-  const Expected<void> wrote = file.Write(unused, throwing);
-  ASSERT_FALSE(wrote);
-  EXPECT_EQ("cannot write " + (dir / "report") + ": no such report", wrote.error());
+  const auto writeThrowing = [&](std::size_t, std::ostream& out) { throwing(out); };
+  EXPECT_EQ(std::vector<std::string>{"cannot write " + (dir / "report") + ": no such report"},
+            WriteReportFiles({&file, 1}, unused, writeThrowing));
   EXPECT_EQ("earlier\n", ReadFile(dir / "report"));
   EXPECT_EQ(std::vector<std::string>{"report"}, NamesIn(dir.path));
   EXPECT_EQ("", unused.str());
@@ -1155,9 +1155,8 @@ TEST(ReportFile, WriterThatThrowsLeavesNothing) {
   ReportFile standardOutput(std::nullopt);
   ASSERT_TRUE(standardOutput.Prepare());
   std::ostringstream out;
-  const Expected<void> toOutput = standardOutput.Write(out, throwing);
-  ASSERT_FALSE(toOutput);
-  EXPECT_EQ("cannot write standard output: no such report", toOutput.error());
+  EXPECT_EQ(std::vector<std::string>{"cannot write standard output: no such report"},
+            WriteReportFiles({&standardOutput, 1}, out, writeThrowing));
 }
 
 // The autograder's tests of the incomplete score: implementation 5 is

@@ -36,18 +36,6 @@ namespace locate_score {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 // Copies of the programs and the case file that a run as another user
 // reads, in a folder every user may enter, wherever the build is (a clone
 // in a folder only its owner may enter, as /root is); $TMPDIR must be one

@@ -11,6 +11,19 @@
 
 namespace locate_score {
 
+// Whether the tests, and the programs they run, are built under AddressSanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 inline const std::string kAllThirteen = std::string(EXAMPLES_DIR) + "/all-thirteen.cases";
 inline const std::string kCareless = std::string(EXAMPLES_DIR) + "/careless.cases";
 

@@ -78,17 +78,49 @@ ScoredFiles ScoreFiles(const Plan& plan, std::span<const std::string> paths,
   return {std::move(files), std::move(made.probes)};
 }
 
+// The rows as read: all the cases of a row of the part, and of another row
+// at most its first, on which the program's check may start, and the digest
+// of them all.
+struct RowsRead {
+  std::vector<CaseFile> files;
+  std::vector<Digest> digests;  // of the rows outside the part
+};
+
+// Whether the rows `rows` hold row `row`.
+bool Holds(ItemRange rows, std::size_t row) { return row >= rows.begin && row < rows.end; }
+
+// A row outside the part, read for its errors, its digest and its first case.
+WindowRead ReadOtherRow(const EachEntry& entry, std::istream& in) {
+  WindowRead read = ReadCaseWindow(entry.files, in, [](std::size_t) { return CaseWindow{0, 1}; }, entry.opening);
+  // A read with an error holds all the cases of the row: their room goes.
+  std::vector<TestCase>& cases = read.file.cases;
+  if (cases.size() > 1) {
+    std::vector<TestCase> first;
+    first.push_back(std::move(cases.front()));
+    cases = std::move(first);
+  }
+  return read;
+}
+
 // Each entry's case files read, side by side but for those that read
-// standard input, which are read in turn first.
-std::vector<CaseFile> ReadEntries(std::span<const EachEntry> entries, std::istream& in) {
-  std::vector<CaseFile> caseFiles(entries.size());
+// standard input, which are read in turn first; those outside the rows
+// `own` only for what the part tells of them.
+RowsRead ReadEntries(std::span<const EachEntry> entries, std::istream& in, ItemRange own) {
+  RowsRead rows{std::vector<CaseFile>(entries.size()), std::vector<Digest>(entries.size())};
   const auto readsInput = [](const EachEntry& entry) {
     return std::ranges::find(entry.files, "-") != entry.files.end();
   };
   const auto read = [&](std::size_t i) {
     const EachEntry& entry = entries[i];
-    caseFiles[i] = ReadCaseFiles(entry.files, in, entry.opening);
-    caseFiles[i].errors.insert(caseFiles[i].errors.begin(), entry.errors.begin(), entry.errors.end());
+    CaseFile& file = rows.files[i];
+    if (Holds(own, i)) {
+      file = ReadCaseFiles(entry.files, in, entry.opening);
+    } else {
+      WindowRead other = ReadOtherRow(entry, in);
+      file = std::move(other.file);
+      rows.digests[i] = other.digest;
+    }
+    file.errors.insert(file.errors.begin(), entry.errors.begin(), entry.errors.end());
   };
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (readsInput(entries[i])) read(i);
@@ -96,7 +128,22 @@ std::vector<CaseFile> ReadEntries(std::span<const EachEntry> entries, std::istre
   RunSideBySide(entries.size(), Cores(), [&](std::size_t i) {
     if (!readsInput(entries[i])) read(i);
   });
-  return caseFiles;
+  return rows;
+}
+
+// The fingerprint of the whole run, of the rows as read: those of the part
+// `own` by their cases, the others by their digests.
+std::string PartFingerprint(std::span<const std::string> paths, const RowsRead& rows, ItemRange own) {
+  std::vector<FileDigest> files(rows.files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const CaseFile& file = rows.files[i];
+    if (!file.errors.empty()) {
+      files[i].error = Describe(file.errors.front());
+    } else {
+      files[i].cases = Holds(own, i) ? DigestOf(file.cases) : rows.digests[i];
+    }
+  }
+  return Fingerprint(paths, files);
 }
 
 }  // namespace
@@ -107,7 +154,10 @@ Scored ScoreEach(const Plan& plan, Console& console) {
   std::vector<std::string> paths;
   paths.reserve(entries.size());
   for (const EachEntry& entry : entries) paths.push_back(entry.name);
-  std::vector<CaseFile> caseFiles = ReadEntries(entries, console.in);
+  const ItemRange range =
+      plan.shard ? PartItems(entries.size(), plan.shard->part, plan.shard->count) : ItemRange{0, entries.size()};
+  RowsRead rows = ReadEntries(entries, console.in, range);
+  std::vector<CaseFile>& caseFiles = rows.files;
   if (entries.empty()) SayNoCaseFile(console.err);
   const auto withCases = std::find_if(caseFiles.begin(), caseFiles.end(),
                                       [](const CaseFile& file) { return !file.cases.empty(); });
@@ -117,9 +167,7 @@ Scored ScoreEach(const Plan& plan, Console& console) {
   }
   if (!PrepareReports(reports, console.err)) return {ExitStatus::Error, "a report cannot be written"};
 
-  const std::string fingerprint = plan.shard ? Fingerprint(paths, caseFiles) : "";
-  const ItemRange range =
-      plan.shard ? PartItems(caseFiles.size(), plan.shard->part, plan.shard->count) : ItemRange{0, caseFiles.size()};
+  const std::string fingerprint = plan.shard ? PartFingerprint(paths, rows, range) : "";
   const ScoredFiles scored =
       ScoreFiles(plan, std::span(paths).subspan(range.begin, range.end - range.begin),
                  std::span(caseFiles).subspan(range.begin, range.end - range.begin), console);

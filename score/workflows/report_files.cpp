@@ -124,14 +124,13 @@ Expected<void> ReportFile::Prepare() {
 
 // A writer that throws is caught here, so that its temporary file is unwound
 // and removed and the run ends with what failed rather than an abort.
-Expected<void> ReportFile::Write(std::ostream& standardOutput,
-                                 const std::function<void(std::ostream&)>& write) {
+Expected<void> ReportFile::Stage(std::ostream& standardOutput, const std::function<void(std::ostream&)>& write) {
   try {
     if (OnStandardOutput()) {
       write(standardOutput);
       return {};
     }
-    return direct_.IsOpen() ? WriteDirectly(write) : WriteAndRename(write);
+    return direct_.IsOpen() ? WriteDirectly(write) : WriteTemporary(write);
   } catch (const std::bad_alloc&) {
     return Failure(ENOMEM);
   } catch (const std::exception& error) {
@@ -147,10 +146,8 @@ Expected<void> ReportFile::WriteDirectly(const std::function<void(std::ostream&)
   return {};
 }
 
-// The temporary file goes before the signals are let through, so that a
-// termination signal meanwhile ends the process with none left.
-Expected<void> ReportFile::WriteAndRename(const std::function<void(std::ostream&)>& write) {
-  const TerminationHeld held;
+// The temporary file is kept only once written whole and on the disk.
+Expected<void> ReportFile::WriteTemporary(const std::function<void(std::ostream&)>& write) {
   Expected<TemporaryFile, int> temporary = TemporaryFile::Beside(target_);
   if (!temporary) return Failure(temporary.error());
   const int fd = temporary->File().Get();
@@ -158,9 +155,47 @@ Expected<void> ReportFile::WriteAndRename(const std::function<void(std::ostream&
   if (const Expected<void, int> written = WriteWhole(fd, write); !written) return Failure(written.error());
   if (fsync(fd) != 0) return Failure(errno);
   if (const Expected<void, int> closed = temporary->Close(); !closed) return Failure(closed.error());
-  if (held.Interrupted()) return Failure(EINTR);
-  if (const Expected<void, int> renamed = temporary->Commit(); !renamed) return Failure(renamed.error());
+  staged_ = std::move(*temporary);
   return {};
+}
+
+Expected<void> ReportFile::Commit() {
+  if (!staged_) return {};
+  const Expected<void, int> renamed = staged_->Commit();
+  staged_.reset();
+  if (!renamed) return Failure(renamed.error());
+  return {};
+}
+
+// The reports on standard output, a FIFO or a device go first, with the
+// signals let through so that a reader that stalls can be interrupted; the
+// signals are then held from the first temporary file to the last rename, so
+// that a termination signal meanwhile ends the process with none left.
+std::vector<std::string> WriteReportFiles(std::span<ReportFile> files, std::ostream& standardOutput,
+                                          const std::function<void(std::size_t report, std::ostream& out)>& write) {
+  std::vector<std::string> failures;
+  const auto stage = [&](std::size_t i) {
+    const Expected<void> staged = files[i].Stage(standardOutput, [&](std::ostream& out) { write(i, out); });
+    if (!staged) failures.push_back(staged.error());
+  };
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!files[i].ThroughTemporary()) stage(i);
+  }
+  const TerminationHeld held;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (files[i].ThroughTemporary()) stage(i);
+  }
+  const bool interrupted = held.Interrupted();
+  for (ReportFile& file : files) {
+    if (interrupted && failures.empty() && file.staged_) failures.push_back(file.Failure(EINTR).reason);
+    // A rename that fails, rare once the folder took the probe, stops the
+    // ones after it.
+    if (failures.empty()) {
+      if (const Expected<void> committed = file.Commit(); !committed) failures.push_back(committed.error());
+    }
+    file.staged_.reset();
+  }
+  return failures;
 }
 
 std::string ReportFile::Shown() const { return path_ ? EscapeInput(*path_) : "standard output"; }

@@ -35,14 +35,16 @@ struct RunReport {
 };
 
 // Writes every report of `plan` into its file of `files`, colour only in the
-// text report on a terminal; false when one could not be written whole.
+// text report on a terminal; false when one could not be written whole, and
+// then no file is replaced.
 // Unless a report that shows the summary line is on standard output, the
 // summary line still is (on standard error when another report is there), so
 // that no run ends silent.
 [[nodiscard]] bool WriteReports(const Plan& plan, std::span<ReportFile> files, const RunReport& report,
                                 Console& console);
 
-// Writes the reports that annotate malformed lines, for a run they stopped.
+// Writes the reports that annotate malformed lines, for a run they stopped,
+// all of them or, when one cannot be written, none.
 void WriteCaseErrors(const Plan& plan, std::span<ReportFile> files, const std::vector<CaseError>& errors,
                      Console& console);
 
