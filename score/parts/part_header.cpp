@@ -9,7 +9,6 @@
 #include <optional>
 #include <utility>
 
-#include "score/parts/json_select.h"
 #include "score/parts/part_checks.h"
 #include "score/reports/json_text.h"
 
@@ -22,9 +21,6 @@ constexpr std::string_view kHeaderPaths[] = {
     "partVersion", "program/name", "program/version", "part", "parts", "items", "fingerprint", "files/*",
     "options/each", "options/program", "options/timeoutMs", "seconds", "probeExposes/*",
 };
-// The longest string or number of the header, which holds file names of a
-// command line.
-constexpr std::size_t kMaxHeaderToken = std::size_t{1} << 20U;
 constexpr std::string_view kNotPart = " is not a part of a run: write parts with --shard K/N";
 
 // Reads the members of JSON values, each missing member or wrong type said
@@ -103,7 +99,7 @@ namespace {
 // The members of the header line that merge reads; or why the file is no part.
 Expected<Json> HeaderJson(std::string_view line, int fd, const std::string& shown) {
   if (!line.starts_with("{\"")) return Error(NotPartWords(fd, shown, line));
-  Expected<Json, JsonReadError> json = ReadSelectedJson(line, kHeaderPaths, {.depth = 64, .token = kMaxHeaderToken});
+  Expected<Json, JsonReadError> json = ReadSelectedJson(line, kHeaderPaths, kHeaderLimits);
   if (!json) {
     if (json.error().notJson) return Error(shown + std::string(kNotPart));
     return Error(shown + "'s header " + json.error().what);
