@@ -47,6 +47,7 @@ Expected<MergedRun> MergeParts(std::span<const std::string> paths, int minExpose
   for (const Part& part : parts) TRY(CheckSize(part));
   if (!parts.front().header.each && !room.placed) return Error("the parts changed while merge read them");
   TRY(CheckFingerprint(parts.front(), PartsFingerprint(parts)));
+  for (const Part& part : parts) TRY(CheckLines(part));
   return Assemble(parts, std::move(room), minExposed);
 }
 

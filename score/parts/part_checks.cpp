@@ -257,4 +257,9 @@ Expected<void> CheckFingerprint(const Part& first, const std::string& computed) 
                " other than those of the run they were cut from: write the parts again");
 }
 
+Expected<void> CheckLines(const Part& part) {
+  if (part.content.lines.Text() == part.header.linesFingerprint) return {};
+  return Error(part.shown + " holds lines other than those it was written with: write the parts again");
+}
+
 }  // namespace locate_score

@@ -109,6 +109,10 @@ struct PartCase {
 // one `first` carries; else why not.
 [[nodiscard]] Expected<void> CheckFingerprint(const Part& first, const std::string& computed);
 
+// Nothing when the lines `part` holds after its header are those it was
+// written with, by their fingerprint; else why not.
+[[nodiscard]] Expected<void> CheckLines(const Part& part);
+
 }  // namespace locate_score
 
 #endif  // SCORE_PARTS_PART_CHECKS_H

@@ -18,7 +18,7 @@ namespace {
 
 // The members of a part's header that merge reads; the rest is skipped unread.
 constexpr std::string_view kHeaderPaths[] = {
-    "partVersion", "program/name", "program/version", "part", "parts", "items", "fingerprint", "files/*",
+    "partVersion", "program/name", "program/version", "part", "parts", "items", "fingerprint", "linesFingerprint", "files/*",
     "options/each", "options/program", "options/timeoutMs", "seconds", "probeExposes/*",
 };
 constexpr std::string_view kNotPart = " is not a part of a run: write parts with --shard K/N";
@@ -147,6 +147,7 @@ Expected<void> ReadCounts(const Members& top, PartHeader& header) {
   TRY_ASSIGN(seconds, top.Number("seconds"));
   TRY_ASSIGN(header.seconds, SecondsIn(seconds, top.At("seconds")));
   TRY_ASSIGN(header.fingerprint, top.String("fingerprint"));
+  TRY_ASSIGN(header.linesFingerprint, top.String("linesFingerprint"));
   return {};
 }
 

@@ -97,6 +97,7 @@ Expected<void> ReadPartBody(Part& part, CaseSlots slots) {
     const PartLines::Got got = lines.Next(line);
     if (got == PartLines::Got::End) return {};
     if (got != PartLines::Got::Line) return Error(lines.Why(got));
+    part.content.lines.Add(line);
     std::size_t count = 0;
     TRY_ASSIGN(count, SplitFields(line, fields, root + std::to_string(lines.Number()) + ": "));
     TRY(body.Read(std::span(fields).first(count), lines.Number()));

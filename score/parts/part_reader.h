@@ -12,6 +12,7 @@
 
 #include "score/cases/case_digest.h"
 #include "score/cases/case_file.h"
+#include "score/parts/fingerprint.h"
 #include "score/parts/part_form.h"
 #include "score/run/run_result.h"
 #include "score/scoring/each.h"
@@ -25,6 +26,7 @@ struct PartContent {
   std::vector<FileResults> files;
   std::size_t cases = 0;
   Digest digest;
+  LinesFingerprint lines;  // of the lines after the header, as read
 };
 
 // A part as read and checked: where it is, its header line, what it says it

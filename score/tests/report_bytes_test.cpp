@@ -377,8 +377,9 @@ TEST(Parts, GiveBackRandomRunsWhole) {
                                {whole.runs.begin() + first, whole.runs.begin() + last});
         written.push_back(dir / ("part-" + std::to_string(part)));
         std::ofstream out(written.back(), std::ios::binary);
-        WritePart(out, some, {.part = part, .parts = parts, .items = count, .fingerprint = fingerprint, .files = paths,
-                              .each = false, .program = std::nullopt, .timeout = {}, .seconds = 0,
+        WritePart(out, some, {.part = part, .parts = parts, .items = count, .fingerprint = fingerprint,
+                              .linesFingerprint = {}, .files = paths, .each = false, .program = std::nullopt,
+                              .programDigest = {}, .timeout = {}, .seconds = 0,
                               .probeExposes = whole.probeExposes});
       }
       std::reverse(written.begin(), written.end());

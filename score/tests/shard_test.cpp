@@ -452,6 +452,8 @@ TEST(LocateScoreMerge, RefusesForgedParts) {
        "P2 and P1 are parts of runs whose probes exposed different implementations"},
       {"an input edited", EditFields(2, [](Fields& f) { f.at(4) = "0 0 10 5 0 0"; }),
        "the parts hold cases other than those of the run they were cut from: write the parts again"},
+      {"every faulty run's mark made to expose it", EditFields(2, [](Fields& f) { f.at(6).replace(1, 13, 13, '-'); }),
+       "P1 holds lines other than those it was written with: write the parts again"},
       {"a case dropped", [](std::string& text) { text.resize(text.rfind('\n', text.size() - 2) + 1); },
        "P1 holds 3 cases, but part 1 of 2 of a run of 8 holds 4"},
       {"an escape a part does not write", EditFields(2, [](Fields& f) { f.at(1) += "\\q"; }),
