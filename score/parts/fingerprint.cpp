@@ -5,18 +5,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "score/util/hex.h"
-
 namespace locate_score {
 
 namespace {
-
-// `digest` in hexadecimal, the highest byte first.
-std::string HexOf(const Digest& digest) {
-  std::string bytes;
-  for (int shift = 56; shift >= 0; shift -= 8) bytes += static_cast<char>((digest.sum >> shift) & 0xFFU);
-  return Hex(bytes, HexLetters::Lower);
-}
 
 // The fingerprint of `paths`, then each item in turn: the digest of its
 // cases, given, and its error; in hexadecimal.

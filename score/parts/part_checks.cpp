@@ -208,6 +208,10 @@ Expected<void> CheckSameRun(const Part& part, const Part& first) {
   if (mine.each != theirs.each || mine.program != theirs.program || mine.timeout != theirs.timeout) {
     return Error(versus + " are parts of runs with different options (--each, --program, --timeout-ms)");
   }
+  if (mine.programDigest != theirs.programDigest) {
+    return Error(versus + " ran different builds of the --program " + EscapeInput(*mine.program) +
+                 ": the digests of its file differ");
+  }
   if (mine.fingerprint != theirs.fingerprint || mine.files != theirs.files || mine.items != theirs.items) {
     return Error(versus + " are parts of runs over different case files");
   }

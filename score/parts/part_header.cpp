@@ -19,7 +19,7 @@ namespace {
 // The members of a part's header that merge reads; the rest is skipped unread.
 constexpr std::string_view kHeaderPaths[] = {
     "partVersion", "program/name", "program/version", "part", "parts", "items", "fingerprint", "linesFingerprint", "files/*",
-    "options/each", "options/program", "options/timeoutMs", "seconds", "probeExposes/*",
+    "options/each", "options/program", "options/programDigest", "options/timeoutMs", "seconds", "probeExposes/*",
 };
 constexpr std::string_view kNotPart = " is not a part of a run: write parts with --shard K/N";
 
@@ -187,7 +187,7 @@ Expected<void> ReadProbes(const Members& top, PartHeader& header) {
 }
 
 // The options that shape the run's results: --each, and --program with its
-// time limit, given together or not at all.
+// time limit, given together or not at all, and the digest of its file.
 Expected<void> ReadOptions(const Members& options, PartHeader& header) {
   const Json* each = nullptr;
   TRY_ASSIGN(each, options.Get("each", &Json::is_boolean, "true or false"));
@@ -214,6 +214,7 @@ Expected<void> ReadOptions(const Members& options, PartHeader& header) {
   std::uint64_t timeout = 0;
   TRY_ASSIGN(timeout, WholeIn(*number, 1, static_cast<std::uint64_t>(kMaxTimeoutMs), options.At("timeoutMs")));
   header.timeout = std::chrono::milliseconds(static_cast<std::int64_t>(timeout));
+  TRY_ASSIGN(header.programDigest, options.String("programDigest"));
   return {};
 }
 

@@ -140,6 +140,7 @@ void AddHeader(std::string& out, const PartHeader& header, const std::string& li
       {"options",
        {{"each", header.each},
         {"program", header.program ? Json(EscapedField(*header.program)) : Json(nullptr)},
+        {"programDigest", header.program ? Json(header.programDigest) : Json(nullptr)},
         {"timeoutMs", header.program ? Json(header.timeout.count()) : Json(nullptr)}}},
       {"seconds", header.seconds},
       {"probeExposes", Json(header.probeExposes)},

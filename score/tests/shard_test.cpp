@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <regex>
@@ -221,6 +222,24 @@ TEST(LocateScoreMerge, RefusesPartsThatDoNotMakeOneRun) {
     EXPECT_EQ(1, outcome.status);
     EXPECT_EQ("", ReadFile(dir / "merged"));
   }
+}
+
+// Parts of runs of one --program path whose file changed between them, a
+// build stale on one host, are refused: the parts carry its digest.
+TEST(LocateScoreMerge, RefusesPartsOfAnotherBuildOfTheProgram) {
+  const TempDir dir;
+  const std::string program = dir / "locate-point";
+  const auto copy = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(LOCATE_POINT_PATH, program, copy);
+  ASSERT_EQ(0, RunScore({"--shard", "1/2", "-o", dir / "P1", "--program", program, kCareless}).status);
+  std::filesystem::copy_file(FAKE_LOCATE_POINT_PATH, program, copy);
+  ASSERT_EQ(0, RunScore({"--shard", "2/2", "-o", dir / "P2", "--program", program, kCareless}).status);
+  const Outcome outcome = RunScore({"merge", "-o", dir / "merged", dir / "P1", dir / "P2"});
+  EXPECT_EQ("locate-score: merge: " + (dir / "P2") + " and " + (dir / "P1") + " ran different builds of the --program " +
+                program + ": the digests of its file differ\n",
+            outcome.err);
+  EXPECT_EQ(1, outcome.status);
+  EXPECT_EQ("", ReadFile(dir / "merged"));
 }
 
 // A part as its text, edited in place by a row of the tables below.
