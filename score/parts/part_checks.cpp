@@ -225,14 +225,16 @@ Expected<void> CheckSameRun(const Part& part, const Part& first) {
   return {};
 }
 
+std::string GivenTwice(const Part& earlier, const Part& later) {
+  return "part " + std::to_string(later.header.part) + " of " + std::to_string(later.header.parts) +
+         " given twice: " + earlier.shown + " and " + later.shown;
+}
+
 Expected<void> CheckCoverage(std::span<const Part> parts) {
   const unsigned count = parts.front().header.parts;
   const std::string of = " of " + std::to_string(count);
   for (std::size_t i = 1; i < parts.size(); ++i) {
-    if (parts[i].header.part == parts[i - 1].header.part) {
-      return Error("part " + std::to_string(parts[i].header.part) + of + " given twice: " + parts[i - 1].shown +
-                   " and " + parts[i].shown);
-    }
+    if (parts[i].header.part == parts[i - 1].header.part) return Error(GivenTwice(parts[i - 1], parts[i]));
   }
   unsigned expected = 1;
   for (const Part& part : parts) {

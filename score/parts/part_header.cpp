@@ -11,6 +11,7 @@
 
 #include "score/parts/part_checks.h"
 #include "score/reports/json_text.h"
+#include "score/scoring/regions.h"
 
 namespace locate_score {
 
@@ -171,8 +172,9 @@ Expected<void> ReadProbes(const Members& top, PartHeader& header) {
   const Json* probes = nullptr;
   TRY_ASSIGN(probes, top.Get("probeExposes", &Json::is_array, "an array"));
   const PartPlace probesPlace(top.At("probeExposes"));
-  if (probes->size() > kMaxProbes) {
-    return Error(probesPlace.Shown() + " holds more than " + std::to_string(kMaxProbes) + " probes");
+  if (!probes->empty() && probes->size() != Probes().size()) {
+    return Error(probesPlace.Shown() + " holds " + std::to_string(probes->size()) + " probes, not the " +
+                 std::to_string(Probes().size()) + " of a run");
   }
   header.probeExposes.reserve(probes->size());
   for (std::size_t i = 0; i < probes->size(); ++i) {

@@ -29,12 +29,12 @@ struct PartContent {
   LinesFingerprint lines;  // of the lines after the header, as read
 };
 
-// A part as read and checked: where it is, its header line, what it says it
-// was cut from, and its content.
+// A part as read and checked: where it is, what it says it was cut from, and
+// its content.
 struct Part {
   std::string path;
   std::string shown;  // the path as messages name it, escaped
-  std::string headerLine;
+  std::uint64_t headerHash = 0;  // of its header line, to tell a part changed since
   std::uint64_t size = 0;  // in bytes, when its header was read
   PartHeader header;
   PartContent content;

@@ -465,9 +465,12 @@ TEST(LocateScoreMerge, RefusesForgedParts) {
        "P1 is a part of version 7, not this build's 1: write the parts again with it"},
       {"a time limit without a program", EditHeader([](Header& h) { h["options"]["timeoutMs"] = 1000; }),
        "P1:1: options/timeoutMs is given without a --program: write the parts again"},
-      {"a probe exposing past the thirteen", EditHeader([](Header& h) { h["probeExposes"] = {8192}; }),
+      {"a probe exposing past the thirteen", EditHeader([](Header& h) { h["probeExposes"][0] = 8192; }),
        "P1:1: probeExposes/0 is 8192, not a whole number from 0 to 8191"},
-      {"probes that exposed otherwise", EditHeader([](Header& h) { h["probeExposes"] = {1}; }),
+      {"probes of 2^20 entries", EditHeader([](Header& h) { h["probeExposes"] = std::vector<int>(1U << 20U, 0); }),
+       "P1:1: probeExposes holds 1048576 probes, not the 285 of a run"},
+      {"probes that exposed otherwise",
+       EditHeader([](Header& h) { h["probeExposes"][0] = h["probeExposes"][0].get<int>() ^ 1; }),
        "P2 and P1 are parts of runs whose probes exposed different implementations"},
       {"an input edited", EditFields(2, [](Fields& f) { f.at(4) = "0 0 10 5 0 0"; }),
        "the parts hold cases other than those of the run they were cut from: write the parts again"},
@@ -542,6 +545,48 @@ TEST(LocateScoreMerge, RefusesForgedPartsOfFiles) {
   ASSERT_EQ(0, RunScore({"--each", "--shard", "1/2", "-o", dir / "P1", files[0], files[1]}).status);
   ASSERT_EQ(0, RunScore({"--each", "--shard", "2/2", "-o", dir / "P2", files[0], files[1]}).status);
   ExpectRefused(cases, ReadFile(dir / "P1"), ReadFile(dir / "P2"));
+}
+
+// A file given twice, by its path or by another name of it, is refused
+// before any part is read.
+TEST(LocateScoreMerge, RefusesAFileGivenTwice) {
+  const TempDir dir;
+  ASSERT_EQ(0, RunScore({"--shard", "1/1", "-o", dir / "part", kCareless}).status);
+  std::filesystem::create_hard_link(dir / "part", dir / "link");
+  std::filesystem::create_symlink(dir / "part", dir / "symlink");
+  const struct {
+    const char* name;
+    const char* other;
+    std::string err;  // "D/" stands for the folder
+  } cases[] = {
+      {"the same path", "part", "D/part is given twice"},
+      {"a hard link", "link", "D/part and D/link are one file, given twice"},
+      {"a symbolic link", "symlink", "D/part and D/symlink are one file, given twice"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = RunScore({"merge", dir / "part", dir / c.other});
+    const std::string err = std::regex_replace(c.err, std::regex("D/"), dir.path + "/");
+    EXPECT_EQ("locate-score: merge: " + err + "\n", outcome.err);
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_EQ("", outcome.out);
+  }
+}
+
+// Out of memory, merge says so and ends with status 1: a part that claims
+// more cases than there is room for, under a lowered limit of memory.
+TEST(LocateScoreMerge, SaysWhenOutOfMemory) {
+  const TempDir dir;
+  ASSERT_EQ(0, RunScore({"--shard", "1/1", "-o", dir / "part", kCareless}).status);
+  std::string part = ReadFile(dir / "part");
+  EditHeader([](nlohmann::ordered_json& header) { header["items"] = 50'000'000; })(part);
+  WriteFile(dir / "part", part);
+  // Room for its cases is made by the file's size, here 2 GB of holes.
+  std::filesystem::resize_file(dir / "part", std::uintmax_t{2} << 30U);
+  const Outcome outcome = RunProcess("/bin/sh", {"-c", "ulimit -v 1000000 && exec \"$0\" merge \"$1\"",
+                                                 LOCATE_SCORE_PATH, dir / "part"}, "");
+  EXPECT_EQ("locate-score: out of memory\n", outcome.err);
+  EXPECT_EQ(1, outcome.status);
 }
 
 // A folder, a FIFO, or a file that cannot be opened, given as a part.
