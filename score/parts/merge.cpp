@@ -37,7 +37,7 @@ struct RunRoom {
 };
 
 Expected<void> CheckGivenOnce(std::span<const std::string> paths);
-Expected<std::vector<Part>> ReadHeads(std::span<const std::string> paths, std::size_t threads);
+Expected<std::vector<Part>> ReadHeads(std::span<const std::string> paths);
 Expected<void> TakeHead(Part part, std::vector<Part>& parts, std::vector<std::size_t>& places);
 Expected<void> CheckParts(std::vector<Part>& parts);
 RunRoom MakeRoom(std::span<const Part> parts, std::size_t threads);
@@ -51,7 +51,7 @@ Expected<MergedRun> MergeParts(std::span<const std::string> paths, int minExpose
   const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(paths.size(), Cores()));
   TRY(CheckGivenOnce(paths));
   std::vector<Part> parts;
-  TRY_ASSIGN(parts, ReadHeads(paths, threads));
+  TRY_ASSIGN(parts, ReadHeads(paths));
   TRY(CheckParts(parts));
   RunRoom room = MakeRoom(parts, threads);
   TRY(ReadBodies(parts, room, threads));
@@ -81,21 +81,16 @@ Expected<void> CheckGivenOnce(std::span<const std::string> paths) {
   return {};
 }
 
-// The header of each part at `paths`, read side by side a few at a time,
-// each checked against the first as it comes, so that no more than a few
-// headers are held whole whatever the number of paths.
-Expected<std::vector<Part>> ReadHeads(std::span<const std::string> paths, std::size_t threads) {
+// The header of each part at `paths`, read one at a time and checked
+// against the first as it comes, so that one header at most is held whole
+// whatever the number of paths.
+Expected<std::vector<Part>> ReadHeads(std::span<const std::string> paths) {
   std::vector<Part> parts;
-  std::vector<std::size_t> places;  // by part number less 1, the index of its part, or parts' count
-  for (std::size_t begin = 0; begin < paths.size(); begin += threads) {
-    const std::size_t count = std::min(threads, paths.size() - begin);
-    std::vector<std::optional<Expected<Part>>> heads(count);
-    RunSideBySide(count, threads, [&](std::size_t i) { heads[i].emplace(ReadPartHead(paths[begin + i])); });
-    for (std::optional<Expected<Part>>& head : heads) {
-      Part part;
-      TRY_ASSIGN(part, std::move(*head));
-      TRY(TakeHead(std::move(part), parts, places));
-    }
+  std::vector<std::size_t> places;  // by part number less 1, the index of its part, or kFree
+  for (const std::string& path : paths) {
+    Part part;
+    TRY_ASSIGN(part, ReadPartHead(path));
+    TRY(TakeHead(std::move(part), parts, places));
   }
   return parts;
 }
