@@ -583,7 +583,7 @@ TEST(LocateScoreMerge, SaysWhenOutOfMemory) {
   WriteFile(dir / "part", part);
   // Room for its cases is made by the file's size, here 2 GB of holes.
   std::filesystem::resize_file(dir / "part", std::uintmax_t{2} << 30U);
-  const Outcome outcome = RunProcess("/bin/sh", {"-c", "ulimit -v 1000000 && exec \"$0\" merge \"$1\"",
+  const Outcome outcome = RunProcess("/bin/sh", {"-c", R"(ulimit -v 1000000 && exec "$0" merge "$1")",
                                                  LOCATE_SCORE_PATH, dir / "part"}, "");
   EXPECT_EQ("locate-score: out of memory\n", outcome.err);
   EXPECT_EQ(1, outcome.status);
