@@ -67,7 +67,8 @@ std::string RealPart() {
   std::vector<CaseRuns> runs = RunInProcess(first, {}, 1);
   const Results results = Collect(std::move(first), std::move(runs));
   std::ostringstream out;
-  WritePart(out, results, {.part = 1, .parts = 2, .items = all.cases.size(), .fingerprint = fingerprint, .files = files});
+  WritePart(out, results, {.part = 1, .parts = 2, .items = all.cases.size(), .fingerprint = fingerprint,
+                      .linesFingerprint = {}, .files = files});
   return out.str();
 }
 

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "score/cases/case_file.h"
+#include "score/util/hex.h"
 
 namespace locate_score {
 
@@ -41,6 +42,12 @@ void Digest::Add(std::uint64_t value) {
 void Digest::Append(const Digest& next) {
   sum = sum * next.factor + next.sum;
   factor *= next.factor;
+}
+
+std::string HexOf(const Digest& digest) {
+  std::string bytes;
+  for (int shift = 56; shift >= 0; shift -= 8) bytes += static_cast<char>((digest.sum >> shift) & 0xFFU);
+  return Hex(bytes, HexLetters::Lower);
 }
 
 std::uint64_t HashOf(std::initializer_list<std::string_view> texts) { return HashOn(kHashStart, texts); }

@@ -26,6 +26,9 @@ struct Digest {
   void Append(const Digest& next);
 };
 
+// The digest's sum in hexadecimal, lower case, the highest byte first.
+[[nodiscard]] std::string HexOf(const Digest& digest);
+
 // The 64-bit FNV-1a hash of `texts`, each ended by a zero byte.
 [[nodiscard]] std::uint64_t HashOf(std::initializer_list<std::string_view> texts);
 

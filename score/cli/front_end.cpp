@@ -72,6 +72,9 @@ ExitStatus Run(std::span<const char* const> args, std::istream& in, std::ostream
     const Expected<std::string> program = FindProgram(*plan.program, std::getenv("PATH"));
     if (!program) return CannotRun(err, *plan.program, program.error());
     plan.programPath = *program;
+    // Taken before any run, so that a program changed during the run is not
+    // taken for the build that ran.
+    if (plan.shard) plan.programDigest = ProgramDigest(plan.programPath);
   }
   const auto scoreOnce = [&] { return plan.each ? ScoreEach(plan, console) : ScoreRun(plan, console); };
   if (!plan.watch) return scoreOnce().status;

@@ -1,18 +1,16 @@
 // The fingerprint of a run's case files: a digest of the paths, then of each
-// file's cases and error, in hexadecimal.
+// file's cases and error; and that of a part's lines; in hexadecimal.
 #include "score/parts/fingerprint.h"
 
 #include <cstddef>
 #include <vector>
-
-#include "score/util/hex.h"
 
 namespace locate_score {
 
 namespace {
 
 // The fingerprint of `paths`, then each item in turn: the digest of its
-// cases, given, and its error; in hexadecimal, the highest byte first.
+// cases, given, and its error; in hexadecimal.
 std::string FingerprintOf(std::span<const std::string> paths, std::span<const FingerprintItem> items,
                           std::span<const Digest> digests) {
   Digest digest;
@@ -23,9 +21,7 @@ std::string FingerprintOf(std::span<const std::string> paths, std::span<const Fi
     if (!items[i].error.empty()) digest.Add(HashOf({items[i].error}));
     digest.Add(HashOf({"end of file"}));
   }
-  std::string bytes;
-  for (int shift = 56; shift >= 0; shift -= 8) bytes += static_cast<char>((digest.sum >> shift) & 0xFFU);
-  return Hex(bytes, HexLetters::Lower);
+  return HexOf(digest);
 }
 
 }  // namespace
@@ -66,5 +62,7 @@ std::string Fingerprint(std::span<const std::string> paths, const Digest& digest
   const FingerprintItem all{{}, ""};
   return FingerprintOf(paths, {&all, 1}, {&digest, 1});
 }
+
+std::string LinesFingerprint::Text() const { return HexOf(digest_); }
 
 }  // namespace locate_score

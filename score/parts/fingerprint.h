@@ -6,6 +6,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "score/cases/case_digest.h"
 #include "score/cases/case_file.h"
@@ -35,6 +36,19 @@ struct FileDigest {
 // The fingerprint of `paths` read as one run without an error, `digest` that
 // of all their cases.
 [[nodiscard]] std::string Fingerprint(std::span<const std::string> paths, const Digest& digest);
+
+// The fingerprint of a part's lines after its header, as written: the
+// writer's and merge's, taken a line at a time, so that a part edited since
+// it was written is told. It guards against slips, not a forger.
+class LinesFingerprint {
+ public:
+  // Takes the next line, without its line end.
+  void Add(std::string_view line) { digest_.Add(HashOf({line})); }
+  [[nodiscard]] std::string Text() const;
+
+ private:
+  Digest digest_;
+};
 
 }  // namespace locate_score
 

@@ -2,13 +2,18 @@
 // first, then their lines read side by side into one run.
 #include "score/parts/merge.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string_view>
 #include <utility>
 
+#include "score/cases/case_file.h"
 #include "score/parts/fingerprint.h"
 #include "score/parts/part_checks.h"
 #include "score/parts/part_reader.h"
@@ -20,6 +25,9 @@ namespace locate_score {
 
 namespace {
 
+// A place in the run that no part given so far takes.
+constexpr std::size_t kFree = static_cast<std::size_t>(-1);
+
 // The room of the whole run's cases, made before the parts are read so that
 // each part reads its cases straight into its own slots.
 struct RunRoom {
@@ -28,7 +36,9 @@ struct RunRoom {
   bool placed = false;  // whether the run's cases have room here
 };
 
-Expected<std::vector<Part>> ReadHeads(std::span<const std::string> paths, std::size_t threads);
+Expected<void> CheckGivenOnce(std::span<const std::string> paths);
+Expected<std::vector<Part>> ReadHeads(std::span<const std::string> paths);
+Expected<void> TakeHead(Part part, std::vector<Part>& parts, std::vector<std::size_t>& places);
 Expected<void> CheckParts(std::vector<Part>& parts);
 RunRoom MakeRoom(std::span<const Part> parts, std::size_t threads);
 Expected<void> ReadBodies(std::span<Part> parts, RunRoom& room, std::size_t threads);
@@ -39,36 +49,72 @@ MergedRun Assemble(std::span<Part> parts, RunRoom room, int minExposed);
 
 Expected<MergedRun> MergeParts(std::span<const std::string> paths, int minExposed) {
   const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(paths.size(), Cores()));
+  TRY(CheckGivenOnce(paths));
   std::vector<Part> parts;
-  TRY_ASSIGN(parts, ReadHeads(paths, threads));
+  TRY_ASSIGN(parts, ReadHeads(paths));
   TRY(CheckParts(parts));
   RunRoom room = MakeRoom(parts, threads);
   TRY(ReadBodies(parts, room, threads));
   for (const Part& part : parts) TRY(CheckSize(part));
   if (!parts.front().header.each && !room.placed) return Error("the parts changed while merge read them");
   TRY(CheckFingerprint(parts.front(), PartsFingerprint(parts)));
+  for (const Part& part : parts) TRY(CheckLines(part));
   return Assemble(parts, std::move(room), minExposed);
 }
 
 namespace {
 
-// The header of each part at `paths`, read side by side.
-Expected<std::vector<Part>> ReadHeads(std::span<const std::string> paths, std::size_t threads) {
-  std::vector<std::optional<Expected<Part>>> heads(paths.size());
-  RunSideBySide(paths.size(), threads, [&](std::size_t i) { heads[i].emplace(ReadPartHead(paths[i])); });
+// Nothing when no file is given twice, by its path or as another name of
+// it; else which. A path that cannot be read is left to the reading.
+Expected<void> CheckGivenOnce(std::span<const std::string> paths) {
+  std::map<std::string_view, std::size_t> byPath;
+  std::map<std::pair<dev_t, ino_t>, std::size_t> byFile;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const std::string shown = EscapeInput(paths[i]);
+    if (const auto [at, added] = byPath.emplace(paths[i], i); !added) return Error(shown + " is given twice");
+    struct stat status {};
+    if (stat(paths[i].c_str(), &status) != 0) continue;
+    if (const auto [at, added] = byFile.emplace(std::pair{status.st_dev, status.st_ino}, i); !added) {
+      return Error(EscapeInput(paths[at->second]) + " and " + shown + " are one file, given twice");
+    }
+  }
+  return {};
+}
+
+// The header of each part at `paths`, read one at a time and checked
+// against the first as it comes, so that one header at most is held whole
+// whatever the number of paths.
+Expected<std::vector<Part>> ReadHeads(std::span<const std::string> paths) {
   std::vector<Part> parts;
-  parts.reserve(paths.size());
-  for (std::optional<Expected<Part>>& head : heads) {
-    TRY_ASSIGN(parts.emplace_back(), std::move(*head));
+  std::vector<std::size_t> places;  // by part number less 1, the index of its part, or kFree
+  for (const std::string& path : paths) {
+    Part part;
+    TRY_ASSIGN(part, ReadPartHead(path));
+    TRY(TakeHead(std::move(part), parts, places));
   }
   return parts;
 }
 
-// The parts all of one run, sorted by their place in it, each there once.
+// Adds `part` to `parts` once it is of the first's run and its place there
+// is free; only the first keeps the run's files, and each its own probes.
+Expected<void> TakeHead(Part part, std::vector<Part>& parts, std::vector<std::size_t>& places) {
+  if (parts.empty()) places.assign(part.header.parts, kFree);
+  TRY(CheckSameRun(part, parts.empty() ? part : parts.front()));
+  std::size_t& place = places[part.header.part - 1];
+  if (place != kFree) return Error(GivenTwice(parts[place], part));
+  place = parts.size();
+  if (!parts.empty()) part.header.files = {};
+  parts.push_back(std::move(part));
+  return {};
+}
+
+// The parts all of one run, sorted by their place in it, each there once,
+// the first of them keeping the run's files.
 Expected<void> CheckParts(std::vector<Part>& parts) {
-  for (const Part& part : parts) TRY(CheckSameRun(part, parts.front()));
+  std::vector<std::string> files = std::move(parts.front().header.files);
   std::stable_sort(parts.begin(), parts.end(),
                    [](const Part& a, const Part& b) { return a.header.part < b.header.part; });
+  parts.front().header.files = std::move(files);
   return CheckCoverage(parts);
 }
 

@@ -58,6 +58,8 @@ Expected<void> CheckMarks(const PartCase& read, const PartPlace& runsPlace) {
   return {};
 }
 
+Expected<void> CheckPossible(const RunResult& run, const PartPlace& at);
+
 // A run spelled out, at `at`, each of its numbers in range and its end one
 // a run may have; or why not.
 Expected<RunResult> CheckRun(PartRun run, const PartPlace& at) {
@@ -66,14 +68,54 @@ Expected<RunResult> CheckRun(PartRun run, const PartPlace& at) {
                  std::to_string(kKeptOutput) + " a run keeps");
   }
   std::uint64_t bytes = 0;
-  TRY_ASSIGN(bytes, WholeIn(run.outputBytes, run.output.size(), kMaxExact, PartPlace(at, "outputBytes")));
+  TRY_ASSIGN(bytes, WholeIn(run.outputBytes, run.output.size(), kOutputCap, PartPlace(at, "outputBytes")));
   const auto* wording = std::find_if(std::begin(kEndWordings), std::end(kEndWordings),
                                      [&](const EndWording& w) { return w.jsonName == run.end; });
   if (wording == std::end(kEndWordings)) return Error(at.Shown() + "/end is not a way a run ends");
   std::uint64_t code = 0;
   TRY_ASSIGN(code, WholeIn(run.code, 0, 255, PartPlace(at, "code")));
   const std::size_t dropped = static_cast<std::size_t>(bytes) - run.output.size();
-  return RunResult{std::move(run.output), wording->end, static_cast<int>(code), dropped};
+  RunResult checked{std::move(run.output), wording->end, static_cast<int>(code), dropped};
+  TRY(CheckPossible(checked, at));
+  return checked;
+}
+
+// Nothing when a runner can make `run`, at `at`: a crash by a signal there
+// is, no exit code for a run that was killed, an errno and no output for one
+// not started, the first bytes of the output kept, and a run killed at the
+// output cap having written up to it; else why not.
+Expected<void> CheckPossible(const RunResult& run, const PartPlace& at) {
+  const std::string code = PartPlace(at, "code").Shown() + " is " + std::to_string(run.code);
+  const std::string bytes = PartPlace(at, "outputBytes").Shown() + " is " + std::to_string(run.OutputLength());
+  const std::string_view words = WordingOf(run.end).words;
+  switch (run.end) {
+    case RunEnd::Signalled:
+      if (run.code < 1 || run.code > kMaxSignal) {
+        return Error(code + ", not a signal from 1 to " + std::to_string(kMaxSignal));
+      }
+      break;
+    case RunEnd::TimedOut:
+    case RunEnd::OutputCapped:
+      if (run.code != 0) return Error(code + ", but a run " + std::string(words) + " has no exit code");
+      break;
+    case RunEnd::NotStarted:
+      if (run.code == 0) return Error(code + ", not the errno of a start that failed");
+      if (run.OutputLength() != 0) return Error(bytes + ", but a run not started writes nothing");
+      break;
+    case RunEnd::Exited:
+      break;
+  }
+  if (run.end == RunEnd::OutputCapped && run.OutputLength() != kOutputCap) {
+    return Error(bytes + ", but a run is killed at the output cap only once it has written " +
+                 std::to_string(kOutputCap) + " bytes");
+  }
+  const std::size_t kept = std::min(run.OutputLength(), kKeptOutput);
+  if (run.output.size() != kept) {
+    return Error(PartPlace(at, "output").Shown() + " holds " + std::to_string(run.output.size()) + " bytes of the " +
+                 std::to_string(run.OutputLength()) + " written, not the first " + std::to_string(kept) +
+                 " a run keeps");
+  }
+  return {};
 }
 
 }  // namespace
@@ -166,6 +208,10 @@ Expected<void> CheckSameRun(const Part& part, const Part& first) {
   if (mine.each != theirs.each || mine.program != theirs.program || mine.timeout != theirs.timeout) {
     return Error(versus + " are parts of runs with different options (--each, --program, --timeout-ms)");
   }
+  if (mine.programDigest != theirs.programDigest) {
+    return Error(versus + " ran different builds of the --program " + EscapeInput(*mine.program) +
+                 ": the digests of its file differ");
+  }
   if (mine.fingerprint != theirs.fingerprint || mine.files != theirs.files || mine.items != theirs.items) {
     return Error(versus + " are parts of runs over different case files");
   }
@@ -179,14 +225,16 @@ Expected<void> CheckSameRun(const Part& part, const Part& first) {
   return {};
 }
 
+std::string GivenTwice(const Part& earlier, const Part& later) {
+  return "part " + std::to_string(later.header.part) + " of " + std::to_string(later.header.parts) +
+         " given twice: " + earlier.shown + " and " + later.shown;
+}
+
 Expected<void> CheckCoverage(std::span<const Part> parts) {
   const unsigned count = parts.front().header.parts;
   const std::string of = " of " + std::to_string(count);
   for (std::size_t i = 1; i < parts.size(); ++i) {
-    if (parts[i].header.part == parts[i - 1].header.part) {
-      return Error("part " + std::to_string(parts[i].header.part) + of + " given twice: " + parts[i - 1].shown +
-                   " and " + parts[i].shown);
-    }
+    if (parts[i].header.part == parts[i - 1].header.part) return Error(GivenTwice(parts[i - 1], parts[i]));
   }
   unsigned expected = 1;
   for (const Part& part : parts) {
@@ -213,6 +261,11 @@ Expected<void> CheckFingerprint(const Part& first, const std::string& computed) 
   if (computed == first.header.fingerprint) return {};
   return Error("the parts hold " + std::string(first.header.each ? "files" : "cases") +
                " other than those of the run they were cut from: write the parts again");
+}
+
+Expected<void> CheckLines(const Part& part) {
+  if (part.content.lines.Text() == part.header.linesFingerprint) return {};
+  return Error(part.shown + " holds lines other than those it was written with: write the parts again");
 }
 
 }  // namespace locate_score

@@ -25,8 +25,6 @@ namespace locate_score {
 
 inline constexpr std::uint64_t kMaxItems = std::uint64_t{1} << 40U;  // PartItems cannot overflow below it
 inline constexpr double kMaxPartSeconds = 1e9;
-// The most probes a part may list, each probe's mask of the faulty implementations.
-inline constexpr std::size_t kMaxProbes = std::size_t{1} << 20U;
 inline constexpr std::uint64_t kEveryFaulty = (std::uint64_t{1} << (ImplCount - 1)) - 1;
 
 // A number as a reader found it: whole, signed or not, or with a fraction or
@@ -98,6 +96,10 @@ struct PartCase {
 // case files, number of probes and number of parts; else why not.
 [[nodiscard]] Expected<void> CheckSameRun(const Part& part, const Part& first);
 
+// Why `earlier` and `later`, given in that order, cannot both be merged:
+// "part 1 of 2 given twice: A and B".
+[[nodiscard]] std::string GivenTwice(const Part& earlier, const Part& later);
+
 // Nothing when each part 1 to N is there once, `parts` sorted by part number;
 // else which is missing or given twice.
 [[nodiscard]] Expected<void> CheckCoverage(std::span<const Part> parts);
@@ -108,6 +110,10 @@ struct PartCase {
 // Nothing when `computed`, the fingerprint of what the parts hold, is the
 // one `first` carries; else why not.
 [[nodiscard]] Expected<void> CheckFingerprint(const Part& first, const std::string& computed);
+
+// Nothing when the lines `part` holds after its header are those it was
+// written with, by their fingerprint; else why not.
+[[nodiscard]] Expected<void> CheckLines(const Part& part);
 
 }  // namespace locate_score
 

@@ -28,10 +28,12 @@ struct PartHeader {
   unsigned part = 1;
   unsigned parts = 1;
   std::size_t items = 0;  // cases, or files with --each, in the whole run
-  std::string fingerprint;
+  std::string fingerprint;       // of the whole run's case files, the same in every part
+  std::string linesFingerprint;  // of this part's lines after its header
   std::vector<std::string> files;  // as given on the command line
   bool each = false;
   std::optional<std::string> program;    // --program, as given
+  std::string programDigest;             // of the program's file, with --program
   std::chrono::milliseconds timeout{};   // of a --program run; 0 without one
   double seconds = 0;                    // that the part's runs took
   ProbeFindings probes;                  // of the whole run, as this part's runs found them

@@ -9,9 +9,9 @@
 #include <optional>
 #include <utility>
 
-#include "score/parts/json_select.h"
 #include "score/parts/part_checks.h"
 #include "score/reports/json_text.h"
+#include "score/scoring/regions.h"
 
 namespace locate_score {
 
@@ -19,13 +19,10 @@ namespace {
 
 // The members of a part's header that merge reads; the rest is skipped unread.
 constexpr std::string_view kHeaderPaths[] = {
-    "partVersion", "program/name", "program/version", "part", "parts", "items", "fingerprint", "files/*",
-    "options/each", "options/program", "options/timeoutMs", "seconds", "probeExposes/*",
+    "partVersion", "program/name", "program/version", "part", "parts", "items", "fingerprint", "linesFingerprint", "files/*",
+    "options/each", "options/program", "options/programDigest", "options/timeoutMs", "seconds", "probeExposes/*",
     "probeNotMade/*",
 };
-// The longest string or number of the header, which holds file names of a
-// command line.
-constexpr std::size_t kMaxHeaderToken = std::size_t{1} << 20U;
 constexpr std::string_view kNotPart = " is not a part of a run: write parts with --shard K/N";
 
 // Reads the members of JSON values, each missing member or wrong type said
@@ -106,7 +103,7 @@ namespace {
 // The members of the header line that merge reads; or why the file is no part.
 Expected<Json> HeaderJson(std::string_view line, int fd, const std::string& shown) {
   if (!line.starts_with("{\"")) return Error(NotPartWords(fd, shown, line));
-  Expected<Json, JsonReadError> json = ReadSelectedJson(line, kHeaderPaths, {.depth = 64, .token = kMaxHeaderToken});
+  Expected<Json, JsonReadError> json = ReadSelectedJson(line, kHeaderPaths, kHeaderLimits);
   if (!json) {
     if (json.error().notJson) return Error(shown + std::string(kNotPart));
     return Error(shown + "'s header " + json.error().what);
@@ -154,6 +151,7 @@ Expected<void> ReadCounts(const Members& top, PartHeader& header) {
   TRY_ASSIGN(seconds, top.Number("seconds"));
   TRY_ASSIGN(header.seconds, SecondsIn(seconds, top.At("seconds")));
   TRY_ASSIGN(header.fingerprint, top.String("fingerprint"));
+  TRY_ASSIGN(header.linesFingerprint, top.String("linesFingerprint"));
   return {};
 }
 
@@ -186,8 +184,9 @@ Expected<std::vector<ExposureMask>> ProbeMasks(const Members& top, const char* k
   const Json* probes = nullptr;
   TRY_ASSIGN(probes, top.Get(key, &Json::is_array, "an array"));
   const PartPlace probesPlace(top.At(key));
-  if (probes->size() > kMaxProbes) {
-    return Error(probesPlace.Shown() + " holds more than " + std::to_string(kMaxProbes) + " probes");
+  if (!probes->empty() && probes->size() != Probes().size()) {
+    return Error(probesPlace.Shown() + " holds " + std::to_string(probes->size()) + " probes, not the " +
+                 std::to_string(Probes().size()) + " of a run");
   }
   std::vector<ExposureMask> masks;
   masks.reserve(probes->size());
@@ -203,7 +202,7 @@ Expected<std::vector<ExposureMask>> ProbeMasks(const Members& top, const char* k
 }
 
 // The options that shape the run's results: --each, and --program with its
-// time limit, given together or not at all.
+// time limit, given together or not at all, and the digest of its file.
 Expected<void> ReadOptions(const Members& options, PartHeader& header) {
   const Json* each = nullptr;
   TRY_ASSIGN(each, options.Get("each", &Json::is_boolean, "true or false"));
@@ -230,6 +229,7 @@ Expected<void> ReadOptions(const Members& options, PartHeader& header) {
   std::uint64_t timeout = 0;
   TRY_ASSIGN(timeout, WholeIn(*number, 1, static_cast<std::uint64_t>(kMaxTimeoutMs), options.At("timeoutMs")));
   header.timeout = std::chrono::milliseconds(static_cast<std::int64_t>(timeout));
+  TRY_ASSIGN(header.programDigest, options.String("programDigest"));
   return {};
 }
 

@@ -79,7 +79,7 @@ Expected<Part> ReadPartHead(const std::string& path) {
   std::string_view line;
   TRY_ASSIGN(line, FirstLine(lines));
   TRY_ASSIGN(part.header, ReadHeader(line, fd.Get(), shown));
-  part.headerLine = line;
+  part.headerHash = HashOf({line});
   return part;
 }
 
@@ -89,7 +89,7 @@ Expected<void> ReadPartBody(Part& part, CaseSlots slots) {
   PartLines lines(fd.Get(), part.shown);
   std::string_view line;
   TRY_ASSIGN(line, FirstLine(lines));
-  if (line != part.headerLine) return Error(part.shown + " changed while merge read it");
+  if (HashOf({line}) != part.headerHash) return Error(part.shown + " changed while merge read it");
   BodyReader body(part, slots);
   std::array<std::string_view, kMostFields> fields{};
   const std::string root = part.shown + ":";
@@ -97,6 +97,7 @@ Expected<void> ReadPartBody(Part& part, CaseSlots slots) {
     const PartLines::Got got = lines.Next(line);
     if (got == PartLines::Got::End) return {};
     if (got != PartLines::Got::Line) return Error(lines.Why(got));
+    part.content.lines.Add(line);
     std::size_t count = 0;
     TRY_ASSIGN(count, SplitFields(line, fields, root + std::to_string(lines.Number()) + ": "));
     TRY(body.Read(std::span(fields).first(count), lines.Number()));

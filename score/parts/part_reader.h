@@ -12,6 +12,7 @@
 
 #include "score/cases/case_digest.h"
 #include "score/cases/case_file.h"
+#include "score/parts/fingerprint.h"
 #include "score/parts/part_form.h"
 #include "score/run/run_result.h"
 #include "score/scoring/each.h"
@@ -25,14 +26,15 @@ struct PartContent {
   std::vector<FileResults> files;
   std::size_t cases = 0;
   Digest digest;
+  LinesFingerprint lines;  // of the lines after the header, as read
 };
 
-// A part as read and checked: where it is, its header line, what it says it
-// was cut from, and its content.
+// A part as read and checked: where it is, what it says it was cut from, and
+// its content.
 struct Part {
   std::string path;
   std::string shown;  // the path as messages name it, escaped
-  std::string headerLine;
+  std::uint64_t headerHash = 0;  // of its header line, to tell a part changed since
   std::uint64_t size = 0;  // in bytes, when its header was read
   PartHeader header;
   PartContent content;

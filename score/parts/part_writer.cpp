@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "score/parts/fingerprint.h"
 #include "score/reports/json_text.h"
 #include "score/reports/wording.h"
 
@@ -47,7 +48,12 @@ class PartText {
   std::string text_;
 };
 
-void AddHeader(std::string& out, const PartHeader& header);
+template <class Take>
+void CaseLines(const Results& results, Take take);
+template <class Take>
+void FileLines(std::span<const FileResults> files, Take take);
+std::string FingerprintOf(const auto& lines);
+void AddHeader(std::string& out, const PartHeader& header, const std::string& linesFingerprint);
 void AddCase(std::string& out, const TestCase& c, const CaseRuns& runs, const std::string*& lastFile);
 void AddFile(std::string& out, const FileResults& file);
 void AddField(std::string& out, std::string_view bytes);
@@ -56,35 +62,70 @@ void AddNumber(std::string& out, Number number);
 
 }  // namespace
 
+// The lines are made twice, once for their fingerprint, which the header
+// carries, and once to be written, so that none is held.
 void WritePart(std::ostream& out, const Results& results, const PartHeader& header) {
+  const auto lines = [&](auto take) { CaseLines(results, take); };
   PartText text(out);
-  AddHeader(text.Text(), header);
-  const std::string* lastFile = nullptr;
-  for (std::size_t i = 0; i < results.cases.size(); ++i) {
-    AddCase(text.Text(), results.cases[i], results.runs[i], lastFile);
+  AddHeader(text.Text(), header, FingerprintOf(lines));
+  lines([&](const std::string& line) {
+    text.Text() += line;
     text.Pass();
-  }
+  });
 }
 
 void WriteEachPart(std::ostream& out, std::span<const FileResults> files, const PartHeader& header) {
+  const auto lines = [&](auto take) { FileLines(files, take); };
   PartText text(out);
-  AddHeader(text.Text(), header);
-  const std::string* lastFile = nullptr;
-  for (const FileResults& file : files) {
-    AddFile(text.Text(), file);
-    for (std::size_t i = 0; i < file.results.cases.size(); ++i) {
-      AddCase(text.Text(), file.results.cases[i], file.results.runs[i], lastFile);
-      text.Pass();
-    }
+  AddHeader(text.Text(), header, FingerprintOf(lines));
+  lines([&](const std::string& line) {
+    text.Text() += line;
     text.Pass();
-  }
+  });
 }
 
 namespace {
 
-// Adds the header line: what the part was cut from, the seconds its runs
-// took and what each probe exposed.
-void AddHeader(std::string& out, const PartHeader& header) {
+// Calls `take` with the line of each case of `results` in turn, its line end
+// included, in a string it reuses.
+template <class Take>
+void CaseLines(const Results& results, Take take) {
+  std::string line;
+  const std::string* lastFile = nullptr;
+  for (std::size_t i = 0; i < results.cases.size(); ++i) {
+    line.clear();
+    AddCase(line, results.cases[i], results.runs[i], lastFile);
+    take(line);
+  }
+}
+
+// The same of the lines of `files`: each file's line, then its cases'.
+template <class Take>
+void FileLines(std::span<const FileResults> files, Take take) {
+  std::string line;
+  const std::string* lastFile = nullptr;
+  for (const FileResults& file : files) {
+    line.clear();
+    AddFile(line, file);
+    take(line);
+    for (std::size_t i = 0; i < file.results.cases.size(); ++i) {
+      line.clear();
+      AddCase(line, file.results.cases[i], file.results.runs[i], lastFile);
+      take(line);
+    }
+  }
+}
+
+// The fingerprint of what `lines` gives, each line without its line end.
+std::string FingerprintOf(const auto& lines) {
+  LinesFingerprint fingerprint;
+  lines([&](const std::string& line) { fingerprint.Add(std::string_view(line).substr(0, line.size() - 1)); });
+  return fingerprint.Text();
+}
+
+// Adds the header line: what the part was cut from, the fingerprint of its
+// lines, the seconds its runs took and what each probe exposed.
+void AddHeader(std::string& out, const PartHeader& header, const std::string& linesFingerprint) {
   Json files = Json::array();
   for (const std::string& file : header.files) files.push_back(EscapedField(file));
   const Json line = {
@@ -94,10 +135,12 @@ void AddHeader(std::string& out, const PartHeader& header) {
       {"parts", header.parts},
       {"items", header.items},
       {"fingerprint", header.fingerprint},
+      {"linesFingerprint", linesFingerprint},
       {"files", std::move(files)},
       {"options",
        {{"each", header.each},
         {"program", header.program ? Json(EscapedField(*header.program)) : Json(nullptr)},
+        {"programDigest", header.program ? Json(header.programDigest) : Json(nullptr)},
         {"timeoutMs", header.program ? Json(header.timeout.count()) : Json(nullptr)}}},
       {"seconds", header.seconds},
       {"probeExposes", Json(header.probes.exposes)},

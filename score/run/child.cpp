@@ -222,10 +222,11 @@ void Child::Reap() {
 }
 
 // The child cannot be watched (poll failed): it is killed, waited for, and
-// counted as a run that could not be made, with the call's errno.
+// counted as a run that could not be made, with the call's errno and no
+// output, as every run not started.
 void Child::GiveUp(int error) {
   Kill(RunEnd::NotStarted);
-  result_.code = error;
+  result_ = {{}, RunEnd::NotStarted, error};
   static_cast<void>(WaitForChild(pid_));
   reaped_ = true;
 }

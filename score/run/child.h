@@ -20,8 +20,6 @@ namespace locate_score {
 
 // A run past this is killed and shown as a time-out, unless told otherwise.
 inline constexpr std::chrono::milliseconds kDefaultTimeout{2000};
-// A run writing more than this is killed: 1 MiB is thousands of times any answer.
-inline constexpr std::size_t kOutputCap = std::size_t{1} << 20;
 
 // How a run is made: `path N test-case`, the case's input on standard input,
 // standard error discarded, the signals `restored` at their defaults and

@@ -8,10 +8,13 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <utility>
 
+#include "score/cases/case_digest.h"
 #include "score/cases/case_file.h"
 #include "score/run/leftovers.h"
 #include "score/run/retry.h"
@@ -27,6 +30,9 @@ constexpr std::string_view kDefaultSearchPath = "/bin:/usr/bin";
 // The probe's time limit: a failed start shows at once, and a program that
 // hangs is not waited out.
 constexpr std::chrono::milliseconds kProbeTime{100};
+
+// The bytes of a program hashed at a time.
+constexpr std::size_t kDigestBlock = std::size_t{1} << 16U;
 
 RunResult Probe(const ChildCommand& command, std::string_view input, int& stop);
 std::string WhyNotStarted(const std::string& path, int error);
@@ -74,6 +80,17 @@ Expected<void> CheckRunnable(const ChildCommand& command, std::string_view input
   // A want that passes is no fault of the program's: the runs try again.
   if (probe.end != RunEnd::NotStarted || WorthRetrying(probe)) return {};
   return Error(WhyNotStarted(command.path, probe.code));
+}
+
+std::string ProgramDigest(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return "";
+  Digest digest;
+  std::string block(kDigestBlock, '\0');
+  while (file.read(block.data(), static_cast<std::streamsize>(block.size())) || file.gcount() > 0) {
+    digest.Add(HashOf({std::string_view(block.data(), static_cast<std::size_t>(file.gcount()))}));
+  }
+  return file.bad() ? "" : HexOf(digest);
 }
 
 namespace {

@@ -29,6 +29,11 @@ namespace locate_score {
 // says.
 [[nodiscard]] Expected<void> CheckRunnable(const ChildCommand& command, std::string_view input);
 
+// A digest of the bytes of the program file at `path`, in hexadecimal, that
+// tells one build of a program from another; empty for a file that may be
+// run but not read.
+[[nodiscard]] std::string ProgramDigest(const std::string& path);
+
 }  // namespace locate_score
 
 #endif  // SCORE_RUN_PROGRAM_CHECK_H

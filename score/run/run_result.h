@@ -36,6 +36,11 @@ enum class RunEnd {
 // The bytes of a run's output that are kept: enough for any report, so that
 // memory does not grow with what runs print.
 inline constexpr std::size_t kKeptOutput = 256;
+// A run writing more than this is killed: 1 MiB is thousands of times any
+// answer. A run killed so has written exactly this much, as it is counted.
+inline constexpr std::size_t kOutputCap = std::size_t{1} << 20;
+// The highest signal number, of the last real-time signal.
+inline constexpr int kMaxSignal = 64;
 
 // One implementation's run of one case.
 struct RunResult {

@@ -246,6 +246,18 @@ TEST(StreamedReports, DumpedLayoutOnTheExamples) {
 // Random cases in a few files, their names, files and inputs odd bytes, and
 // every run an answer, odd output, a crash, a time-out, a cap or a run not
 // started, with bytes dropped past what is kept.
+// `run` made one a runner can make: a signal for a crash, no exit code for
+// a run killed, an errno and no output for one not started, the first bytes
+// kept of output dropped, and all of the cap written by a run killed at it.
+RunResult Possible(RunResult run) {
+  if (run.end == RunEnd::Signalled) run.code = 1 + run.code % kMaxSignal;
+  if (run.end == RunEnd::TimedOut || run.end == RunEnd::OutputCapped) run.code = 0;
+  if (run.end == RunEnd::NotStarted) return {{}, RunEnd::NotStarted, 1 + run.code % 255};
+  if (run.end == RunEnd::OutputCapped) run.droppedBytes = kOutputCap - kKeptOutput;
+  if (run.droppedBytes != 0) run.output.resize(kKeptOutput, 'x');
+  return run;
+}
+
 Results RandomResults(std::mt19937& random, std::size_t count) {
   static constexpr std::array<const char*, 12> kWords = {
       "", "INSIDE", "OUTSIDE", "TOP", "BOTTOM", "LEFT", "RIGHT", "TOP-LEFT", "TOP-RIGHT", "BOTTOM-LEFT",
@@ -269,7 +281,7 @@ Results RandomResults(std::mt19937& random, std::size_t count) {
       if (roll >= 900) run.end = static_cast<RunEnd>(roll % 5);
       if (roll >= 950) run.code = static_cast<int>(roll % 256);
       if (roll >= 980) run.droppedBytes = roll * 1000;
-      caseRuns.Set(impl, std::move(run));
+      caseRuns.Set(impl, Possible(std::move(run)));
     }
     runs.push_back(std::move(caseRuns));
   }
@@ -365,9 +377,9 @@ TEST(Parts, GiveBackRandomRunsWhole) {
                                {whole.runs.begin() + first, whole.runs.begin() + last});
         written.push_back(dir / ("part-" + std::to_string(part)));
         std::ofstream out(written.back(), std::ios::binary);
-        WritePart(out, some, {.part = part, .parts = parts, .items = count, .fingerprint = fingerprint, .files = paths,
-                              .each = false, .program = std::nullopt, .timeout = {}, .seconds = 0,
-                              .probes = whole.probes});
+        WritePart(out, some, {.part = part, .parts = parts, .items = count, .fingerprint = fingerprint,
+                              .linesFingerprint = {}, .files = paths, .each = false, .program = std::nullopt,
+                              .programDigest = {}, .timeout = {}, .seconds = 0, .probes = whole.probes});
       }
       std::reverse(written.begin(), written.end());
       const Expected<MergedRun> merged = MergeParts(written, whole.minExposed);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <regex>
@@ -228,6 +229,24 @@ TEST(LocateScoreMerge, RefusesPartsThatDoNotMakeOneRun) {
   }
 }
 
+// Parts of runs of one --program path whose file changed between them, a
+// build stale on one host, are refused: the parts carry its digest.
+TEST(LocateScoreMerge, RefusesPartsOfAnotherBuildOfTheProgram) {
+  const TempDir dir;
+  const std::string program = dir / "locate-point";
+  const auto copy = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(LOCATE_POINT_PATH, program, copy);
+  ASSERT_EQ(0, RunScore({"--shard", "1/2", "-o", dir / "P1", "--program", program, kCareless}).status);
+  std::filesystem::copy_file(FAKE_LOCATE_POINT_PATH, program, copy);
+  ASSERT_EQ(0, RunScore({"--shard", "2/2", "-o", dir / "P2", "--program", program, kCareless}).status);
+  const Outcome outcome = RunScore({"merge", "-o", dir / "merged", dir / "P1", dir / "P2"});
+  EXPECT_EQ("locate-score: merge: " + (dir / "P2") + " and " + (dir / "P1") + " ran different builds of the --program " +
+                program + ": the digests of its file differ\n",
+            outcome.err);
+  EXPECT_EQ(1, outcome.status);
+  EXPECT_EQ("", ReadFile(dir / "merged"));
+}
+
 // A part as its text, edited in place by a row of the tables below.
 using PartEdit = std::function<void(std::string&)>;
 
@@ -410,7 +429,23 @@ TEST(LocateScoreMerge, RefusesForgedParts) {
       {"a code not a number", SpellOutFirstRun("exited 0x1 6 INSIDE"), "P1:2: runs/0/code is not a number"},
       {"a run without its output", SpellOutFirstRun("exited 0 6"), "P1:2: runs/0 is not END CODE BYTES OUTPUT"},
       {"fewer bytes than the output", SpellOutFirstRun("exited 3 1 INSIDE"),
-       "P1:2: runs/0/outputBytes is 1, not a whole number from 6 to 9007199254740992"},
+       "P1:2: runs/0/outputBytes is 1, not a whole number from 6 to 1048576"},
+      {"a crash by signal 0", SpellOutFirstRun("signalled 0 0 "), "P1:2: runs/0/code is 0, not a signal from 1 to 64"},
+      {"a crash by signal 65", SpellOutFirstRun("signalled 65 0 "), "P1:2: runs/0/code is 65, not a signal from 1 to 64"},
+      {"a time-out with an exit code", SpellOutFirstRun("timed-out 200 0 "),
+       "P1:2: runs/0/code is 200, but a run timed out has no exit code"},
+      {"a run killed at the cap with an exit code", SpellOutFirstRun("output-capped 1 1048576 " + std::string(256, 'x')),
+       "P1:2: runs/0/code is 1, but a run killed at the output cap has no exit code"},
+      {"a run killed at the cap after 3 bytes", SpellOutFirstRun("output-capped 0 3 abc"),
+       "P1:2: runs/0/outputBytes is 3, but a run is killed at the output cap only once it has written 1048576 bytes"},
+      {"more bytes than the cap lets through", SpellOutFirstRun("exited 0 1048577 " + std::string(256, 'x')),
+       "P1:2: runs/0/outputBytes is 1048577, not a whole number from 256 to 1048576"},
+      {"8 bytes kept of 1000", SpellOutFirstRun("exited 0 1000 TOP-LEFT"),
+       "P1:2: runs/0/output holds 8 bytes of the 1000 written, not the first 256 a run keeps"},
+      {"a run not started with output", SpellOutFirstRun("not-started 2 6 INSIDE"),
+       "P1:2: runs/0/outputBytes is 6, but a run not started writes nothing"},
+      {"a run not started without an errno", SpellOutFirstRun("not-started 0 0 "),
+       "P1:2: runs/0/code is 0, not the errno of a start that failed"},
       {"an output longer than a run keeps", SpellOutFirstRun("exited 3 300 " + std::string(300, 'x')),
        "P1:2: runs/0/output holds 300 bytes, more than the 256 a run keeps"},
       {"an end no run has", SpellOutFirstRun("melted 0 6 INSIDE"), "P1:2: runs/0/end is not a way a run ends"},
@@ -435,20 +470,24 @@ TEST(LocateScoreMerge, RefusesForgedParts) {
        "P1 is a part of version 7, not this build's 1: write the parts again with it"},
       {"a time limit without a program", EditHeader([](Header& h) { h["options"]["timeoutMs"] = 1000; }),
        "P1:1: options/timeoutMs is given without a --program: write the parts again"},
-      {"a probe exposing past the thirteen", EditHeader([](Header& h) { h["probeExposes"] = {8192}; }),
+      {"a probe exposing past the thirteen", EditHeader([](Header& h) { h["probeExposes"][0] = 8192; }),
        "P1:1: probeExposes/0 is 8192, not a whole number from 0 to 8191"},
-      {"a probe not made past the thirteen", EditHeader([](Header& h) { h["probeNotMade"] = {8192}; }),
+      {"a probe not made past the thirteen", EditHeader([](Header& h) { h["probeNotMade"][0] = 8192; }),
        "P1:1: probeNotMade/0 is 8192, not a whole number from 0 to 8191"},
-      {"fewer probes exposing than not made", EditHeader([](Header& h) { h["probeExposes"] = {1}; }),
-       "P1:1: probeNotMade holds 285 probes, but probeExposes 1"},
-      {"fewer probes than the other part's",
+      {"probes of 2^20 entries", EditHeader([](Header& h) { h["probeExposes"] = std::vector<int>(1U << 20U, 0); }),
+       "P1:1: probeExposes holds 1048576 probes, not the 285 of a run"},
+      {"no probe exposing but probes not made", EditHeader([](Header& h) { h["probeExposes"] = Header::array(); }),
+       "P1:1: probeNotMade holds 285 probes, but probeExposes 0"},
+      {"no probes where the other part has them",
        EditHeader([](Header& h) {
-         h["probeExposes"] = {1};
-         h["probeNotMade"] = {0};
+         h["probeExposes"] = Header::array();
+         h["probeNotMade"] = Header::array();
        }),
        "P2 and P1 are parts of runs with different numbers of probes: write the parts again"},
       {"an input edited", EditFields(2, [](Fields& f) { f.at(4) = "0 0 10 5 0 0"; }),
        "the parts hold cases other than those of the run they were cut from: write the parts again"},
+      {"every faulty run's mark made to expose it", EditFields(2, [](Fields& f) { f.at(6).replace(1, 13, 13, '-'); }),
+       "P1 holds lines other than those it was written with: write the parts again"},
       {"a case dropped", [](std::string& text) { text.resize(text.rfind('\n', text.size() - 2) + 1); },
        "P1 holds 3 cases, but part 1 of 2 of a run of 8 holds 4"},
       {"an escape a part does not write", EditFields(2, [](Fields& f) { f.at(1) += "\\q"; }),
@@ -520,6 +559,48 @@ TEST(LocateScoreMerge, RefusesForgedPartsOfFiles) {
   ExpectRefused(cases, ReadFile(dir / "P1"), ReadFile(dir / "P2"));
 }
 
+// A file given twice, by its path or by another name of it, is refused
+// before any part is read.
+TEST(LocateScoreMerge, RefusesAFileGivenTwice) {
+  const TempDir dir;
+  ASSERT_EQ(0, RunScore({"--shard", "1/1", "-o", dir / "part", kCareless}).status);
+  std::filesystem::create_hard_link(dir / "part", dir / "link");
+  std::filesystem::create_symlink(dir / "part", dir / "symlink");
+  const struct {
+    const char* name;
+    const char* other;
+    std::string err;  // "D/" stands for the folder
+  } cases[] = {
+      {"the same path", "part", "D/part is given twice"},
+      {"a hard link", "link", "D/part and D/link are one file, given twice"},
+      {"a symbolic link", "symlink", "D/part and D/symlink are one file, given twice"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = RunScore({"merge", dir / "part", dir / c.other});
+    const std::string err = std::regex_replace(c.err, std::regex("D/"), dir.path + "/");
+    EXPECT_EQ("locate-score: merge: " + err + "\n", outcome.err);
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_EQ("", outcome.out);
+  }
+}
+
+// Out of memory, merge says so and ends with status 1: a part that claims
+// more cases than there is room for, under a lowered limit of memory.
+TEST(LocateScoreMerge, SaysWhenOutOfMemory) {
+  const TempDir dir;
+  ASSERT_EQ(0, RunScore({"--shard", "1/1", "-o", dir / "part", kCareless}).status);
+  std::string part = ReadFile(dir / "part");
+  EditHeader([](nlohmann::ordered_json& header) { header["items"] = 50'000'000; })(part);
+  WriteFile(dir / "part", part);
+  // Room for its cases is made by the file's size, here 2 GB of holes.
+  std::filesystem::resize_file(dir / "part", std::uintmax_t{2} << 30U);
+  const Outcome outcome = RunProcess("/bin/sh", {"-c", R"(ulimit -v 1000000 && exec "$0" merge "$1")",
+                                                 LOCATE_SCORE_PATH, dir / "part"}, "");
+  EXPECT_EQ("locate-score: out of memory\n", outcome.err);
+  EXPECT_EQ(1, outcome.status);
+}
+
 // A folder, a FIFO, or a file that cannot be opened, given as a part.
 TEST(LocateScoreMerge, RefusesWhatIsNoFile) {
   const TempDir dir;
@@ -556,7 +637,10 @@ TEST(LocateScoreShard, PartsDifferInSizeByOneAtMost) {
     ASSERT_EQ(0, RunScore({"--shard", std::to_string(part) + "/3", "-o", path, dir / "eleven.cases"}).status);
     const std::vector<std::string> lines = LinesOf(ReadFile(path));
     sizes.push_back(lines.size() - 1);
-    for (std::size_t i = 1; i < lines.size(); ++i) names.push_back(lines[i].substr(2, lines[i].find('\t', 2) - 2));
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      const std::string_view line = lines[i];
+      names.emplace_back(line.substr(2, line.find('\t', 2) - 2));
+    }
   }
   std::sort(sizes.begin(), sizes.end());
   EXPECT_EQ((std::vector<std::size_t>{3, 4, 4}), sizes);

@@ -35,6 +35,7 @@ struct Shard {
 struct Plan {
   std::optional<std::string> program;
   std::string programPath;  // --program as found, on the PATH for a bare name
+  std::string programDigest;  // of the program's file as the run began, for a part's header
   unsigned jobs = 1;
   std::chrono::milliseconds timeout = kDefaultTimeout;
   int minExposed = FaultyCount;

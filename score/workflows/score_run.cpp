@@ -144,7 +144,9 @@ PartHeader PartHeaderOf(const Plan& plan, std::size_t items, std::string fingerp
   header.files = plan.files;
   header.each = plan.each;
   header.program = plan.program;
-  if (plan.program) header.timeout = plan.timeout;
+  if (!plan.program) return header;
+  header.timeout = plan.timeout;
+  header.programDigest = plan.programDigest;
   return header;
 }
 
