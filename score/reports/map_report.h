@@ -12,7 +12,9 @@ namespace locate_score {
 // The <svg> element alone, to stand in a file or inline in a page: each
 // region a <g data-region="NAME" data-cases="N" data-wrong="N"> shaded by
 // what its cases expose, each survivor a <g data-survivor="N"> tag inside
-// every region whose probes expose it; the summary line as its title.
+// every region whose probes expose it; the summary line as its title. Every
+// word, count and tag lies within its region's box, the rows as tall as that
+// takes; a count too long for its box is written short, whole in its tooltip.
 void WriteRegionMap(std::ostream& out, const Results& results);
 
 }  // namespace locate_score
