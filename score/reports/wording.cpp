@@ -150,7 +150,9 @@ std::vector<std::string> ProgramRunsLines(const std::optional<RunsReview>& progr
   return lines;
 }
 
-std::string MoreCases(std::size_t count) { return "and " + std::to_string(count) + " cases more"; }
+std::string MoreCases(std::size_t count) {
+  return "and " + std::to_string(count) + (count == 1 ? " case" : " cases") + " more";
+}
 
 std::string MoreCasesInJson(std::size_t count) { return MoreCases(count) + "; " + std::string(kEveryCaseIn); }
 
