@@ -12,6 +12,7 @@
 #include "score/cases/each_files.h"
 #include "score/reports/report_formats.h"
 #include "score/run/program_check.h"
+#include "score/util/expected.h"
 #include "score/workflows/each.h"
 #include "score/workflows/merge.h"
 #include "score/workflows/report_set.h"
@@ -27,6 +28,7 @@ ExitStatus Run(std::span<const char* const> args, std::istream& in, std::ostream
                Terminal terminal);
 ExitStatus RunMerge(Plan& plan, Console& console);
 ExitStatus RunSuggest(Plan& plan, Console& console);
+Expected<void> FindPlanProgram(Plan& plan);
 
 }  // namespace
 
@@ -68,14 +70,7 @@ ExitStatus Run(std::span<const char* const> args, std::istream& in, std::ostream
   if (const Expected<void> apart = CheckReportsApart(ReportFiles(plan), caseFiles, "case file"); !apart) {
     return UsageError(err, apart.error());
   }
-  if (plan.program) {
-    const Expected<std::string> program = FindProgram(*plan.program, std::getenv("PATH"));
-    if (!program) return CannotRun(err, *plan.program, program.error());
-    plan.programPath = *program;
-    // Taken before any run, so that a program changed during the run is not
-    // taken for the build that ran.
-    if (plan.shard) plan.programDigest = ProgramDigest(plan.programPath);
-  }
+  if (const Expected<void> found = FindPlanProgram(plan); !found) return CannotRun(err, *plan.program, found.error());
   const auto scoreOnce = [&] { return plan.each ? ScoreEach(plan, console) : ScoreRun(plan, console); };
   if (!plan.watch) return scoreOnce().status;
   if (const Expected<void> watchable = CheckWatchable(plan.files); !watchable) {
@@ -100,12 +95,20 @@ ExitStatus RunMerge(Plan& plan, Console& console) {
 // suggest finds the program of --program as a run does, and may have no file.
 ExitStatus RunSuggest(Plan& plan, Console& console) {
   plan.probes = true;
-  if (plan.program) {
-    const Expected<std::string> program = FindProgram(*plan.program, std::getenv("PATH"));
-    if (!program) return CannotRun(console.err, *plan.program, program.error());
-    plan.programPath = *program;
+  if (const Expected<void> found = FindPlanProgram(plan); !found) {
+    return CannotRun(console.err, *plan.program, found.error());
   }
   return Suggest(plan, console);
+}
+
+// Finds the program of --program, on the PATH for a bare name; a part also
+// takes the digest of its file, before any run, so that a program changed
+// during the run is not taken for the build that ran.
+Expected<void> FindPlanProgram(Plan& plan) {
+  if (!plan.program) return {};
+  TRY_ASSIGN(plan.programPath, FindProgram(*plan.program, std::getenv("PATH")));
+  if (plan.shard) plan.programDigest = ProgramDigest(plan.programPath);
+  return {};
 }
 
 }  // namespace
