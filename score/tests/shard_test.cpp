@@ -588,6 +588,7 @@ TEST(LocateScoreMerge, RefusesAFileGivenTwice) {
 // Out of memory, merge says so and ends with status 1: a part that claims
 // more cases than there is room for, under a lowered limit of memory.
 TEST(LocateScoreMerge, SaysWhenOutOfMemory) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory is more than the limit";
   const TempDir dir;
   ASSERT_EQ(0, RunScore({"--shard", "1/1", "-o", dir / "part", kCareless}).status);
   std::string part = ReadFile(dir / "part");
