@@ -327,7 +327,7 @@ TEST_P(LocateScoreProgramMode, MatchesInProcess) {
   for (const char* format : {"text", "json"}) {
     SCOPED_TRACE(format);
     const Outcome inProcess = RunScore({"--format", format, file});
-    const Outcome program = RunScore({"--format", format, "--program", LOCATE_POINT_PATH, "-j", "4", file});
+    const Outcome program = RunScore({"--format", format, "--program", LOCATE_POINT_PATH, "-j", "4", "--timeout-ms", kPatientMs, file});
     EXPECT_EQ(WithoutSharedRuns(inProcess.out, format), WithoutSharedRuns(program.out, format));
     EXPECT_EQ(inProcess.status, program.status);
     EXPECT_EQ(inProcess.err, program.err);

@@ -467,7 +467,7 @@ TEST(RegionsReport, JsonOfTheExamplesInProcessAndWithTheProgram) {
                           {"wouldExpose", row.wouldExpose}});
     }
     EXPECT_EQ(expected, RegionsOf(inProcess));
-    const Outcome program = RunScore({"--format", "json", "--program", LOCATE_POINT_PATH, "-j", "4", example.file});
+    const Outcome program = RunScore({"--format", "json", "--program", LOCATE_POINT_PATH, "-j", "4", "--timeout-ms", kPatientMs, example.file});
     EXPECT_EQ(RegionsOf(inProcess), RegionsOf(program));
     const Outcome each = RunScore({"--each", "--format", "json", example.file});
     EXPECT_EQ(RegionsOf(inProcess), Json::parse(each.out).at("reports").at(0).at("regions"));
@@ -526,7 +526,7 @@ TEST(RegionsReport, TextTableAndLinesThatExposeEverySurvivor) {
                            "    expose-1-top-left: 0 0 10 5 0 0 => TOP-LEFT\n"))
       << table;
   EXPECT_EQ(std::string::npos, RunScore({kCareless}).out.find("regions:"));
-  EXPECT_EQ(verbose.out, RunScore({"-v", "--program", LOCATE_POINT_PATH, "-j", "4", kCareless}).out);
+  EXPECT_EQ(verbose.out, RunScore({"-v", "--program", LOCATE_POINT_PATH, "-j", "4", "--timeout-ms", kPatientMs, kCareless}).out);
 
   // Pasted into the file, the lines expose all thirteen, and none is wrong.
   const std::vector<std::string> lines = LinesToAdd(verbose.out);

@@ -27,6 +27,10 @@ inline constexpr bool kAddressSanitizer = false;
 inline const std::string kAllThirteen = std::string(EXAMPLES_DIR) + "/all-thirteen.cases";
 inline const std::string kCareless = std::string(EXAMPLES_DIR) + "/careless.cases";
 
+// A time limit for runs of the real locator that are not meant to time out,
+// long enough for a busy machine under the sanitizers.
+inline const std::string kPatientMs = "60000";
+
 // Runs locate-score with `args`, `input` on standard input and nothing in its
 // environment but `environment`; neither output stream is a terminal.
 inline Outcome RunScore(const std::vector<std::string>& args, const std::string& input = "",

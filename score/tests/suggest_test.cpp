@@ -264,8 +264,8 @@ const CompletionCase kCompletionCases[] = {
     {"Careless", {kCareless}, kCareless},
     {"CarelessOnStandardInput", {"-"}, kCareless, true},
     {"FromNothing", {}, ""},
-    {"CarelessThroughTheProgram", {"--program", LOCATE_POINT_PATH, "-j", "4", kCareless}, kCareless},
-    {"FromNothingThroughTheProgram", {"--program", LOCATE_POINT_PATH}, ""},
+    {"CarelessThroughTheProgram", {"--program", LOCATE_POINT_PATH, "-j", "4", "--timeout-ms", kPatientMs, kCareless}, kCareless},
+    {"FromNothingThroughTheProgram", {"--program", LOCATE_POINT_PATH, "--timeout-ms", kPatientMs}, ""},
 };
 
 class LocateScoreSuggestCompletes : public testing::TestWithParam<CompletionCase> {};
@@ -288,7 +288,7 @@ TEST(LocateScoreSuggest, ProgramGivesTheSameCases) {
   for (const std::vector<std::string>& files : {std::vector<std::string>{kCareless}, std::vector<std::string>{}}) {
     std::vector<std::string> inProcess = {"suggest"};
     inProcess.insert(inProcess.end(), files.begin(), files.end());
-    std::vector<std::string> program = {"suggest", "--program", LOCATE_POINT_PATH};
+    std::vector<std::string> program = {"suggest", "--program", LOCATE_POINT_PATH, "--timeout-ms", kPatientMs};
     program.insert(program.end(), files.begin(), files.end());
     const Outcome expected = RunScore(inProcess);
     const Outcome outcome = RunScore(program);
