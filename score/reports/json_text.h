@@ -263,10 +263,10 @@ class JsonStream {
     }
     // Rounds of blocks, two a core so that none waits long on the slowest,
     // their room taken once for all rounds.
-    std::vector<Block> blocks(2 * Cores());
+    std::vector<Block> blocks(2 * SideBySideThreads());
     for (std::size_t first = 0; first < count; first += blocks.size() * kItemsApart) {
       const std::size_t made = std::min(blocks.size(), BlockCount(count - first, kItemsApart));
-      RunSideBySide(made, Cores(), [&](std::size_t k) {
+      RunSideBySide(made, SideBySideThreads(), [&](std::size_t k) {
         JsonStream apart(blocks[k], *this, first + k * kItemsApart > 0 || open_.back().any);
         for (std::size_t i = first + k * kItemsApart; i < std::min(count, first + (k + 1) * kItemsApart); ++i) {
           item(apart, i);
