@@ -182,7 +182,7 @@ WindowRead ReadCaseWindow(std::span<const std::string> paths, std::istream& in,
       added.file = &text.name;
     }
   }
-  const std::size_t threads = std::min(Cores(), pieces.size());
+  const std::size_t threads = std::min(SideBySideThreads(), pieces.size());
   RunSideBySide(pieces.size(), threads, [&](std::size_t k) { pieces[k].lines = CaseLines(pieces[k].piece.text); });
   std::size_t total = 0;
   for (WindowPiece& piece : pieces) {
@@ -535,9 +535,9 @@ void AddRepeatedNames(CaseFile& all) {
 }
 
 // `text` in pieces to parse side by side: one for a short text, else at most
-// a piece a core of at least kLeastPieceBytes.
+// a piece a thread of at least kLeastPieceBytes.
 std::vector<Piece> PiecesOf(std::string_view text) {
-  const auto count = std::min<std::size_t>({Cores(), kMostPieces, text.size() / kLeastPieceBytes + 1});
+  const auto count = std::min<std::size_t>({SideBySideThreads(), kMostPieces, text.size() / kLeastPieceBytes + 1});
   if (count == 1) return {{text, 1}};
   std::vector<Piece> pieces;
   std::size_t start = 0;

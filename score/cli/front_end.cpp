@@ -13,6 +13,8 @@
 #include "score/reports/report_formats.h"
 #include "score/run/program_check.h"
 #include "score/util/expected.h"
+#include "score/util/side_by_side.h"
+#include "score/util/thread_pool.h"
 #include "score/workflows/each.h"
 #include "score/workflows/merge.h"
 #include "score/workflows/report_set.h"
@@ -58,6 +60,9 @@ ExitStatus Run(std::span<const char* const> args, std::istream& in, std::ostream
     if (HasReportViewer()) out << "Its report viewer, for --format html, is under the Apache License 2.0.\n";
     return ExitStatus::Success;
   }
+  // Reading, running, scoring and writing share one pool, bounded by -j.
+  ThreadPool pool(options.plan.jobs);
+  const SideBySideOn sharing(pool);
   Console console{in, out, err, terminal, nullptr};
   if (terminal.progress) console.progress = [&err] { return ProgressBar(err); };
   Plan& plan = options.plan;

@@ -12,7 +12,7 @@
 
 #include "score/cases/case_file.h"
 #include "score/util/limits.h"
-#include "score/util/side_by_side.h"
+#include "score/util/thread_pool.h"
 
 namespace locate_score {
 
@@ -54,7 +54,7 @@ std::vector<OptionRow> OptionTable() {
        "a PATH without a slash is looked up in $PATH",
        false, true},
       {"jobs", kJobs, "N",
-       "runs at a time: processes with --program, threads\nin-process (default: one a core)", false, true},
+       "runs at a time: processes with --program, threads\nin-process (default: the CPUs it may run on)", false, true},
       {"timeout-ms", kTimeout, "MS",
        "kill a process run after MS milliseconds (default: " +
            std::to_string(kDefaultTimeout.count()) + ")",
@@ -176,7 +176,7 @@ Expected<Options> ParseOptions(std::span<const char* const> args, Command comman
   const int argc = static_cast<int>(words.size());
 
   Options options;
-  options.plan.jobs = static_cast<unsigned>(Cores());  // counted in an unsigned by the system
+  options.plan.jobs = static_cast<unsigned>(UsableCpus());  // counted in an unsigned by the system
   opterr = 0;  // the messages are this program's own
   optind = 0;  // 0, not 1: glibc starts afresh
   for (int id = 0; (id = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(),

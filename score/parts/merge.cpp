@@ -48,7 +48,7 @@ MergedRun Assemble(std::span<Part> parts, RunRoom room, int minExposed);
 }  // namespace
 
 Expected<MergedRun> MergeParts(std::span<const std::string> paths, int minExposed) {
-  const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(paths.size(), Cores()));
+  const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(paths.size(), SideBySideThreads()));
   TRY(CheckGivenOnce(paths));
   std::vector<Part> parts;
   TRY_ASSIGN(parts, ReadHeads(paths));

@@ -252,7 +252,7 @@ class JsonStream {
     }
   }
   // Writes `count` elements of the array begun last, element i by `item(json,
-  // i)`: in blocks made side by side on the cores, each into a stream of its
+  // i)`: in blocks made side by side on the threads, each into a stream of its
   // own that goes on where this one stands, then written out in order, so
   // that the bytes are those of writing the elements in turn.
   template <typename Item>
@@ -261,12 +261,12 @@ class JsonStream {
       for (std::size_t i = 0; i < count; ++i) item(*this, i);
       return;
     }
-    // Rounds of blocks, two a core so that none waits long on the slowest,
+    // Rounds of blocks, two a thread so that none waits long on the slowest,
     // their room taken once for all rounds.
-    std::vector<Block> blocks(2 * Cores());
+    std::vector<Block> blocks(2 * SideBySideThreads());
     for (std::size_t first = 0; first < count; first += blocks.size() * kItemsApart) {
       const std::size_t made = std::min(blocks.size(), BlockCount(count - first, kItemsApart));
-      RunSideBySide(made, Cores(), [&](std::size_t k) {
+      RunSideBySide(made, SideBySideThreads(), [&](std::size_t k) {
         JsonStream apart(blocks[k], *this, first + k * kItemsApart > 0 || open_.back().any);
         for (std::size_t i = first + k * kItemsApart; i < std::min(count, first + (k + 1) * kItemsApart); ++i) {
           item(apart, i);

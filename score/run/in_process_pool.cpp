@@ -1,4 +1,4 @@
-// The locator on a thread a core, each taking a turn of cases at a time; each
+// The locator on the run's threads, each taking a turn of cases at a time; each
 // case's input is read once and located by every implementation.
 #include "score/run/in_process_pool.h"
 
@@ -39,7 +39,7 @@ std::vector<CaseRuns> RunInProcess(RunInputs cases, const Progress& progress,
 void RunOnThreads(std::size_t count, unsigned jobs,
                   const std::function<void(std::size_t first, std::size_t last)>& task) {
   const std::size_t turns = (count + kCasesATurn - 1) / kCasesATurn;
-  const std::size_t threads = jobs != 0 ? jobs : Cores();
+  const std::size_t threads = jobs != 0 ? jobs : SideBySideThreads();
   RunSideBySide(turns, threads, [&](std::size_t turn) {
     const std::size_t first = turn * kCasesATurn;
     task(first, std::min(count, first + kCasesATurn));

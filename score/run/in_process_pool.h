@@ -14,11 +14,11 @@
 namespace locate_score {
 
 // Runs every input on every implementation with LocatePoint, on `jobs` threads
-// (0: one a core); progress is told once, at the end.
+// (0: all there are to share out to); progress is told once, at the end.
 [[nodiscard]] std::vector<CaseRuns> RunInProcess(RunInputs cases,
                                                  const Progress& progress = {}, unsigned jobs = 0);
 
-// Calls `task` on `jobs` threads (0: one a core) for turns [first, last) of
+// Calls `task` on `jobs` threads (0: all there are to share out to) for turns [first, last) of
 // 0 to `count` until all are done; what a task throws is thrown here once
 // every thread has ended, the turns not yet taken left undone.
 void RunOnThreads(std::size_t count, unsigned jobs,

@@ -184,7 +184,7 @@ std::string WrittenInBlocks(const Tree& earlier, const Tree& elements, bool scri
 }
 
 // So many elements that they take more than one round of blocks.
-std::size_t MoreThanARound() { return 2 * Cores() * 384 + 385; }
+std::size_t MoreThanARound() { return 2 * SideBySideThreads() * 384 + 385; }
 
 // Elements written in blocks of 384 side by side give the bytes of the array
 // dumped whole: fewer than a block, a block and one over, two blocks and one

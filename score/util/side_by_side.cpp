@@ -2,61 +2,45 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
-#include <mutex>
 #include <ostream>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace locate_score {
 
-std::size_t Cores() {
-  static const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
-  return cores;
+namespace {
+
+// The pool SideBySideOn put in use, or none.
+std::atomic<ThreadPool*> inUse{nullptr};
+
+}  // namespace
+
+SideBySideOn::SideBySideOn(ThreadPool& pool) : before_(inUse.exchange(&pool)) {}
+
+SideBySideOn::~SideBySideOn() { inUse.store(before_); }
+
+std::size_t SideBySideThreads() {
+  const ThreadPool* pool = inUse.load();
+  return pool != nullptr ? pool->Threads() : UsableCpus();
 }
 
 void RunSideBySide(std::size_t turns, std::size_t threads, const std::function<void(std::size_t turn)>& turn) {
-  std::atomic<std::size_t> next{0};
-  // What a thread threw (running out of memory, say), kept for this thread to
-  // throw once all are joined; the others then take no more turns.
-  std::mutex failedLock;
-  std::exception_ptr failed;
-  const auto work = [&] {
-    try {
-      for (std::size_t k = next.fetch_add(1); k < turns; k = next.fetch_add(1)) turn(k);
-    } catch (...) {
-      next.store(turns);
-      const std::scoped_lock lock(failedLock);
-      if (!failed) failed = std::current_exception();
-    }
-  };
-  {
-    std::vector<std::jthread> helpers;
-    const std::size_t wanted = std::min(threads, turns);
-    if (wanted > 1) helpers.reserve(wanted - 1);
-    for (std::size_t i = 1; i < wanted; ++i) {
-      try {
-        helpers.emplace_back(work);
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
-    work();
+  if (ThreadPool* pool = inUse.load()) {
+    pool->ForEach(turns, threads, turn);
+    return;
   }
-  if (failed) std::rethrow_exception(failed);
+  ThreadPool(std::min(threads, turns)).ForEach(turns, threads, turn);
 }
 
 void RunBlocksSideBySide(std::size_t count, std::size_t size,
                          const std::function<void(std::size_t k, std::size_t first, std::size_t last)>& block) {
-  RunSideBySide(BlockCount(count, size), Cores(),
+  RunSideBySide(BlockCount(count, size), SideBySideThreads(),
                 [&](std::size_t k) { block(k, k * size, std::min(count, (k + 1) * size)); });
 }
 
 void WriteBlocksSideBySide(std::ostream& out, std::size_t count, std::size_t size, std::size_t most,
                            const std::function<void(std::string& text, std::size_t first, std::size_t last)>& block) {
-  std::vector<std::string> texts(std::max<std::size_t>(1, std::min(Cores(), most)));
+  std::vector<std::string> texts(std::max<std::size_t>(1, std::min(SideBySideThreads(), most)));
   for (std::size_t round = 0; round < count; round += texts.size() * size) {
     const std::size_t inRound = std::min(texts.size(), BlockCount(count - round, size));
     RunSideBySide(inRound, inRound, [&](std::size_t k) {

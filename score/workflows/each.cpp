@@ -46,7 +46,7 @@ ScoredFiles ScoreFiles(const Plan& plan, std::span<const std::string> paths,
     firsts[i + 1] = firsts[i] + static_cast<std::ptrdiff_t>(count);
   }
   std::vector<TestCase> all(static_cast<std::size_t>(firsts.back()));
-  RunSideBySide(caseFiles.size(), Cores(), [&](std::size_t i) {
+  RunSideBySide(caseFiles.size(), SideBySideThreads(), [&](std::size_t i) {
     std::vector<TestCase>& cases = caseFiles[i].cases;
     if (scored(caseFiles[i])) std::move(cases.begin(), cases.end(), all.begin() + firsts[i]);
   });
@@ -56,7 +56,7 @@ ScoredFiles ScoreFiles(const Plan& plan, std::span<const std::string> paths,
   const std::chrono::duration<double> runTime = std::chrono::steady_clock::now() - start;
 
   std::vector<FileResults> files(caseFiles.size());
-  RunSideBySide(caseFiles.size(), Cores(), [&](std::size_t i) {
+  RunSideBySide(caseFiles.size(), SideBySideThreads(), [&](std::size_t i) {
     FileResults& file = files[i];
     file.file = paths[i];
     CaseFile& caseFile = caseFiles[i];
@@ -125,7 +125,7 @@ RowsRead ReadEntries(std::span<const EachEntry> entries, std::istream& in, ItemR
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (readsInput(entries[i])) read(i);
   }
-  RunSideBySide(entries.size(), Cores(), [&](std::size_t i) {
+  RunSideBySide(entries.size(), SideBySideThreads(), [&](std::size_t i) {
     if (!readsInput(entries[i])) read(i);
   });
   return rows;
