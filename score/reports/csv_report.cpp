@@ -85,8 +85,8 @@ void AppendCaseHead(std::string& text) {
     text += column;
   }
   for (int impl = 1; impl < ImplCount; ++impl) {
-    const std::string name = "impl" + std::to_string(impl);
-    text += "," + name + "," + name + "_exposes";
+    const std::string number = std::to_string(impl);
+    text.append(",impl").append(number).append(",impl").append(number).append("_exposes");
   }
   text += "\r\n";
 }

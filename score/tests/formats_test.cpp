@@ -1072,11 +1072,11 @@ TEST(CsvReport, EscapesWhatACaseFileBrings) {
   } rows[] = {
       {"a plain case as it is", {"c", "f.cases", 3, "0 0 10 5 0 0", "TOP-LEFT"}, "f.cases,3,c,0 0 10 5 0 0"},
       {"a comma and quotes, quoted and doubled", {"a,\"b\"", "x,y", 1, "0 0 10 5 0 0", "TOP-LEFT"},
-       "\"x,y\",1,\"a,\"\"b\"\"\",0 0 10 5 0 0"},
+       R"("x,y",1,"a,""b""",0 0 10 5 0 0)"},
       {"a name and an input starting as formulas, made text",
        {"=SUM(A1)", "@f", 1, "-1 0 10 5 0 0", "TOP-LEFT"}, "\"'@f\",1,\"'=SUM(A1)\",\"'-1 0 10 5 0 0\""},
       {"control bytes, blanks at the ends and bytes not UTF-8 escaped",
-       {"t\tn", "a\nb\xff", 2, " 0\t0 10 5 0 0\r\n", ""}, "a\\nb\\xFF,2,t\\tn,\\s0\\t0 10 5 0 0\\r\\n"},
+       {"t\tn", "a\nb\xff", 2, " 0\t0 10 5 0 0\r\n", ""}, R"(a\nb\xFF,2,t\tn,\s0\t0 10 5 0 0\r\n)"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
