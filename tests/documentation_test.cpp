@@ -42,7 +42,8 @@ std::vector<Example> ExamplesIn(const std::string& document, const std::string& 
 class Documentation : public testing::TestWithParam<Example> {};
 
 // A fresh folder with build/, bin/, examples/ and bench/ as a reader has
-// them and the document's files; removed with all in it.
+// them, the node packages that read the CSV table, and the document's files;
+// removed with all in it.
 struct Session {
   TempDir dir;
   std::string path = dir.path;
@@ -54,6 +55,7 @@ struct Session {
     symlink(LOCATE_SCORE_PATH, (path + "/bin/locate-score").c_str());
     symlink(EXAMPLES_DIR, (path + "/examples").c_str());
     symlink(BENCH_DIR, (path + "/bench").c_str());
+    symlink(TABLE_NODE_MODULES, (path + "/node_modules").c_str());
     for (const auto& [name, text] : files) WriteFile(dir / name, text);
   }
 };
@@ -76,6 +78,10 @@ TEST_P(Documentation, ExampleRunsAsShown) {
   if (example.command.find("--format html") != std::string::npos && outcome.status == 1 &&
       outcome.out == kNoViewer) {
     GTEST_SKIP() << "locate-score was built without the report viewer";
+  }
+  // A reader of the CSV table that this machine lacks is no fault of the document's.
+  for (const char* missing : {"No module named 'pandas'", "Cannot find package '@duckdb/node-api'"}) {
+    if (outcome.out.find(missing) != std::string::npos) GTEST_SKIP() << missing;
   }
   if (!example.outputShown) {
     EXPECT_TRUE(outcome.status == 0 || outcome.status == 2 || outcome.status == 3)

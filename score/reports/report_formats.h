@@ -39,6 +39,12 @@ void WriteGradescopeReport(std::ostream& out, const Results& results, ReportStyl
 // With --each: a table of a row a file, aligned for people.
 void WriteTextRows(std::ostream& out, std::span<const FileResults> files, ReportStyle style);
 
+// RFC 4180 CSV, a header and a row a case: its file, line, name, input,
+// expected answer, the reference's answer, whether it is wrong and scored,
+// its region, then each faulty implementation's outcome and whether the case
+// exposes it.
+void WriteCsvReport(std::ostream& out, const Results& results, ReportStyle style);
+
 // With --each: RFC 4180 CSV, a header and a row a file.
 void WriteCsvRows(std::ostream& out, std::span<const FileResults> files, ReportStyle style);
 
@@ -144,7 +150,10 @@ inline constexpr ReportFormat kReportFormats[] = {
      .purpose = "one SVG drawing of where the cases fall and what would expose survivors",
      .write = WriteMapReport,
      .showsMap = MapShown::Always},
-    {.name = "csv", .purpose = "with --each, a CSV row a file", .writeEach = WriteCsvRows},
+    {.name = "csv",
+     .purpose = "a CSV row a case, or with --each a row a file",
+     .write = WriteCsvReport,
+     .writeEach = WriteCsvRows},
     {.name = "gradescope",
      .purpose = "an autograder's results.json, a point a faulty implementation",
      .write = WriteGradescopeReport,

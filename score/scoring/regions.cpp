@@ -86,6 +86,14 @@ Region RegionOf(const locate_point::LocateInput& input) {
 
 Region RegionOfInput(std::string_view input) { return RegionOf(InputReader().Read(input)); }
 
+std::vector<Region> RegionsOfCases(std::span<const TestCase> cases) {
+  std::vector<Region> regions;
+  regions.reserve(cases.size());
+  InputReader reader;
+  for (const TestCase& testCase : cases) regions.push_back(RegionOf(reader.Read(testCase.input)));
+  return regions;
+}
+
 const std::vector<Probe>& Probes() {
   static const std::vector<Probe> probes = MakeProbes();
   return probes;

@@ -63,6 +63,9 @@ inline constexpr std::size_t RegionCount = 20;
 // The region of a case's standard input, read as locate-point reads it.
 [[nodiscard]] Region RegionOfInput(std::string_view input);
 
+// The region of each case's input, in the order of `cases`.
+[[nodiscard]] std::vector<Region> RegionsOfCases(std::span<const TestCase> cases);
+
 // An input made to fall in a region, for finding what inputs of that region
 // expose.
 struct Probe {

@@ -1033,6 +1033,62 @@ TEST(HtmlReport, MapAboveTheViewer) {
   EXPECT_EQ(std::string::npos, Map(untagged).find("data-survivor"));
 }
 
+// A row a case, every way a run ends told in one word: a time-out, a crash,
+// an exit status, output that is no position word, none at all.
+TEST(CsvReport, ARowACase) {
+  std::string head = "file,line,name,input,expected,reference,wrong,scored,region";
+  for (int impl = 1; impl < ImplCount; ++impl) {
+    head += ",impl" + std::to_string(impl) + ",impl" + std::to_string(impl) + "_exposes";
+  }
+  // The implementations' cells: each answering `word` without exposing, but for `others`.
+  const auto runs = [](const std::string& word, const std::map<int, std::string>& others) {
+    std::string cells;
+    for (int impl = 1; impl < ImplCount; ++impl) {
+      const bool exposes = others.contains(impl);
+      cells += ',';
+      cells += exposes ? others.at(impl) : word;
+      cells += exposes ? ",true" : ",false";
+    }
+    return cells + "\r\n";
+  };
+  EXPECT_EQ(head + "\r\n" +
+                "f,1,corner,0 0 10 5 0 0,TOP-LEFT,TOP-LEFT,false,true,top-left" +
+                runs("TOP-LEFT", {{1, "LEFT"}, {13, "time-out"}}) +
+                "f,2,line-2,0 0 10 5 3 2,OUTSIDE,INSIDE,true,true,inside" + runs("INSIDE", {}) +
+                "g,10,edge,0 0 10 5 10 3,RIGHT,RIGHT,false,true,right" + runs("RIGHT", {{6, "crash"}, {9, "exit 1"}}) +
+                "g,11,same,0 0 10 5 10 4,RIGHT,RIGHT,false,true,right" +
+                runs("RIGHT", {{4, "other"}, {6, "none"}, {9, "none"}}) +
+                "g,12,quiet,\\xFF,none,none,false,true,read-failed" + runs("none", {}),
+            Written("csv"));
+}
+
+// What a case file brings into a row is escaped as a case file writes it,
+// quoted where CSV needs it, and made text where a spreadsheet would run it.
+TEST(CsvReport, EscapesWhatACaseFileBrings) {
+  const struct {
+    const char* what;
+    TestCase testCase;
+    std::string cells;  // file, line, name and input
+  } rows[] = {
+      {"a plain case as it is", {"c", "f.cases", 3, "0 0 10 5 0 0", "TOP-LEFT"}, "f.cases,3,c,0 0 10 5 0 0"},
+      {"a comma and quotes, quoted and doubled", {"a,\"b\"", "x,y", 1, "0 0 10 5 0 0", "TOP-LEFT"},
+       R"("x,y",1,"a,""b""",0 0 10 5 0 0)"},
+      {"a name and an input starting as formulas, made text",
+       {"=SUM(A1)", "@f", 1, "-1 0 10 5 0 0", "TOP-LEFT"}, "\"'@f\",1,\"'=SUM(A1)\",\"'-1 0 10 5 0 0\""},
+      {"control bytes, blanks at the ends and bytes not UTF-8 escaped",
+       {"t\tn", "a\nb\xff", 2, " 0\t0 10 5 0 0\r\n", ""}, R"(a\nb\xFF,2,t\tn,\s0\t0 10 5 0 0\r\n)"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::ostringstream out;
+    FindFormat("csv")->write(out, Collect({row.testCase}, {AllAnswer(row.testCase.expected)}), {});
+    const std::string table = out.str();
+    const std::size_t begin = table.find("\r\n") + 2;
+    const std::string cells = table.substr(begin, row.cells.size() + 1);
+    EXPECT_EQ(row.cells + ",", cells);
+  }
+}
+
 // Every format tells of an incomplete score: its summary line where it has
 // one, and what it has for a run that was not made.
 TEST(EveryFormat, TellsOfAnIncompleteScore) {
@@ -1073,6 +1129,7 @@ TEST(EveryFormat, TellsOfAnIncompleteScore) {
                "  notMade: \"" + notMade + "\"\n  ...\n",
                "# " + summary + "\n"}},
       {"gradescope", {R"("output": ")" + summary + "\""}},
+      {"csv", {",not-run,false,TOP,false,TOP,false,TOP,false,TOP,false,LEFT,true,"}},
   };
   const Results results = Incomplete();
   for (const ReportFormat& format : kReportFormats) {

@@ -91,7 +91,7 @@ TEST_P(LocateScoreMerge, GivesTheSingleRunsReports) {
   std::vector<std::string> formats;
   for (const std::string& format : Formats()) {
     const bool rows = format == "text" || format == "json" || format == "csv";
-    if (!c.each ? format != "csv" : rows) formats.push_back(format);
+    if (!c.each || rows) formats.push_back(format);
   }
   std::vector<std::string> args = EveryReport(dir, "single.", formats);
   if (c.each) args.emplace_back("--each");
@@ -680,7 +680,6 @@ TEST(LocateScoreShard, UsageErrors) {
        "the report '" + kCareless + "' would write over the part '" + kCareless + "'"},
       {"--each with a format of one run", {"--each", "--format", "tap", kCareless},
        "--each writes text, json or csv, not tap"},
-      {"csv without --each", {"--format", "csv", kCareless}, "--format csv writes a row a file: give --each"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
