@@ -4,8 +4,9 @@
 // case, the input blanks, signs and digits (fewer than six numbers, or one
 // out of range, read as locate-point reads them) and the word one of the
 // eleven or none. It refuses, with exit status 2, names, comments, blank
-// lines, escapes, tabs and carriage returns, and a file name the report would
-// escape; its exit status is otherwise 0, whatever the score.
+// lines, escapes, tabs and carriage returns, and a file name that the report
+// or a shell would not take as it is; its exit status is otherwise 0, whatever
+// the score.
 // Usage: score-floor CASES
 #include <fcntl.h>
 #include <sched.h>
@@ -75,7 +76,7 @@ template <typename Task>
 void OnThreads(std::size_t count, std::size_t threads, const Task& task);
 void ScoreChunk(Chunk& chunk);
 std::size_t NumberLines(std::vector<Chunk>& chunks);
-std::string Head(const std::vector<Chunk>& chunks, std::size_t cases, const Layout& layout);
+std::string Head(const std::vector<Chunk>& chunks, std::uint16_t exposed, std::size_t cases, const Layout& layout);
 std::string Tail(std::uint16_t exposed, std::size_t cases, std::string_view file);
 void WriteRows(const std::vector<Chunk>& chunks, const Layout& layout, std::size_t threads);
 bool WriteOut(std::string_view text);
@@ -107,14 +108,12 @@ int main(int argc, char* argv[]) {
                       std::max<std::size_t>(5, file.size() + 1 + Digits(cases))};
   std::uint16_t exposed = 0;
   for (const Chunk& chunk : chunks) exposed = static_cast<std::uint16_t>(exposed | chunk.exposed);
-  if (!WriteOut(Head(chunks, cases, layout))) return 1;
+  if (!WriteOut(Head(chunks, exposed, cases, layout))) return 1;
   WriteRows(chunks, layout, threads);
   return WriteOut(Tail(exposed, cases, file)) ? 0 : 1;
 }
 
 namespace {
-
-std::optional<Position> Answer(std::size_t index);
 
 // The file's bytes, mapped; empty for an empty file.
 std::optional<std::string_view> MapFile(const char* path) {
@@ -271,13 +270,9 @@ std::size_t NumberLines(std::vector<Chunk>& chunks) {
 }
 
 // The report down to the matrix's first row.
-std::string Head(const std::vector<Chunk>& chunks, std::size_t cases, const Layout& layout) {
-  std::uint16_t exposed = 0;
+std::string Head(const std::vector<Chunk>& chunks, std::uint16_t exposed, std::size_t cases, const Layout& layout) {
   std::size_t wrong = 0;
-  for (const Chunk& chunk : chunks) {
-    exposed = static_cast<std::uint16_t>(exposed | chunk.exposed);
-    wrong += chunk.wrong.size();
-  }
+  for (const Chunk& chunk : chunks) wrong += chunk.wrong.size();
   std::string head = "exposed " + std::to_string(std::popcount(exposed)) + " of 13 faulty implementations \u00b7 " +
                      std::to_string(cases) + (cases == 1 ? " case, " : " cases, ") + std::to_string(wrong) +
                      " wrong\n";
