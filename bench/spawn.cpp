@@ -1,9 +1,9 @@
 // spawn: runs a program COUNT times one after another, standard input from
-// INPUT and both outputs to /dev/null, and prints the wall time and the peak
-// memory of the largest run.
+// INPUT and both outputs to /dev/null, and prints the wall time, the peak
+// memory of the largest run and the CPU time of all.
 //
 // Usage: spawn COUNT INPUT PROGRAM [ARGUMENTS...]
-// Prints: <nanoseconds in all> <peak resident KiB>
+// Prints: <nanoseconds in all> <peak resident KiB> <microseconds of CPU, user and system>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -46,7 +46,8 @@ int main(int argc, char* argv[]) {
   const auto elapsed = std::chrono::steady_clock::now() - start;
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
-  std::printf("%lld %ld\n",
-              static_cast<long long>(std::chrono::nanoseconds(elapsed).count()), usage.ru_maxrss);
+  const auto micros = [](const timeval& t) { return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_usec; };
+  std::printf("%lld %ld %lld\n", static_cast<long long>(std::chrono::nanoseconds(elapsed).count()),
+              usage.ru_maxrss, micros(usage.ru_utime) + micros(usage.ru_stime));
   return 0;
 }
