@@ -1,7 +1,8 @@
 // CSV of files scored one by one (RFC 4180): a header, a row a file, CRLF
 // line ends, a field quoted when it holds a comma, a quote or a line end, a
 // file's name escaped as the text table writes it, and a name that a
-// spreadsheet would run as a formula made plain text.
+// spreadsheet would run as a formula made plain text; after a row's columns,
+// one a faulty implementation saying whether the row exposes it.
 #include <cstddef>
 #include <ostream>
 #include <string>
@@ -19,12 +20,13 @@ std::string Field(std::string_view text, bool names);
 }  // namespace
 
 void WriteCsvRows(std::ostream& out, std::span<const FileResults> files, ReportStyle /*style*/) {
-  const auto writeRow = [&out](const auto& cells) {
+  const auto writeRow = [&out](const auto& cells, const auto& exposures) {
     for (std::size_t i = 0; i < cells.size(); ++i) out << (i == 0 ? "" : ",") << Field(cells[i], HoldsNames(i));
+    for (const std::string& cell : exposures) out << ',' << cell;
     out << "\r\n";
   };
-  writeRow(kRowColumns);
-  for (const FileResults& file : files) writeRow(RowCells(file));
+  writeRow(kRowColumns, ExposureColumns());
+  for (const FileResults& file : files) writeRow(RowCells(file), ExposureCells(file));
 }
 
 namespace {
