@@ -98,7 +98,8 @@ TEST(LocateScoreEach, ClassOfThreeHundredInEveryFormat) {
   const std::string csv = ReadFile(dir / "rows.csv");
   std::string expectedCsv = kCsvHeader;
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    expectedCsv += paths[i] + "," + (i == 150 ? ",,,,,," + malformed + kNotScored : kinds[i % 3].cells) + "\r\n";
+    const std::string notScored = ",,,,,," + malformed;
+    expectedCsv += paths[i] + "," + (i == 150 ? notScored + kNotScored : kinds[i % 3].cells) + "\r\n";
   }
   EXPECT_EQ(expectedCsv, csv);
 
