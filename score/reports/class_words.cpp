@@ -48,7 +48,8 @@ std::string SpreadLine(const ClassFigures& figures) {
   std::string counts;
   for (std::size_t exposed = 0; exposed < figures.byExposed.size(); ++exposed) {
     if (figures.byExposed[exposed] == 0) continue;
-    counts += (counts.empty() ? "" : ", ") + std::to_string(exposed) + ": " + std::to_string(figures.byExposed[exposed]);
+    counts += (counts.empty() ? "" : ", ") + std::to_string(exposed) + ": " +
+              std::to_string(figures.byExposed[exposed]);
   }
   return "Files by number exposed: " + counts;
 }

@@ -36,7 +36,9 @@ std::string ColumnHeading(std::size_t column) {
 
 std::array<std::string, FaultyCount> ExposureColumns() {
   std::array<std::string, FaultyCount> columns;
-  for (int impl = 1; impl < ImplCount; ++impl) columns[ImplIndex(impl - 1)] = "exposes_" + std::to_string(impl);
+  for (int impl = 1; impl < ImplCount; ++impl) {
+    columns[static_cast<std::size_t>(impl - 1)] = "exposes_" + std::to_string(impl);
+  }
   return columns;
 }
 
@@ -44,7 +46,7 @@ std::array<std::string, FaultyCount> ExposureCells(const FileResults& file) {
   std::array<std::string, FaultyCount> cells;
   for (int impl = 1; impl < ImplCount; ++impl) {
     const std::optional<bool> exposes = RowExposes(file, impl);
-    if (exposes) cells[ImplIndex(impl - 1)].push_back(*exposes ? '1' : '0');
+    if (exposes) cells[static_cast<std::size_t>(impl - 1)].push_back(*exposes ? '1' : '0');
   }
   return cells;
 }

@@ -233,8 +233,8 @@ TEST(ClassRows, UndecidedIsNeitherExposedNorNot) {
             std::vector<std::string>(undecided.end() - kImplementations, undecided.end()));
   std::ostringstream text;
   FindFormat("text")->writeEach(text, files, {});
-  EXPECT_NE(std::string::npos, text.str().find("\n  implementation 5 (top-right corner): exposed by 0 of 2, undecided in 1\n"))
-      << text.str();
+  const std::string line = "\n  implementation 5 (top-right corner): exposed by 0 of 2, undecided in 1\n";
+  EXPECT_NE(std::string::npos, text.str().find(line)) << text.str();
 }
 
 // One random case line: a small rectangle, now and then of a size not

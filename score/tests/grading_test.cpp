@@ -32,7 +32,9 @@ const std::string kMalformedLine = "0 0 10 5 5 0 TOP\n";
 // The CSV's header, then what its columns of implementations hold for a row
 // that exposes all thirteen, for one of careless.cases (9 and 10), for one
 // that exposes none and for a row not scored.
-const std::string kCsvHeader = "file,cases,valid,wrong,exposed,surviving,smallest_set,error,exposes_1,exposes_2,exposes_3,exposes_4,exposes_5,exposes_6,exposes_7,exposes_8,exposes_9,exposes_10,exposes_11,exposes_12,exposes_13\r\n";
+const std::string kCsvHeader =
+    "file,cases,valid,wrong,exposed,surviving,smallest_set,error,exposes_1,exposes_2,exposes_3,exposes_4,exposes_5,"
+    "exposes_6,exposes_7,exposes_8,exposes_9,exposes_10,exposes_11,exposes_12,exposes_13\r\n";
 const std::string kExposesAll = ",1,1,1,1,1,1,1,1,1,1,1,1,1";
 const std::string kExposesCareless = ",0,0,0,0,0,0,0,0,1,1,0,0,0";
 const std::string kExposesNone = ",0,0,0,0,0,0,0,0,0,0,0,0,0";
@@ -351,7 +353,8 @@ const FolderCase kFolderCases[] = {
       {"erin/old/cases.txt", Made::File, kMalformedLine},
       {"loose.cases", Made::File, ReadFile(kCareless)}},
      {"@/"},
-     "@/alice" + kCarelessCells + "@/bob,16,15,1,13,,13," + kExposesAll + "\n@/carol,0,0,0,0,1 2 3 4 5 6 7 8 9 10 11 12 13,0," + kExposesNone + "\n" +
+     "@/alice" + kCarelessCells + "@/bob,16,15,1,13,,13," + kExposesAll +
+         "\n@/carol,0,0,0,0,1 2 3 4 5 6 7 8 9 10 11 12 13,0," + kExposesNone + "\n" +
          "@/erin" + kCarelessCells + "@/loose.cases" + kCarelessCells,
      "5 files, 0 not scored for errors\n", 3},
     {"AFolderGivenIsNoStudent",
@@ -399,8 +402,8 @@ const FolderCase kFolderCases[] = {
     {"ALineOverTheCap",
      {{"zeros.cases", Made::File, "a: 1 => ERROR\n" + std::string(2 << 20, '\0')}},
      {"@"},
-     "@/zeros.cases" + kNoRead + "@/zeros.cases:2: line longer than 1 MiB (1048576 bytes): the rest of the file is not read" +
-         kNotScored + "\n",
+     "@/zeros.cases" + kNoRead +
+         "@/zeros.cases:2: line longer than 1 MiB (1048576 bytes): the rest of the file is not read" + kNotScored + "\n",
      "1 file, 1 not scored for errors\n", 5},
 };
 INSTANTIATE_TEST_SUITE_P(Each, LocateScoreEachFolder, testing::ValuesIn(kFolderCases),

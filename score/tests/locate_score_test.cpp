@@ -795,7 +795,9 @@ TEST(LocateScoreEach, FolderThatCannotBeListed) {
   std::filesystem::copy_file(kCareless, group + "/bob/cases.txt");
   chmod((group + "/bob/cases.txt").c_str(), 0644);
 
-  const std::string header = "file,cases,valid,wrong,exposed,surviving,smallest_set,error,exposes_1,exposes_2,exposes_3,exposes_4,exposes_5,exposes_6,exposes_7,exposes_8,exposes_9,exposes_10,exposes_11,exposes_12,exposes_13\r\n";
+  const std::string header =
+      "file,cases,valid,wrong,exposed,surviving,smallest_set,error,exposes_1,exposes_2,exposes_3,exposes_4,exposes_5,"
+      "exposes_6,exposes_7,exposes_8,exposes_9,exposes_10,exposes_11,exposes_12,exposes_13\r\n";
   const std::string notScored(13, ',');
   const struct {
     const char* name;
@@ -803,7 +805,8 @@ TEST(LocateScoreEach, FolderThatCannotBeListed) {
     std::string out;
     std::string err;
   } cases[] = {
-      {"a folder given", locked, header + locked + ",,,,,,," + locked + ": cannot read: Permission denied" + notScored + "\r\n",
+      {"a folder given", locked,
+       header + locked + ",,,,,,," + locked + ": cannot read: Permission denied" + notScored + "\r\n",
        "1 file, 1 not scored for errors\n"},
       {"a student's folder", group,
        header + group + "/alice,,,,,,," + group + "/alice: cannot read: Permission denied" + notScored + "\r\n" +
