@@ -1,7 +1,8 @@
 // CSV (RFC 4180) of a run, a row a case, or of files scored one by one, a row
 // a file: a header, CRLF line ends, a field quoted when it holds a comma, a
 // quote or a line end, names and inputs escaped as a case file writes them,
-// and a name that a spreadsheet would run as a formula made plain text.
+// and a name that a spreadsheet would run as a formula made plain text; after
+// a file's columns, one a faulty implementation saying whether it exposes it.
 #include <array>
 #include <charconv>
 #include <cstddef>
@@ -42,12 +43,13 @@ void WriteCsvReport(std::ostream& out, const Results& results, ReportStyle /*sty
 }
 
 void WriteCsvRows(std::ostream& out, std::span<const FileResults> files, ReportStyle /*style*/) {
-  const auto writeRow = [&out](const auto& cells) {
+  const auto writeRow = [&out](const auto& cells, const auto& exposures) {
     for (std::size_t i = 0; i < cells.size(); ++i) out << (i == 0 ? "" : ",") << Field(cells[i], HoldsNames(i));
+    for (const std::string& cell : exposures) out << ',' << cell;
     out << "\r\n";
   };
-  writeRow(kRowColumns);
-  for (const FileResults& file : files) writeRow(RowCells(file));
+  writeRow(kRowColumns, ExposureColumns());
+  for (const FileResults& file : files) writeRow(RowCells(file), ExposureCells(file));
 }
 
 namespace {

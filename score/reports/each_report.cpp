@@ -1,25 +1,28 @@
 // The reports of files scored one by one (--each): the text table and the
-// JSON rows.
+// JSON rows, each with the class as a whole.
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <ostream>
 #include <string>
 
+#include "score/reports/class_words.h"
 #include "score/reports/json_report.h"
+#include "score/reports/locator_checks.h"
 #include "score/reports/report_formats.h"
 #include "score/reports/rows.h"
 #include "score/reports/wording.h"
+#include "score/scoring/class_figures.h"
 #include "score/util/utf8.h"
 
 namespace locate_score {
 
 namespace {
 
-// Columns of counts, aligned to the right in the text table.
-bool IsCount(std::size_t column) { return column >= 1 && column <= 4; }
-// The text table's column names: the CSV header's, in words.
-std::string Heading(std::size_t column);
+void WriteTextClass(std::ostream& out, const ClassFigures& figures);
+void WriteJsonClass(JsonStream& json, const ClassFigures& figures);
+void WriteClassImplementation(JsonStream& json, const ClassFigures& figures, int impl);
+void WriteClassRegion(JsonStream& json, const ClassRegion& row);
 
 }  // namespace
 
@@ -29,7 +32,7 @@ void WriteTextRows(std::ostream& out, std::span<const FileResults> files, Report
   std::vector<std::array<std::string, kRowColumns.size()>> rows;
   rows.reserve(files.size() + 1);
   rows.emplace_back();
-  for (std::size_t column = 0; column < kRowColumns.size(); ++column) rows[0][column] = Heading(column);
+  for (std::size_t column = 0; column < kRowColumns.size(); ++column) rows[0][column] = ColumnHeading(column);
   for (const FileResults& file : files) rows.push_back(RowCells(file));
 
   std::array<std::size_t, kRowColumns.size()> widths{};
@@ -43,12 +46,13 @@ void WriteTextRows(std::ostream& out, std::span<const FileResults> files, Report
     for (std::size_t column = 0; column < row.size(); ++column) {
       const std::string padding(widths[column] - Utf8Width(row[column]), ' ');
       line += column == 0 ? "" : "  ";
-      line += IsCount(column) ? padding + row[column] : row[column] + padding;
+      line += IsCountColumn(column) ? padding + row[column] : row[column] + padding;
     }
     line.erase(line.find_last_not_of(' ') + 1);
     out << line << '\n';
   }
   out << '\n' << EachSummaryLine(files) << '\n';
+  WriteTextClass(out, ClassFiguresOf(files));
 }
 
 // Written a member at a time, each file's report among them: memory stays
@@ -96,15 +100,59 @@ void WriteJsonRows(std::ostream& out, std::span<const FileResults> files, Report
     }
   }
   json.End();
+  json.Key("class");
+  WriteJsonClass(json, ClassFiguresOf(files));
   json.End();
 }
 
 namespace {
 
-std::string Heading(std::size_t column) {
-  std::string heading = kRowColumns.at(column);
-  std::replace(heading.begin(), heading.end(), '_', ' ');
-  return heading;
+// After a blank line, the class block; nothing when no row is scored.
+void WriteTextClass(std::ostream& out, const ClassFigures& figures) {
+  if (figures.scored == 0) return;
+  const ClassWords words = ClassWordsOf(figures);
+  out << '\n' << words.title << '\n';
+  for (const std::string& line : words.implementations) out << "  " << line << '\n';
+  out << words.untested << '\n' << words.spread << '\n';
+}
+
+void WriteJsonClass(JsonStream& json, const ClassFigures& figures) {
+  json.Begin('{');
+  json.Member("files", figures.files);
+  json.Member("scored", figures.scored);
+  json.Member("notScored", figures.notScored);
+  json.Member("withWrongCases", figures.withWrongCases);
+  json.Key("implementations");
+  json.Begin('[');
+  for (int impl = 1; impl < ImplCount; ++impl) WriteClassImplementation(json, figures, impl);
+  json.End();
+  json.Key("regions");
+  json.Begin('[');
+  for (const ClassRegion& row : figures.regions) WriteClassRegion(json, row);
+  json.End();
+  json.Key("byExposed");
+  json.Begin('[');
+  for (const std::size_t count : figures.byExposed) json.Number(count);
+  json.End();
+  json.End();
+}
+
+void WriteClassImplementation(JsonStream& json, const ClassFigures& figures, int impl) {
+  const ClassImplementation& counts = figures.implementations[ImplIndex(impl)];
+  json.Begin('{');
+  json.Member("number", impl);
+  json.Member("check", CheckName(impl));
+  json.Member("exposing", counts.exposing);
+  json.Member("undecided", counts.undecided);
+  json.End();
+}
+
+void WriteClassRegion(JsonStream& json, const ClassRegion& row) {
+  json.Begin('{');
+  json.Member("name", RegionName(row.region));
+  json.Member("testing", row.testing);
+  json.Member("exposing", row.exposing);
+  json.End();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The Markdown report: tables that a CI job summary renders, kept within the
-// size a summary may have.
+// size a summary may have; with --each, the rows and the class.
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -10,9 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "score/reports/class_words.h"
 #include "score/reports/report_formats.h"
 #include "score/reports/report_limits.h"
+#include "score/reports/rows.h"
 #include "score/reports/wording.h"
+#include "score/scoring/class_figures.h"
 
 namespace locate_score {
 
@@ -81,6 +84,10 @@ std::string MatrixHeading(std::size_t quiet, std::size_t pastLimit);
 constexpr std::string_view kAnalysesHeading = "\n#### Analyses\n\n";
 void WriteAnalyses(std::ostream& out, const std::vector<std::string>& items);
 std::size_t Size(const std::vector<std::string>& lines);
+std::string RowsHeading();
+std::string RowLine(const FileResults& file);
+std::string RowsLeftOut(std::size_t leftOut);
+std::string ClassBlock(std::span<const FileResults> files);
 
 }  // namespace
 
@@ -99,6 +106,24 @@ void WriteMarkdownReport(std::ostream& out, const Results& results, ReportStyle 
     return;
   }
   WriteWithin(out, results, std::move(pieces));
+}
+
+// The rows that fit in the budget beside the heading and the class block, in
+// order; those past it counted.
+void WriteMarkdownRows(std::ostream& out, std::span<const FileResults> files, ReportStyle /*style*/) {
+  const std::string head = "### locate-score: " + Cell(EachSummaryLine(files)) + "\n\n" + RowsHeading();
+  const std::string block = ClassBlock(files);
+  std::size_t room = kSummaryBudget - std::min(kSummaryBudget, head.size() + block.size() +
+                                                                   RowsLeftOut(files.size()).size());
+  out << head;
+  std::size_t written = 0;
+  for (; written < files.size(); ++written) {
+    const std::string line = RowLine(files[written]);
+    if (line.size() > room) break;
+    room -= line.size();
+    out << line;
+  }
+  out << RowsLeftOut(files.size() - written) << block;
 }
 
 namespace {
@@ -266,6 +291,41 @@ void WriteAnalyses(std::ostream& out, const std::vector<std::string>& items) {
 std::size_t Size(const std::vector<std::string>& lines) {
   return std::accumulate(lines.begin(), lines.end(), std::size_t{0},
                          [](std::size_t total, const std::string& line) { return total + line.size(); });
+}
+
+// The columns of the rows, the counts aligned to the right.
+std::string RowsHeading() {
+  std::string names = "|";
+  std::string rule = "|";
+  for (std::size_t column = 0; column < kRowColumns.size(); ++column) {
+    names += ' ' + ColumnHeading(column) + " |";
+    rule += IsCountColumn(column) ? "---:|" : "---|";
+  }
+  return names + '\n' + rule + '\n';
+}
+
+std::string RowLine(const FileResults& file) {
+  std::string line = "|";
+  for (const std::string& cell : RowCells(file)) line += ' ' + Cell(cell) + " |";
+  return line + '\n';
+}
+
+std::string RowsLeftOut(std::size_t leftOut) {
+  if (leftOut == 0) return {};
+  std::string text(1, '\n');
+  text.append(std::to_string(leftOut)).append(leftOut == 1 ? " more row" : " more rows");
+  return text.append(" left out to keep within the summary's size limit; the JSON report has every row.\n");
+}
+
+// The class's title, its implementations as a list and its two lines;
+// nothing when no row is scored.
+std::string ClassBlock(std::span<const FileResults> files) {
+  const ClassFigures figures = ClassFiguresOf(files);
+  if (figures.scored == 0) return {};
+  const ClassWords words = ClassWordsOf(figures);
+  std::string block = "\n#### " + Cell(words.title) + "\n\n";
+  for (const std::string& line : words.implementations) block += "- " + Cell(line) + '\n';
+  return block + '\n' + Cell(words.untested) + "\n\n" + Cell(words.spread) + '\n';
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ void WriteJsonReport(std::ostream& out, const Results& results, ReportStyle styl
 // output.
 void WriteGradescopeReport(std::ostream& out, const Results& results, ReportStyle style);
 
-// With --each: a table of a row a file, aligned for people.
+// With --each: a table of a row a file, aligned for people, and after the
+// summary line the class block.
 void WriteTextRows(std::ostream& out, std::span<const FileResults> files, ReportStyle style);
 
 // RFC 4180 CSV, a header and a row a case: its file, line, name, input,
@@ -45,11 +46,17 @@ void WriteTextRows(std::ostream& out, std::span<const FileResults> files, Report
 // exposes it.
 void WriteCsvReport(std::ostream& out, const Results& results, ReportStyle style);
 
-// With --each: RFC 4180 CSV, a header and a row a file.
+// With --each: RFC 4180 CSV, a header and a row a file, a column an
+// implementation after the row's own.
 void WriteCsvRows(std::ostream& out, std::span<const FileResults> files, ReportStyle style);
 
-// With --each: the rows, and beside them each file's JSON document.
+// With --each: the rows, and beside them each file's JSON document; then the
+// class as a whole.
 void WriteJsonRows(std::ostream& out, std::span<const FileResults> files, ReportStyle style);
+
+// With --each: the rows as a table and the class block in Markdown, for a
+// course page, as many rows as keep it within the summary's size limit.
+void WriteMarkdownRows(std::ostream& out, std::span<const FileResults> files, ReportStyle style);
 
 // A mutation testing report (report schemaVersion "2", the schema package's
 // major version 3): one mutant per faulty implementation, placed at the check
@@ -131,6 +138,7 @@ inline constexpr ReportFormat kReportFormats[] = {
     {.name = "markdown",
      .purpose = "summary and matrix as tables, for a CI job summary",
      .write = WriteMarkdownReport,
+     .writeEach = WriteMarkdownRows,
      .showsMap = MapShown::Always},
     {.name = "tap", .purpose = "TAP version 13, a test point a case and one an implementation", .write = WriteTapReport},
     {.name = "junit",

@@ -1,8 +1,12 @@
 // The cells of a row of --each.
 #include "score/reports/rows.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "score/cases/case_file.h"
 #include "score/reports/wording.h"
+#include "score/scoring/class_figures.h"
 
 namespace locate_score {
 
@@ -22,6 +26,29 @@ std::array<std::string, kRowColumns.size()> RowCells(const FileResults& file) {
           surviving,
           std::to_string(file.results.analysis.smallestSet.size()),
           IncompleteWords(score)};
+}
+
+std::string ColumnHeading(std::size_t column) {
+  std::string heading = kRowColumns.at(column);
+  std::replace(heading.begin(), heading.end(), '_', ' ');
+  return heading;
+}
+
+std::array<std::string, FaultyCount> ExposureColumns() {
+  std::array<std::string, FaultyCount> columns;
+  for (int impl = 1; impl < ImplCount; ++impl) {
+    columns[static_cast<std::size_t>(impl - 1)] = "exposes_" + std::to_string(impl);
+  }
+  return columns;
+}
+
+std::array<std::string, FaultyCount> ExposureCells(const FileResults& file) {
+  std::array<std::string, FaultyCount> cells;
+  for (int impl = 1; impl < ImplCount; ++impl) {
+    const std::optional<bool> exposes = RowExposes(file, impl);
+    if (exposes) cells[static_cast<std::size_t>(impl - 1)].push_back(*exposes ? '1' : '0');
+  }
+  return cells;
 }
 
 }  // namespace locate_score

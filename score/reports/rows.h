@@ -7,12 +7,19 @@
 #include <string>
 
 #include "score/scoring/each.h"
+#include "score/scoring/scoring.h"
 
 namespace locate_score {
 
 // The columns of a row, as the CSV header names them.
 inline constexpr std::array<const char*, 8> kRowColumns = {
     "file", "cases", "valid", "wrong", "exposed", "surviving", "smallest_set", "error"};
+
+// The text and Markdown tables' column names: the CSV header's, in words.
+[[nodiscard]] std::string ColumnHeading(std::size_t column);
+
+// Whether `column` holds a count, aligned to the right in the tables.
+constexpr bool IsCountColumn(std::size_t column) { return column >= 1 && column <= 4; }
 
 // Whether `column` holds text that a file's name or lines bring in (the file
 // and the error), rather than figures the program writes itself.
@@ -23,6 +30,14 @@ constexpr bool HoldsNames(std::size_t column) { return column == 0 || column + 1
 // by blanks, the size of the smallest set, and in the error column what an
 // incomplete score lacks; a file with an error has only its name and the error.
 [[nodiscard]] std::array<std::string, kRowColumns.size()> RowCells(const FileResults& file);
+
+// The CSV's columns after a row's, one a faulty implementation 1 to 13.
+[[nodiscard]] std::array<std::string, FaultyCount> ExposureColumns();
+
+// A row's cells under ExposureColumns(): "1" where it exposes the
+// implementation, "0" where it does not, empty where that is undecided or
+// the row is not scored.
+[[nodiscard]] std::array<std::string, FaultyCount> ExposureCells(const FileResults& file);
 
 }  // namespace locate_score
 

@@ -29,6 +29,17 @@ using Json = nlohmann::json;
 const std::string kWrongLine = "called-outside: 0 0 10 5 3 2 => OUTSIDE\n";
 const std::string kMalformedLine = "0 0 10 5 5 0 TOP\n";
 
+// The CSV's header, then what its columns of implementations hold for a row
+// that exposes all thirteen, for one of careless.cases (9 and 10), for one
+// that exposes none and for a row not scored.
+const std::string kCsvHeader =
+    "file,cases,valid,wrong,exposed,surviving,smallest_set,error,exposes_1,exposes_2,exposes_3,exposes_4,exposes_5,"
+    "exposes_6,exposes_7,exposes_8,exposes_9,exposes_10,exposes_11,exposes_12,exposes_13\r\n";
+const std::string kExposesAll = ",1,1,1,1,1,1,1,1,1,1,1,1,1";
+const std::string kExposesCareless = ",0,0,0,0,0,0,0,0,1,1,0,0,0";
+const std::string kExposesNone = ",0,0,0,0,0,0,0,0,0,0,0,0,0";
+const std::string kNotScored(13, ',');
+
 // A student's file, what it holds and the cells of its row after the file's
 // name, as CSV gives them.
 struct Student {
@@ -39,9 +50,9 @@ struct Student {
 std::vector<Student> Kinds() {
   const std::string careless = ReadFile(kCareless);
   return {
-      {ReadFile(kAllThirteen), "15,15,0,13,,13,"},
-      {careless, "8,8,0,2,1 2 3 4 5 6 7 8 11 12 13,2,"},
-      {careless + kWrongLine, "9,8,1,2,1 2 3 4 5 6 7 8 11 12 13,2,"},
+      {ReadFile(kAllThirteen), "15,15,0,13,,13," + kExposesAll},
+      {careless, "8,8,0,2,1 2 3 4 5 6 7 8 11 12 13,2," + kExposesCareless},
+      {careless + kWrongLine, "9,8,1,2,1 2 3 4 5 6 7 8 11 12 13,2," + kExposesCareless},
   };
 }
 
@@ -87,14 +98,15 @@ TEST(LocateScoreEach, ClassOfThreeHundredInEveryFormat) {
   const std::vector<Student> kinds = Kinds();
 
   const std::string csv = ReadFile(dir / "rows.csv");
-  std::string expectedCsv = "file,cases,valid,wrong,exposed,surviving,smallest_set,error\r\n";
+  std::string expectedCsv = kCsvHeader;
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    expectedCsv += paths[i] + "," + (i == 150 ? ",,,,,," + malformed : kinds[i % 3].cells) + "\r\n";
+    const std::string notScored = ",,,,,," + malformed;
+    expectedCsv += paths[i] + "," + (i == 150 ? notScored + kNotScored : kinds[i % 3].cells) + "\r\n";
   }
   EXPECT_EQ(expectedCsv, csv);
 
   const std::vector<std::string> text = Lines(ReadFile(dir / "rows.txt"));
-  ASSERT_EQ(303U, text.size());
+  ASSERT_EQ(320U, text.size()) << "the table, the summary line and the class block";
   EXPECT_EQ((std::vector<std::string>{"file", "cases", "valid", "wrong", "exposed", "surviving", "smallest",
                                       "set", "error"}),
             Words(text[0]));
@@ -106,6 +118,7 @@ TEST(LocateScoreEach, ClassOfThreeHundredInEveryFormat) {
   EXPECT_TRUE(text[151].ends_with("  " + malformed)) << text[151];
   EXPECT_EQ("", text[301]);
   EXPECT_EQ("300 files, 1 not scored for errors", text[302]);
+  EXPECT_EQ("The class: 299 of 300 files scored, 100 with wrong cases", text[304]);
 
   const Json json = Json::parse(ReadFile(dir / "rows.json"));
   ASSERT_EQ(300U, json["files"].size());
@@ -316,12 +329,12 @@ TEST_P(LocateScoreEachFolder, RowsOfWhatIsInIt) {
   const Outcome outcome = RunScore(args, c.input);
   std::string rows;
   for (const std::string& line : Lines(c.rows)) rows += In(dir.path, line) + "\r\n";
-  EXPECT_EQ("file,cases,valid,wrong,exposed,surviving,smallest_set,error\r\n" + rows, outcome.out);
+  EXPECT_EQ(kCsvHeader + rows, outcome.out);
   EXPECT_EQ(c.err, outcome.err);
   EXPECT_EQ(c.status, outcome.status);
 }
 
-const std::string kCarelessCells = ",8,8,0,2,1 2 3 4 5 6 7 8 11 12 13,2,\n";
+const std::string kCarelessCells = ",8,8,0,2,1 2 3 4 5 6 7 8 11 12 13,2," + kExposesCareless + "\n";
 const std::string kNoRead = ",,,,,,,";
 
 const FolderCase kFolderCases[] = {
@@ -340,7 +353,8 @@ const FolderCase kFolderCases[] = {
       {"erin/old/cases.txt", Made::File, kMalformedLine},
       {"loose.cases", Made::File, ReadFile(kCareless)}},
      {"@/"},
-     "@/alice" + kCarelessCells + "@/bob,16,15,1,13,,13,\n@/carol,0,0,0,0,1 2 3 4 5 6 7 8 9 10 11 12 13,0,\n" +
+     "@/alice" + kCarelessCells + "@/bob,16,15,1,13,,13," + kExposesAll +
+         "\n@/carol,0,0,0,0,1 2 3 4 5 6 7 8 9 10 11 12 13,0," + kExposesNone + "\n" +
          "@/erin" + kCarelessCells + "@/loose.cases" + kCarelessCells,
      "5 files, 0 not scored for errors\n", 3},
     {"AFolderGivenIsNoStudent",
@@ -357,15 +371,15 @@ const FolderCase kFolderCases[] = {
       {"zero", Made::Link, "/dev/zero"},
       {"dangling", Made::Link, "nowhere.cases"}},
      {"@"},
-     "@/dangling" + kNoRead + "@/dangling: cannot read: No such file or directory\n@/good.cases" + kCarelessCells +
-         "@/pipe" + kNoRead + "\"@/pipe: cannot read: a FIFO, not a regular file\"\n@/socket" + kNoRead +
-         "\"@/socket: cannot read: a socket, not a regular file\"\n@/zero" + kNoRead +
-         "\"@/zero: cannot read: a character device, not a regular file\"\n",
+     "@/dangling" + kNoRead + "@/dangling: cannot read: No such file or directory" + kNotScored + "\n@/good.cases" +
+         kCarelessCells + "@/pipe" + kNoRead + "\"@/pipe: cannot read: a FIFO, not a regular file\"" + kNotScored +
+         "\n@/socket" + kNoRead + "\"@/socket: cannot read: a socket, not a regular file\"" + kNotScored + "\n@/zero" +
+         kNoRead + "\"@/zero: cannot read: a character device, not a regular file\"" + kNotScored + "\n",
      "5 files, 4 not scored for errors\n", 1},
     {"AFifoInAStudentsFolder",
      {{"alice", Made::Folder}, {"alice/cases.txt", Made::File, ReadFile(kCareless)}, {"alice/pipe", Made::Fifo}},
      {"@"},
-     "@/alice" + kNoRead + "\"@/alice/pipe: cannot read: a FIFO, not a regular file\"\n",
+     "@/alice" + kNoRead + "\"@/alice/pipe: cannot read: a FIFO, not a regular file\"" + kNotScored + "\n",
      "1 file, 1 not scored for errors\n", 1},
     {"AStudentsMalformedFileOverTheOthersScores",
      {{"alice", Made::Folder},
@@ -373,22 +387,23 @@ const FolderCase kFolderCases[] = {
       {"alice/b.cases", Made::File, kMalformedLine},
       {"bob.cases", Made::File, ReadFile(kCareless) + kWrongLine}},
      {"@"},
-     "@/alice" + kNoRead + "@/alice/b.cases:1: no '=>' between the input and the expected answer\n" +
-         "@/bob.cases,9,8,1,2,1 2 3 4 5 6 7 8 11 12 13,2,\n",
+     "@/alice" + kNoRead + "@/alice/b.cases:1: no '=>' between the input and the expected answer" + kNotScored +
+         "\n@/bob.cases,9,8,1,2,1 2 3 4 5 6 7 8 11 12 13,2," + kExposesCareless + "\n",
      "2 files, 1 not scored for errors\n", 5},
     // Standard input is read by the first row that names it, whatever the
     // files around it, which leave a later one nothing.
     {"StandardInputAmongTheFiles",
      {{"a.cases", Made::File, ReadFile(kCareless)}, {"b.cases", Made::File, kMalformedLine}},
      {"-", "@", "-"},
-     "\"'-\",9,8,1,2,1 2 3 4 5 6 7 8 11 12 13,2,\n@/a.cases" + kCarelessCells + "@/b.cases" + kNoRead +
-         "@/b.cases:1: no '=>' between the input and the expected answer\n" +
-         "\"'-\",0,0,0,0,1 2 3 4 5 6 7 8 9 10 11 12 13,0,\n",
+     "\"'-\",9,8,1,2,1 2 3 4 5 6 7 8 11 12 13,2," + kExposesCareless + "\n@/a.cases" + kCarelessCells + "@/b.cases" +
+         kNoRead + "@/b.cases:1: no '=>' between the input and the expected answer" + kNotScored +
+         "\n\"'-\",0,0,0,0,1 2 3 4 5 6 7 8 9 10 11 12 13,0," + kExposesNone + "\n",
      "4 files, 1 not scored for errors\n", 5, ReadFile(kCareless) + kWrongLine},
     {"ALineOverTheCap",
      {{"zeros.cases", Made::File, "a: 1 => ERROR\n" + std::string(2 << 20, '\0')}},
      {"@"},
-     "@/zeros.cases" + kNoRead + "@/zeros.cases:2: line longer than 1 MiB (1048576 bytes): the rest of the file is not read\n",
+     "@/zeros.cases" + kNoRead +
+         "@/zeros.cases:2: line longer than 1 MiB (1048576 bytes): the rest of the file is not read" + kNotScored + "\n",
      "1 file, 1 not scored for errors\n", 5},
 };
 INSTANTIATE_TEST_SUITE_P(Each, LocateScoreEachFolder, testing::ValuesIn(kFolderCases),
@@ -410,7 +425,7 @@ TEST(LocateScoreEach, CsvQuotesWhatNeedsIt) {
     std::string row;   // as written
   } cases[] = {
       {"a name with a comma and quotes", "smith, \"jo\".cases", careless, R"("smith, ""jo"".cases",)" + cells},
-      {"an error with commas", "bad.cases", "1 => top\n", "bad.cases,,,,,,,\"bad.cases" + notAWord},
+      {"an error with commas", "bad.cases", "1 => top\n", "bad.cases,,,,,,,\"bad.cases" + notAWord + kNotScored},
       {"a name with a line feed, escaped", "a\nb.cases", careless, "a\\nb.cases," + cells},
       {"a name with a terminal's controls and a byte not UTF-8, escaped", "\x1b[2J\x1b]0;owned\a\xff.cases",
        careless, R"(\x1B[2J\x1B]0;owned\x07\xFF.cases,)" + cells},
@@ -423,7 +438,7 @@ TEST(LocateScoreEach, CsvQuotesWhatNeedsIt) {
       {"a name after a tab, escaped", "\tx.cases", careless, "\\tx.cases," + cells},
       {"a name after a carriage return, escaped", "\rx.cases", careless, "\\rx.cases," + cells},
       {"an error whose file is a formula", "=bad.cases", "1 => top\n",
-       R"("'=bad.cases",,,,,,,"'=bad.cases)" + notAWord},
+       R"("'=bad.cases",,,,,,,"'=bad.cases)" + notAWord + kNotScored},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -431,7 +446,7 @@ TEST(LocateScoreEach, CsvQuotesWhatNeedsIt) {
     WriteFile(dir / c.file, c.text);
     const std::string command = R"(cd "$1" && exec "$2" --each --format csv -- "$3")";
     const Outcome outcome = RunProcess("/bin/sh", {"-c", command, "sh", dir.path, LOCATE_SCORE_PATH, c.file}, "", {});
-    EXPECT_EQ("file,cases,valid,wrong,exposed,surviving,smallest_set,error\r\n" + c.row + "\r\n", outcome.out);
+    EXPECT_EQ(kCsvHeader + c.row + "\r\n", outcome.out);
   }
 }
 

@@ -679,7 +679,7 @@ TEST(LocateScoreShard, UsageErrors) {
       {"merge writing over a part", {"merge", "-o", kCareless, kCareless},
        "the report '" + kCareless + "' would write over the part '" + kCareless + "'"},
       {"--each with a format of one run", {"--each", "--format", "tap", kCareless},
-       "--each writes text, json or csv, not tap"},
+       "--each writes text, json, markdown or csv, not tap"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
