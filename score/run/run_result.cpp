@@ -29,6 +29,20 @@ std::uint8_t WordCode(std::string_view output, std::uint8_t none) {
 
 }  // namespace
 
+char RunMark(const RunResult& run) {
+  if (run.end != RunEnd::Exited || run.code != 0 || run.droppedBytes != 0) return kSpelledOut;
+  if (run.output.empty()) return kNoOutputMark;
+  for (const Position position : locate_point::kPositions) {
+    if (locate_point::PositionWord(position) == run.output) return static_cast<char>('a' + static_cast<int>(position));
+  }
+  return kSpelledOut;
+}
+
+std::optional<Position> MarkedPosition(char mark) {
+  if (mark < 'a' || mark >= static_cast<char>('a' + locate_point::kPositions.size())) return std::nullopt;
+  return static_cast<Position>(mark - 'a');
+}
+
 CaseRuns::CaseRuns(const CaseRuns& other)
     : runs_(other.runs_),
       others_(other.others_ ? std::make_unique<std::vector<Other>>(*other.others_) : nullptr) {}

@@ -52,6 +52,21 @@ struct RunResult {
   [[nodiscard]] std::size_t OutputLength() const { return output.size() + droppedBytes; }
 };
 
+// The mark of a run that exited with status 0 having written nothing; 'a' and
+// the letters after it stand for the position words in order, and kSpelledOut
+// for any other run, given whole beside the marks (in a part's line and in the
+// JSON document alike).
+inline constexpr char kNoOutputMark = '-';
+inline constexpr char kSpelledOut = '*';
+
+// The mark of `run`: a letter for a run that exited with status 0 having
+// written a position word or nothing, else kSpelledOut.
+[[nodiscard]] char RunMark(const RunResult& run);
+
+// The position a letter marks; nothing for kNoOutputMark, kSpelledOut and
+// any byte that marks no position.
+[[nodiscard]] std::optional<Position> MarkedPosition(char mark);
+
 // What implementations 0 to 13 did with one case, indexed by implementation,
 // kept small: half a byte for the answer, half for the end and one for the
 // code; only output that is not a position word is kept aside.
