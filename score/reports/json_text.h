@@ -136,7 +136,7 @@ struct JsonLayout {
 
 // Writes a document as WriteJsonDocument would, one value at a time into a
 // large buffer, so that a document of any length is never held whole: Begin
-// an object or array, a Key (or AnyKey) before each member of an object, a String, Number,
+// an object or array (or BeginFlat one on a line of its own, without blanks), a Key (or AnyKey) before each member of an object, a String, Number,
 // Bool or Value (any JSON value) or Begin for each member or element, End each
 // object or array. The last End writes out what is buffered.
 class JsonStream {
@@ -175,14 +175,20 @@ class JsonStream {
     char* to = Item(1);
     *to++ = bracket;
     Wrote(to);
-    open_.push_back({bracket == '{' ? '}' : ']', false});
+    open_.push_back({bracket == '{' ? '}' : ']', false, !open_.empty() && open_.back().flat});
+  }
+  // Begin for an object or array written whole on the line where it starts,
+  // without blanks, and every value inside it so.
+  void BeginFlat(char bracket) {
+    Begin(bracket);
+    open_.back().flat = true;
   }
   // Key for a key of any bytes, escaped.
   void AnyKey(std::string_view key) {
     char* to = Item(MostEscaped(key.size()) + 2);
     to = EscapeJson(to, key, layout_.script);
     *to++ = ':';
-    if (!layout_.script) *to++ = ' ';
+    if (Blanks()) *to++ = ' ';
     Wrote(to);
     keyed_ = true;
   }
@@ -231,7 +237,7 @@ class JsonStream {
     to += key.text.size();
     *to++ = '"';
     *to++ = ':';
-    if (!layout_.script) *to++ = ' ';
+    if (Blanks()) *to++ = ' ';
     Wrote(to);
     keyed_ = true;
   }
@@ -285,7 +291,7 @@ class JsonStream {
     const Open closing = open_.back();
     open_.pop_back();
     char* to = Room(2 * open_.size() + kLineEndRoom + 2);
-    if (closing.any && !layout_.script) to = LineEnd(to, open_.size());
+    if (closing.any && !layout_.script && !closing.flat) to = LineEnd(to, open_.size());
     *to++ = closing.bracket;
     if (open_.empty() && !layout_.script) *to++ = '\n';
     Wrote(to);
@@ -301,7 +307,10 @@ class JsonStream {
   struct Open {
     char bracket;
     bool any;
+    bool flat;  // begun by BeginFlat, or inside what was
   };
+  // Whether the innermost open value is laid out with line ends and blanks.
+  [[nodiscard]] bool Blanks() const { return !layout_.script && (open_.empty() || !open_.back().flat); }
   // Where the next `size` bytes go, the buffer written out first if they do
   // not fit, and made larger if they never would.
   char* Room(std::size_t size) {
@@ -337,7 +346,7 @@ class JsonStream {
     char* to = Room(size + 2 * open_.size() + kLineEndRoom + 2);
     if (std::exchange(keyed_, false) || open_.empty()) return to;
     if (open_.back().any) *to++ = ',';
-    if (!layout_.script) to = LineEnd(to, open_.size());
+    if (Blanks()) to = LineEnd(to, open_.size());
     open_.back().any = true;
     return to;
   }
