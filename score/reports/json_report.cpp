@@ -22,6 +22,7 @@ namespace {
 
 void WriteImplementations(JsonStream& json, const Results& results, JsonSchema schema);
 void BeginItem(JsonStream& json, char bracket, JsonSchema schema);
+std::size_t ItemsApart(JsonSchema schema);
 void WriteCase(JsonStream& json, const Results& results, std::size_t index, JsonSchema schema);
 void WriteRuns(JsonStream& json, const CaseRuns& runs, const CaseScore& row);
 void WriteMarks(JsonStream& json, const CaseRuns& runs);
@@ -53,7 +54,9 @@ void WriteJsonReportValue(JsonStream& json, const Results& results, JsonSchema s
   WriteImplementations(json, results, schema);
   json.Key("cases");
   json.Begin('[');
-  json.Items(results.cases.size(), [&](JsonStream& out, std::size_t i) { WriteCase(out, results, i, schema); });
+  json.Items(
+      results.cases.size(), [&](JsonStream& out, std::size_t i) { WriteCase(out, results, i, schema); },
+      ItemsApart(schema));
   json.End();
   json.Key("matrix");
   WriteMatrix(json, results, schema);
@@ -96,6 +99,16 @@ void BeginItem(JsonStream& json, char bracket, JsonSchema schema) {
     case JsonSchema::Full: json.Begin(bracket); return;
     case JsonSchema::Compact: json.BeginFlat(bracket); return;
   }
+}
+
+// The cases, or rows of the matrix, a block written apart holds: more of the
+// compact form's, a tenth the size of the full form's each.
+std::size_t ItemsApart(JsonSchema schema) {
+  switch (schema) {
+    case JsonSchema::Full: return JsonStream::kItemsApart;
+    case JsonSchema::Compact: return 8 * JsonStream::kItemsApart;
+  }
+  return JsonStream::kItemsApart;
 }
 
 void WriteCase(JsonStream& json, const Results& results, std::size_t index, JsonSchema schema) {
@@ -146,7 +159,7 @@ void WriteRuns(JsonStream& json, const CaseRuns& runs, const CaseScore& row) {
 // those runs in "otherRuns".
 void WriteMarks(JsonStream& json, const CaseRuns& runs) {
   std::array<char, ImplCount> marks{};
-  for (std::size_t impl = 0; impl < ImplCount; ++impl) marks[impl] = RunMark(runs[impl]);
+  for (std::size_t impl = 0; impl < ImplCount; ++impl) marks[impl] = runs.Mark(impl);
   json.Member("runs", std::string_view(marks.data(), marks.size()));
   if (std::ranges::find(marks, kSpelledOut) == marks.end()) return;
   json.Key("otherRuns");
@@ -178,11 +191,14 @@ void WriteMatrix(JsonStream& json, const Results& results, JsonSchema schema) {
   json.End();
   json.Key("rows");
   json.Begin('[');
-  json.Items(results.score.cases.size(), [&](JsonStream& out, std::size_t i) {
-    BeginItem(out, '[', schema);
-    for (std::size_t impl = 1; impl < ImplCount; ++impl) out.Bool(results.score.cases[i].exposes[impl]);
-    out.End();
-  });
+  json.Items(
+      results.score.cases.size(),
+      [&](JsonStream& out, std::size_t i) {
+        BeginItem(out, '[', schema);
+        for (std::size_t impl = 1; impl < ImplCount; ++impl) out.Bool(results.score.cases[i].exposes[impl]);
+        out.End();
+      },
+      ItemsApart(schema));
   json.End();
   json.End();
 }

@@ -141,6 +141,9 @@ struct JsonLayout {
 // object or array. The last End writes out what is buffered.
 class JsonStream {
  public:
+  // The elements a block of Items holds, unless told otherwise.
+  static constexpr std::size_t kItemsApart = 384;
+
   explicit JsonStream(std::ostream& out, JsonLayout layout = {})
       : out_(&out), layout_(layout), buffer_(kBufferSize) {}
   // Bytes written apart, in chunks of room kept from one use to the next:
@@ -258,24 +261,25 @@ class JsonStream {
     }
   }
   // Writes `count` elements of the array begun last, element i by `item(json,
-  // i)`: in blocks made side by side on the cores, each into a stream of its
-  // own that goes on where this one stands, then written out in order, so
-  // that the bytes are those of writing the elements in turn.
+  // i)`: in blocks of `apart` elements made side by side on the cores, each
+  // into a stream of its own that goes on where this one stands, then written
+  // out in order, so that the bytes are those of writing the elements in turn.
+  // Small elements take a larger `apart`, so that fewer rounds start threads.
   template <typename Item>
-  void Items(std::size_t count, const Item& item) {
-    if (count < kItemsApart) {
+  void Items(std::size_t count, const Item& item, std::size_t apart = kItemsApart) {
+    if (count < apart) {
       for (std::size_t i = 0; i < count; ++i) item(*this, i);
       return;
     }
     // Rounds of blocks, two a core so that none waits long on the slowest,
     // their room taken once for all rounds.
     std::vector<Block> blocks(2 * Cores());
-    for (std::size_t first = 0; first < count; first += blocks.size() * kItemsApart) {
-      const std::size_t made = std::min(blocks.size(), BlockCount(count - first, kItemsApart));
+    for (std::size_t first = 0; first < count; first += blocks.size() * apart) {
+      const std::size_t made = std::min(blocks.size(), BlockCount(count - first, apart));
       RunSideBySide(made, Cores(), [&](std::size_t k) {
-        JsonStream apart(blocks[k], *this, first + k * kItemsApart > 0 || open_.back().any);
-        for (std::size_t i = first + k * kItemsApart; i < std::min(count, first + (k + 1) * kItemsApart); ++i) {
-          item(apart, i);
+        JsonStream block(blocks[k], *this, first + k * apart > 0 || open_.back().any);
+        for (std::size_t i = first + k * apart; i < std::min(count, first + (k + 1) * apart); ++i) {
+          item(block, i);
         }
       });
       Flush();
@@ -301,7 +305,6 @@ class JsonStream {
  private:
   static constexpr std::size_t kBufferSize = std::size_t{1} << 20U;
   static constexpr std::size_t kBlockChunk = std::size_t{1} << 16U;  // of a block's room
-  static constexpr std::size_t kItemsApart = 384;  // elements a block written apart
   static constexpr std::size_t kMostDigits = 24;  // of any 64-bit integer, sign included
   static constexpr std::size_t kLineEndRoom = 16;  // written whole for a shallow line end
   struct Open {

@@ -29,15 +29,6 @@ std::uint8_t WordCode(std::string_view output, std::uint8_t none) {
 
 }  // namespace
 
-char RunMark(const RunResult& run) {
-  if (run.end != RunEnd::Exited || run.code != 0 || run.droppedBytes != 0) return kSpelledOut;
-  if (run.output.empty()) return kNoOutputMark;
-  for (const Position position : locate_point::kPositions) {
-    if (locate_point::PositionWord(position) == run.output) return static_cast<char>('a' + static_cast<int>(position));
-  }
-  return kSpelledOut;
-}
-
 std::optional<Position> MarkedPosition(char mark) {
   if (mark < 'a' || mark >= static_cast<char>('a' + locate_point::kPositions.size())) return std::nullopt;
   return static_cast<Position>(mark - 'a');
@@ -62,6 +53,13 @@ RunResult CaseRuns::operator[](std::size_t impl) const {
     run.droppedBytes = other->droppedBytes;
   }
   return run;
+}
+
+char CaseRuns::Mark(std::size_t impl) const {
+  const Kept& kept = runs_.at(impl);
+  if (kept.End() != RunEnd::Exited || kept.code != 0 || kept.Answer() == kOther) return kSpelledOut;
+  if (kept.Answer() == kNoOutput) return kNoOutputMark;
+  return static_cast<char>('a' + kept.Answer());
 }
 
 void CaseRuns::Set(std::size_t impl, RunResult run) {

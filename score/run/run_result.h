@@ -59,10 +59,6 @@ struct RunResult {
 inline constexpr char kNoOutputMark = '-';
 inline constexpr char kSpelledOut = '*';
 
-// The mark of `run`: a letter for a run that exited with status 0 having
-// written a position word or nothing, else kSpelledOut.
-[[nodiscard]] char RunMark(const RunResult& run);
-
 // The position a letter marks; nothing for kNoOutputMark, kSpelledOut and
 // any byte that marks no position.
 [[nodiscard]] std::optional<Position> MarkedPosition(char mark);
@@ -81,6 +77,10 @@ class CaseRuns {
   CaseRuns& operator=(CaseRuns&&) noexcept = default;
 
   [[nodiscard]] RunResult operator[](std::size_t impl) const;
+  // The mark of run `impl`: a letter for a run that exited with status 0
+  // having written a position word, kNoOutputMark for one that wrote nothing,
+  // else kSpelledOut.
+  [[nodiscard]] char Mark(std::size_t impl) const;
   void Set(std::size_t impl, RunResult run);
   // A run that exited with status 0 having written the word of `position`, or
   // nothing for none.
