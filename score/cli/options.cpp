@@ -33,6 +33,7 @@ enum OptionId : int {
   kShard,
   kWatch,
   kNoShareRuns,
+  kJsonSchema,
 };
 
 struct OptionRow {
@@ -65,6 +66,9 @@ std::vector<OptionRow> OptionTable() {
        "(before any --format: the text report); - is\nstandard output",
        true},
       {"verbose", kVerbose, "", "add the analyses to the text report", true},
+      {"json-schema", kJsonSchema, "V",
+       "write the json format's document in schema V: 2, a\ncase's runs as marks (the default), or 1, each run\nspelled out",
+       true},
       {"min-exposed", kMinExposed, "K",
        "succeed once K of the " + std::to_string(FaultyCount) + " are exposed (default: " +
            std::to_string(FaultyCount) + ")",
@@ -144,6 +148,8 @@ std::string Spelling(const OptionRow& row);
 std::size_t EditDistance(std::string_view a, std::string_view b);
 Expected<void> Apply(Options& options, OptionId id, std::string_view value);
 Expected<void> AddOutput(Options& options, std::string_view path);
+Expected<void> SetShard(Plan& plan, std::string_view value);
+Expected<void> SetJsonSchema(Plan& plan, std::string_view value);
 Expected<void> CheckReports(Options& options);
 std::string Refused(const std::vector<OptionRow>& table, std::string_view arg, int option);
 std::string NeedsValue(const std::vector<OptionRow>& table, std::string_view arg, int option);
@@ -309,14 +315,7 @@ Expected<void> Apply(Options& options, OptionId id, std::string_view value) {
     case kEach: options.plan.each = true; return {};
     case kWatch: options.plan.watch = true; return {};
     case kNoShareRuns: options.plan.shareRuns = false; return {};
-    case kShard: {
-      options.plan.shard = ParseShard(value);
-      if (!options.plan.shard) {
-        return Error("--shard takes K/N, part K of N from 1 to " + std::to_string(kMaxParts) + ", not " +
-                     Quoted(value));
-      }
-      return {};
-    }
+    case kShard: return SetShard(options.plan, value);
     case kProgram:
       if (value.empty()) return Error("option '--program' needs a path");
       options.plan.program = std::string(value);
@@ -350,6 +349,7 @@ Expected<void> Apply(Options& options, OptionId id, std::string_view value) {
       options.plan.timeout = std::chrono::milliseconds(*ms);
       return {};
     }
+    case kJsonSchema: return SetJsonSchema(options.plan, value);
     case kMinExposed: {
       const auto k = ParseNumber(value, 0, FaultyCount);
       if (!k) {
@@ -375,6 +375,22 @@ Expected<void> AddOutput(Options& options, std::string_view path) {
   }
   report.outputGiven = true;
   if (path != "-") report.path = std::string(path);
+  return {};
+}
+
+// The part of --shard K/N.
+Expected<void> SetShard(Plan& plan, std::string_view value) {
+  plan.shard = ParseShard(value);
+  if (!plan.shard) {
+    return Error("--shard takes K/N, part K of N from 1 to " + std::to_string(kMaxParts) + ", not " + Quoted(value));
+  }
+  return {};
+}
+
+// The schema of --json-schema: 1 or 2, nothing else.
+Expected<void> SetJsonSchema(Plan& plan, std::string_view value) {
+  if (value != "1" && value != "2") return Error("--json-schema takes 1 or 2, not " + Quoted(value));
+  plan.jsonSchema = value == "1" ? JsonSchema::Full : JsonSchema::Compact;
   return {};
 }
 

@@ -178,14 +178,13 @@ Expected<std::pair<TestCase, CaseRuns>> CheckCase(PartCase read, const PartPlace
   }
   const PartPlace runsPlace(where, "runs");
   TRY(CheckMarks(read, runsPlace));
-  constexpr auto kLastLetter = static_cast<char>('a' + locate_point::kPositions.size() - 1);
   CaseRuns runs;
   std::size_t next = 0;
   for (std::size_t impl = 0; impl < ImplCount; ++impl) {
     const char mark = read.marks[impl];
     const PartPlace at(runsPlace, impl);
-    if (mark >= 'a' && mark <= kLastLetter) {
-      runs.SetPosition(impl, static_cast<Position>(mark - 'a'));
+    if (const std::optional<Position> position = MarkedPosition(mark)) {
+      runs.SetPosition(impl, position);
     } else if (mark == kNoOutputMark) {
       runs.SetPosition(impl, std::nullopt);
     } else if (mark != kSpelledOut) {

@@ -1,7 +1,6 @@
 // The pieces of a part's form that its writer and its reader share.
 #include "score/parts/part_form.h"
 
-#include "locator/locator.h"
 #include "score/util/hex.h"
 #include "score/util/utf8.h"
 
@@ -28,15 +27,6 @@ std::optional<char> EscapedByte(std::string_view text) {
 
 ItemRange PartItems(std::size_t items, unsigned part, unsigned parts) {
   return {items * (part - 1) / parts, items * part / parts};
-}
-
-char RunMark(const RunResult& run) {
-  if (run.end != RunEnd::Exited || run.code != 0 || run.droppedBytes != 0) return kSpelledOut;
-  if (run.output.empty()) return kNoOutputMark;
-  for (const Position position : locate_point::kPositions) {
-    if (locate_point::PositionWord(position) == run.output) return static_cast<char>('a' + static_cast<int>(position));
-  }
-  return kSpelledOut;
 }
 
 std::string EscapedField(std::string_view bytes) {

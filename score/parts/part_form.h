@@ -48,16 +48,6 @@ struct ItemRange {
 };
 [[nodiscard]] ItemRange PartItems(std::size_t items, unsigned part, unsigned parts);
 
-// The mark of a run that exited with status 0 having written nothing; 'a' and
-// the letters after it stand for the position words in order, and kSpelledOut
-// for any other run, given whole among the spelled-out runs.
-inline constexpr char kNoOutputMark = '-';
-inline constexpr char kSpelledOut = '*';
-
-// The mark of `run`: a letter for a run that exited with status 0 having
-// written a position word or nothing, else kSpelledOut.
-[[nodiscard]] char RunMark(const RunResult& run);
-
 // The fields of a case's line before its runs spelled out: "c", the name, the
 // file, the line, the input, the expected answer and the marks of its runs.
 inline constexpr std::size_t kCaseFields = 7;

@@ -165,10 +165,9 @@ void AddCase(std::string& out, const TestCase& c, const CaseRuns& runs, const st
   std::array<RunResult, ImplCount> spelled;
   std::size_t count = 0;
   for (std::size_t impl = 0; impl < ImplCount; ++impl) {
-    RunResult run = runs[impl];
-    const char mark = RunMark(run);
+    const char mark = runs.Mark(impl);
     out += mark;
-    if (mark == kSpelledOut) spelled[count++] = std::move(run);
+    if (mark == kSpelledOut) spelled[count++] = runs[impl];
   }
   for (const RunResult& run : std::span(spelled).first(count)) {
     out += '\t';

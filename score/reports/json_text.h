@@ -136,11 +136,14 @@ struct JsonLayout {
 
 // Writes a document as WriteJsonDocument would, one value at a time into a
 // large buffer, so that a document of any length is never held whole: Begin
-// an object or array, a Key (or AnyKey) before each member of an object, a String, Number,
+// an object or array (or BeginFlat one on a line of its own, without blanks), a Key (or AnyKey) before each member of an object, a String, Number,
 // Bool or Value (any JSON value) or Begin for each member or element, End each
 // object or array. The last End writes out what is buffered.
 class JsonStream {
  public:
+  // The elements a block of Items holds, unless told otherwise.
+  static constexpr std::size_t kItemsApart = 384;
+
   explicit JsonStream(std::ostream& out, JsonLayout layout = {})
       : out_(&out), layout_(layout), buffer_(kBufferSize) {}
   // Bytes written apart, in chunks of room kept from one use to the next:
@@ -175,14 +178,20 @@ class JsonStream {
     char* to = Item(1);
     *to++ = bracket;
     Wrote(to);
-    open_.push_back({bracket == '{' ? '}' : ']', false});
+    open_.push_back({bracket == '{' ? '}' : ']', false, !open_.empty() && open_.back().flat});
+  }
+  // Begin for an object or array written whole on the line where it starts,
+  // without blanks, and every value inside it so.
+  void BeginFlat(char bracket) {
+    Begin(bracket);
+    open_.back().flat = true;
   }
   // Key for a key of any bytes, escaped.
   void AnyKey(std::string_view key) {
     char* to = Item(MostEscaped(key.size()) + 2);
     to = EscapeJson(to, key, layout_.script);
     *to++ = ':';
-    if (!layout_.script) *to++ = ' ';
+    if (Blanks()) *to++ = ' ';
     Wrote(to);
     keyed_ = true;
   }
@@ -231,7 +240,7 @@ class JsonStream {
     to += key.text.size();
     *to++ = '"';
     *to++ = ':';
-    if (!layout_.script) *to++ = ' ';
+    if (Blanks()) *to++ = ' ';
     Wrote(to);
     keyed_ = true;
   }
@@ -252,24 +261,25 @@ class JsonStream {
     }
   }
   // Writes `count` elements of the array begun last, element i by `item(json,
-  // i)`: in blocks made side by side on the threads, each into a stream of its
-  // own that goes on where this one stands, then written out in order, so
-  // that the bytes are those of writing the elements in turn.
+  // i)`: in blocks of `apart` elements made side by side on the threads, each
+  // into a stream of its own that goes on where this one stands, then written
+  // out in order, so that the bytes are those of writing the elements in turn.
+  // Small elements take a larger `apart`, so that there are fewer rounds.
   template <typename Item>
-  void Items(std::size_t count, const Item& item) {
-    if (count < kItemsApart) {
+  void Items(std::size_t count, const Item& item, std::size_t apart = kItemsApart) {
+    if (count < apart) {
       for (std::size_t i = 0; i < count; ++i) item(*this, i);
       return;
     }
     // Rounds of blocks, two a thread so that none waits long on the slowest,
     // their room taken once for all rounds.
     std::vector<Block> blocks(2 * SideBySideThreads());
-    for (std::size_t first = 0; first < count; first += blocks.size() * kItemsApart) {
-      const std::size_t made = std::min(blocks.size(), BlockCount(count - first, kItemsApart));
+    for (std::size_t first = 0; first < count; first += blocks.size() * apart) {
+      const std::size_t made = std::min(blocks.size(), BlockCount(count - first, apart));
       RunSideBySide(made, SideBySideThreads(), [&](std::size_t k) {
-        JsonStream apart(blocks[k], *this, first + k * kItemsApart > 0 || open_.back().any);
-        for (std::size_t i = first + k * kItemsApart; i < std::min(count, first + (k + 1) * kItemsApart); ++i) {
-          item(apart, i);
+        JsonStream block(blocks[k], *this, first + k * apart > 0 || open_.back().any);
+        for (std::size_t i = first + k * apart; i < std::min(count, first + (k + 1) * apart); ++i) {
+          item(block, i);
         }
       });
       Flush();
@@ -285,7 +295,7 @@ class JsonStream {
     const Open closing = open_.back();
     open_.pop_back();
     char* to = Room(2 * open_.size() + kLineEndRoom + 2);
-    if (closing.any && !layout_.script) to = LineEnd(to, open_.size());
+    if (closing.any && !layout_.script && !closing.flat) to = LineEnd(to, open_.size());
     *to++ = closing.bracket;
     if (open_.empty() && !layout_.script) *to++ = '\n';
     Wrote(to);
@@ -295,13 +305,15 @@ class JsonStream {
  private:
   static constexpr std::size_t kBufferSize = std::size_t{1} << 20U;
   static constexpr std::size_t kBlockChunk = std::size_t{1} << 16U;  // of a block's room
-  static constexpr std::size_t kItemsApart = 384;  // elements a block written apart
   static constexpr std::size_t kMostDigits = 24;  // of any 64-bit integer, sign included
   static constexpr std::size_t kLineEndRoom = 16;  // written whole for a shallow line end
   struct Open {
     char bracket;
     bool any;
+    bool flat;  // begun by BeginFlat, or inside what was
   };
+  // Whether the innermost open value is laid out with line ends and blanks.
+  [[nodiscard]] bool Blanks() const { return !layout_.script && (open_.empty() || !open_.back().flat); }
   // Where the next `size` bytes go, the buffer written out first if they do
   // not fit, and made larger if they never would.
   char* Room(std::size_t size) {
@@ -337,7 +349,7 @@ class JsonStream {
     char* to = Room(size + 2 * open_.size() + kLineEndRoom + 2);
     if (std::exchange(keyed_, false) || open_.empty()) return to;
     if (open_.back().any) *to++ = ',';
-    if (!layout_.script) to = LineEnd(to, open_.size());
+    if (Blanks()) to = LineEnd(to, open_.size());
     open_.back().any = true;
     return to;
   }

@@ -14,10 +14,15 @@
 
 namespace locate_score {
 
-// How a report is written where it goes; only the text report tells them apart.
+// The forms of the json format's document, by its "schemaVersion": Full with
+// every run an object, Compact (the default) with a case's runs as marks.
+enum class JsonSchema : std::uint8_t { Full = 1, Compact = 2 };
+
+// How a report is written where it goes.
 struct ReportStyle {
   bool colour = false;    // ANSI colours, for a terminal
   bool analyses = false;  // the analyses after the text report's matrix (-v)
+  JsonSchema jsonSchema = JsonSchema::Compact;  // of the json format's document (--json-schema)
 };
 
 // The summary line; each wrong case with its name, place, expected answer and
@@ -27,7 +32,8 @@ struct ReportStyle {
 // then, with `style.analyses`, the analyses.
 void WriteTextReport(std::ostream& out, const Results& results, ReportStyle style);
 
-// This program's own JSON document, "schemaVersion": 1 (see locate-score(1)).
+// This program's own JSON document in the form `style.jsonSchema` names (see
+// locate-score(1)).
 void WriteJsonReport(std::ostream& out, const Results& results, ReportStyle style);
 
 // An autograder's results.json: a one-point test per faulty implementation,

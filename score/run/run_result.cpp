@@ -29,6 +29,11 @@ std::uint8_t WordCode(std::string_view output, std::uint8_t none) {
 
 }  // namespace
 
+std::optional<Position> MarkedPosition(char mark) {
+  if (mark < 'a' || mark >= static_cast<char>('a' + locate_point::kPositions.size())) return std::nullopt;
+  return static_cast<Position>(mark - 'a');
+}
+
 CaseRuns::CaseRuns(const CaseRuns& other)
     : runs_(other.runs_),
       others_(other.others_ ? std::make_unique<std::vector<Other>>(*other.others_) : nullptr) {}
@@ -48,6 +53,13 @@ RunResult CaseRuns::operator[](std::size_t impl) const {
     run.droppedBytes = other->droppedBytes;
   }
   return run;
+}
+
+char CaseRuns::Mark(std::size_t impl) const {
+  const Kept& kept = runs_.at(impl);
+  if (kept.End() != RunEnd::Exited || kept.code != 0 || kept.Answer() == kOther) return kSpelledOut;
+  if (kept.Answer() == kNoOutput) return kNoOutputMark;
+  return static_cast<char>('a' + kept.Answer());
 }
 
 void CaseRuns::Set(std::size_t impl, RunResult run) {

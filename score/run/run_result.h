@@ -52,6 +52,17 @@ struct RunResult {
   [[nodiscard]] std::size_t OutputLength() const { return output.size() + droppedBytes; }
 };
 
+// The mark of a run that exited with status 0 having written nothing; 'a' and
+// the letters after it stand for the position words in order, and kSpelledOut
+// for any other run, given whole beside the marks (in a part's line and in the
+// JSON document alike).
+inline constexpr char kNoOutputMark = '-';
+inline constexpr char kSpelledOut = '*';
+
+// The position a letter marks; nothing for kNoOutputMark, kSpelledOut and
+// any byte that marks no position.
+[[nodiscard]] std::optional<Position> MarkedPosition(char mark);
+
 // What implementations 0 to 13 did with one case, indexed by implementation,
 // kept small: half a byte for the answer, half for the end and one for the
 // code; only output that is not a position word is kept aside.
@@ -66,6 +77,10 @@ class CaseRuns {
   CaseRuns& operator=(CaseRuns&&) noexcept = default;
 
   [[nodiscard]] RunResult operator[](std::size_t impl) const;
+  // The mark of run `impl`: a letter for a run that exited with status 0
+  // having written a position word, kNoOutputMark for one that wrote nothing,
+  // else kSpelledOut.
+  [[nodiscard]] char Mark(std::size_t impl) const;
   void Set(std::size_t impl, RunResult run);
   // A run that exited with status 0 having written the word of `position`, or
   // nothing for none.

@@ -86,9 +86,10 @@ Results Incomplete() {
   return Collect({{"c", "f", 1, "0 0 10 5 5 0", "TOP"}}, std::move(runs));
 }
 
+// The json format in schema 1, each run spelled out.
 std::string Written(std::string_view format) {
   std::ostringstream out;
-  FindFormat(format)->write(out, Fixture(), {});
+  FindFormat(format)->write(out, Fixture(), {.jsonSchema = JsonSchema::Full});
   return out.str();
 }
 
@@ -1102,7 +1103,7 @@ TEST(EveryFormat, TellsOfAnIncompleteScore) {
       {"text", {summary + "\n\nruns not made (the score is incomplete: it counts only the runs "
                           "that were made):\n  c at f:1: " + notMade + "\n",
                 "\nc     f:1    .  .  .  .  N  .  .  .  .  x  .  .  .\n"}},
-      {"json", {summary, R"("complete": false)", R"("notMade": 1)", R"("end": "not-started")"}},
+      {"json", {summary, R"("complete": false)", R"("notMade": 1)", R"("end":"not-started")"}},
       {"mutation-report",
        {"\"status\": \"Pending\",\n", R"("statusReason": "undecided: 1 run of it not made")"}},
       {"markdown", {"### locate-score: " + summary + "\n",

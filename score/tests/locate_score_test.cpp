@@ -276,7 +276,7 @@ TEST(LocateScore, HelpAndVersion) {
       RunScore({"--format", "html", "-o", "/dev/null", "/dev/null"}).status == 1
           ? ""
           : "Its report viewer, for --format html, is under the Apache License 2.0.\n";
-  EXPECT_EQ("locate-score 1.0.0\nCopyright (c) 2026 The locate-point authors, under the MIT License.\n" + viewer,
+  EXPECT_EQ("locate-score 2.0.0\nCopyright (c) 2026 The locate-point authors, under the MIT License.\n" + viewer,
             version.out);
   EXPECT_EQ(0, version.status);
 }

@@ -130,9 +130,10 @@ std::string OneLine(const std::string& document) {
   return value;
 }
 
+// The report in `format` of `results`, the json format in schema 1.
 std::string Written(std::string_view format, const Results& results) {
   std::ostringstream out;
-  FindFormat(format)->write(out, results, {});
+  FindFormat(format)->write(out, results, {.jsonSchema = JsonSchema::Full});
   return out.str();
 }
 

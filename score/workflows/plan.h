@@ -42,6 +42,7 @@ struct Plan {
   std::vector<std::string> files;
   std::vector<ReportRequest> reports;  // at least one once the command line is read
   bool verbose = false;
+  JsonSchema jsonSchema = JsonSchema::Compact;  // of the json format's document
   bool each = false;           // score each file on its own, a row a file
   std::optional<Shard> shard;  // score only this part and write it for merge
   bool watch = false;          // score again whenever a file is saved

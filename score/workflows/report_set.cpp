@@ -45,7 +45,7 @@ bool WriteReports(const Plan& plan, std::span<ReportFile> files, const RunReport
       WriteReportFiles(files, console.out, [&](std::size_t i, std::ostream& stream) {
         const ReportRequest& request = plan.reports[i];
         const ReportStyle style{files[i].OnStandardOutput() && !request.path && console.terminal.colour,
-                                plan.verbose};
+                                plan.verbose, plan.jsonSchema};
         report.write(stream, *request.format, style);
       });
   SayFailures(failures, console.err);

@@ -1,8 +1,11 @@
 // Checks locate-score's reports with the tools that read them: each mutation
-// report against the published schema, each TAP stream with a strict TAP
+// report against the published schema, each JSON report of schema 2 and of
+// schema 1 against this program's schema of each, the runs of one read back
+// from its marks to those of the other, each TAP stream with a strict TAP
 // parser, and the figures each should show.
 //
-// Usage: node validate.mjs [--mutation FILE:KILLED]... [--tap FILE:POINTS:FAILING]...
+// Usage: node validate.mjs [--mutation FILE:KILLED]... [--json FILE2:FILE1]...
+//                          [--tap FILE:POINTS:FAILING]...
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { parseArgs } from "node:util";
@@ -15,9 +18,19 @@ const schema = require("mutation-testing-report-schema/mutation-testing-report-s
 const ajv = new Ajv({ allErrors: true });
 addFormats(ajv);
 const validate = ajv.compile(schema);
+const jsonSchemas = [1, 2].map((version) =>
+  ajv.compile(require(`../../json-schema/locate-score-${version}.schema.json`)),
+);
+// The position words the letters a, b, ... mark, in their order.
+const positionWords = ["OUTSIDE", "INSIDE", "TOP-LEFT", "TOP-RIGHT", "BOTTOM-LEFT", "BOTTOM-RIGHT", "LEFT",
+  "RIGHT", "TOP", "BOTTOM", "ERROR"];
 
 const { values } = parseArgs({
-  options: { mutation: { type: "string", multiple: true }, tap: { type: "string", multiple: true } },
+  options: {
+    mutation: { type: "string", multiple: true },
+    json: { type: "string", multiple: true },
+    tap: { type: "string", multiple: true },
+  },
 });
 let failures = 0;
 const fail = (file, what) => {
@@ -45,6 +58,29 @@ for (const arg of values.mutation ?? []) {
   if (killedCount !== Number(killed)) fail(file, `${killedCount} killed, not ${killed}`);
 }
 
+for (const arg of values.json ?? []) {
+  const files = arg.split(":");
+  const [compact, full] = files.map((file) => JSON.parse(readFileSync(file, "utf8")));
+  [compact, full].forEach((report, i) => {
+    const check = jsonSchemas[1 - i];
+    if (!check(report)) fail(files[i], ajv.errorsText(check.errors, { separator: "\n  " }));
+  });
+  const { cases: compactCases, ...compactRest } = compact;
+  const { cases: fullCases, ...fullRest } = full;
+  if (JSON.stringify({ ...compactRest, schemaVersion: 1 }) !== JSON.stringify(fullRest)) {
+    fail(files[0], `beside its cases, not what ${files[1]} holds`);
+  }
+  if (compactCases.length !== fullCases.length) fail(files[0], `${compactCases.length} cases, not ${fullCases.length}`);
+  fullCases.forEach((fullCase, index) => {
+    const { runs, ...head } = fullCase;
+    const { runs: marks, otherRuns = [], ...compactHead } = compactCases[index] ?? {};
+    if (JSON.stringify(head) !== JSON.stringify(compactHead)) fail(files[0], `case ${index} is not that of ${files[1]}`);
+    const wanted = JSON.stringify(runs.map(({ answer, exposes, ...run }) => run));
+    const read = JSON.stringify(readRuns(marks, otherRuns));
+    if (read !== wanted) fail(files[0], `case ${index}: its runs read ${read}, not ${wanted}`);
+  });
+}
+
 for (const arg of values.tap ?? []) {
   const [file, points, failing] = arg.split(":").map((part, i) => (i === 0 ? part : Number(part)));
   const text = readFileSync(file, "utf8");
@@ -64,4 +100,17 @@ for (const arg of values.tap ?? []) {
 }
 
 if (failures > 0) process.exit(1);
-console.log(`checked ${(values.mutation ?? []).length} mutation reports, ${(values.tap ?? []).length} TAP streams`);
+console.log(`checked ${(values.mutation ?? []).length} mutation reports, ${(values.json ?? []).length} pairs of JSON ` +
+  `reports, ${(values.tap ?? []).length} TAP streams`);
+
+// The runs of a case of schema 2 as schema 1 gives them, their answers aside:
+// a letter a run that wrote its position word, - a run that wrote nothing,
+// * the next of the other runs.
+function readRuns(marks, otherRuns) {
+  let next = 0;
+  return [...marks].map((mark, implementation) => {
+    if (mark === "*") return otherRuns[next++];
+    const output = mark === "-" ? "" : positionWords[mark.charCodeAt(0) - "a".charCodeAt(0)];
+    return { implementation, output, outputBytes: output.length, end: "exited", code: 0 };
+  });
+}
