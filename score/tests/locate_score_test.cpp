@@ -795,18 +795,18 @@ TEST(LocateScoreEach, FolderThatCannotBeListed) {
   std::filesystem::copy_file(kCareless, group + "/bob/cases.txt");
   chmod((group + "/bob/cases.txt").c_str(), 0644);
 
-  const std::string header = "file,cases,valid,wrong,exposed,surviving,smallest_set,error\r\n";
+  const std::string header = "file,student,cases,valid,wrong,exposed,surviving,smallest_set,error\r\n";
   const struct {
     const char* name;
     std::string folder;
     std::string out;
     std::string err;
   } cases[] = {
-      {"a folder given", locked, header + locked + ",,,,,,," + locked + ": cannot read: Permission denied\r\n",
+      {"a folder given", locked, header + locked + ",locked,,,,,,," + locked + ": cannot read: Permission denied\r\n",
        "1 file, 1 not scored for errors\n"},
       {"a student's folder", group,
-       header + group + "/alice,,,,,,," + group + "/alice: cannot read: Permission denied\r\n" + group +
-           "/bob,8,8,0,2,1 2 3 4 5 6 7 8 11 12 13,2,\r\n",
+       header + group + "/alice,alice,,,,,,," + group + "/alice: cannot read: Permission denied\r\n" + group +
+           "/bob,bob,8,8,0,2,1 2 3 4 5 6 7 8 11 12 13,2,\r\n",
        "2 files, 1 not scored for errors\n"},
   };
   RunOptions options{.environment = {"ASAN_OPTIONS=detect_leaks=0"}};
