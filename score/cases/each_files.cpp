@@ -2,6 +2,7 @@
 #include "score/cases/each_files.h"
 
 #include <dirent.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -14,6 +15,15 @@
 namespace locate_score {
 
 namespace {
+
+// The default names of case files, beside a name without a dot, and the
+// names of notes that no default takes, in any case.
+constexpr const char* kDefaultCaseNames[] = {"*.cases", "*.txt"};
+constexpr const char* kNotesNames[] = {"readme*", "license*"};
+
+bool Matches(const char* pattern, const std::string& name, int flags = 0) {
+  return fnmatch(pattern, name.c_str(), flags) == 0;
+}
 
 bool IsFolder(const std::string& path) {
   struct stat status {};
@@ -55,9 +65,14 @@ Found Look(const std::string& path) {
   return {Kind::Other, "cannot read: " + NotRegularWords(status.st_mode)};
 }
 
-// The row of a folder found in a folder given: the regular files in it.
-EachEntry FolderRow(const std::string& folder) {
-  EachEntry row{folder, {}, Opening::RegularOnly, {}};
+// Whether the path `path`, found in a folder, has a case file's name.
+bool HasCaseName(const CaseNames& names, const std::string& path) {
+  return IsCaseName(names, path.substr(path.rfind('/') + 1));
+}
+
+// The row of a folder found in a folder given: the regular case files in it.
+EachEntry FolderRow(const std::string& folder, const CaseNames& names) {
+  EachEntry row{folder, {}, Opening::RegularOnly, {}, {}};
   const Expected<std::vector<std::string>> listed = Listing(folder);
   if (!listed) {
     row.errors.push_back({folder, 0, "cannot read: " + listed.error()});
@@ -65,41 +80,82 @@ EachEntry FolderRow(const std::string& folder) {
   }
   for (const std::string& path : *listed) {
     const Found found = Look(path);
+    if (found.kind == Kind::Folder) continue;
+    if (!HasCaseName(names, path)) {
+      row.passedOver.push_back(path);
+      continue;
+    }
     if (found.kind == Kind::Regular) row.files.push_back(path);
     if (found.kind == Kind::Other) row.errors.push_back({path, 0, found.error});
   }
   return row;
 }
 
+// The rows of the folder given `folder`, its own files passed over on the
+// first of them.
+void AddFolderRows(std::vector<EachEntry>& rows, const std::string& folder, const CaseNames& names) {
+  const Expected<std::vector<std::string>> listed = Listing(folder);
+  if (!listed) {
+    rows.push_back({folder, {}, Opening::Any, {{folder, 0, "cannot read: " + listed.error()}}, {}});
+    return;
+  }
+  const std::size_t first = rows.size();
+  std::vector<std::string> passedOver;
+  for (const std::string& found : *listed) {
+    const Found what = Look(found);
+    if (what.kind != Kind::Folder && !HasCaseName(names, found)) {
+      passedOver.push_back(found);
+      continue;
+    }
+    switch (what.kind) {
+      case Kind::Regular: rows.push_back({found, {found}, Opening::RegularOnly, {}, {}}); break;
+      case Kind::Folder: rows.push_back(FolderRow(found, names)); break;
+      case Kind::Other: rows.push_back({found, {}, Opening::RegularOnly, {{found, 0, what.error}}, {}}); break;
+    }
+  }
+  if (rows.size() == first) return;
+  std::vector<std::string>& firstPassedOver = rows[first].passedOver;
+  firstPassedOver.insert(firstPassedOver.begin(), passedOver.begin(), passedOver.end());
+}
+
 }  // namespace
 
-std::vector<EachEntry> EachEntries(std::span<const std::string> given) {
+bool IsCaseName(const CaseNames& names, const std::string& name) {
+  if (!names.patterns.empty()) {
+    return std::ranges::any_of(names.patterns, [&](const std::string& glob) { return Matches(glob.c_str(), name); });
+  }
+  if (std::ranges::any_of(kNotesNames, [&](const char* glob) { return Matches(glob, name, FNM_CASEFOLD); })) {
+    return false;
+  }
+  return name.find('.') == std::string::npos ||
+         std::ranges::any_of(kDefaultCaseNames, [&](const char* glob) { return Matches(glob, name); });
+}
+
+std::string StudentOf(const std::string& name) {
+  const std::size_t end = name.find_last_not_of('/');
+  if (end == std::string::npos) return name;
+  const std::size_t slash = name.find_last_of('/', end);
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  return name.substr(start, end + 1 - start);
+}
+
+std::vector<EachEntry> EachEntries(std::span<const std::string> given, const CaseNames& names) {
   std::vector<EachEntry> rows;
   for (const std::string& path : given) {
-    if (!IsFolder(path)) {
-      rows.push_back({path, {path}, Opening::Any, {}});
-      continue;
-    }
-    const Expected<std::vector<std::string>> listed = Listing(path);
-    if (!listed) {
-      rows.push_back({path, {}, Opening::Any, {{path, 0, "cannot read: " + listed.error()}}});
-      continue;
-    }
-    for (const std::string& found : *listed) {
-      const Found what = Look(found);
-      switch (what.kind) {
-        case Kind::Regular: rows.push_back({found, {found}, Opening::RegularOnly, {}}); break;
-        case Kind::Folder: rows.push_back(FolderRow(found)); break;
-        case Kind::Other: rows.push_back({found, {}, Opening::RegularOnly, {{found, 0, what.error}}}); break;
-      }
+    if (IsFolder(path)) {
+      AddFolderRows(rows, path, names);
+    } else {
+      rows.push_back({path, {path}, Opening::Any, {}, {}});
     }
   }
   return rows;
 }
 
-std::vector<std::string> EachCaseFiles(std::span<const std::string> given) {
+std::vector<std::string> EachCaseFiles(std::span<const std::string> given, const CaseNames& names) {
   std::vector<std::string> files;
-  for (EachEntry& row : EachEntries(given)) std::move(row.files.begin(), row.files.end(), std::back_inserter(files));
+  for (EachEntry& row : EachEntries(given, names)) {
+    std::move(row.files.begin(), row.files.end(), std::back_inserter(files));
+  }
   return files;
 }
 

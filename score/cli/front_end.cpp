@@ -71,7 +71,10 @@ ExitStatus Run(std::span<const char* const> args, std::istream& in, std::ostream
   if (plan.files.empty()) return UsageError(err, "no case file given");
   if (const Expected<void> fitted = FitReports(plan, plan.each); !fitted) return UsageError(err, fitted.error());
   if (plan.watch && plan.shard) return UsageError(err, "--watch scores the whole run, not a --shard");
-  const std::vector<std::string> caseFiles = plan.each ? EachCaseFiles(plan.files) : plan.files;
+  if (!plan.each && !plan.caseNames.patterns.empty()) {
+    return UsageError(err, "--cases-named picks the case files in the folders of --each: give --each");
+  }
+  const std::vector<std::string> caseFiles = plan.each ? EachCaseFiles(plan.files, plan.caseNames) : plan.files;
   if (const Expected<void> apart = CheckReportsApart(ReportFiles(plan), caseFiles, "case file"); !apart) {
     return UsageError(err, apart.error());
   }

@@ -34,6 +34,7 @@ enum OptionId : int {
   kWatch,
   kNoShareRuns,
   kJsonSchema,
+  kCasesNamed,
 };
 
 struct OptionRow {
@@ -75,6 +76,9 @@ std::vector<OptionRow> OptionTable() {
        true},
       {"each", kEach, "",
        "score each FILE (a folder: each file in it, and each\nfolder in it as one) on its own and write a row a\nfile (formats text, csv and json)"},
+      {"cases-named", kCasesNamed, "GLOB",
+       "with --each, score in a folder only the files\nnamed as GLOB; again for more globs (default:\n"
+       "*.cases, *.txt and names without a dot, not\nREADME nor LICENSE)"},
       {"shard", kShard, "K/N",
        "score only the K-th of N parts of the cases (with\n--each, of the FILEs) and write that part, for\n"
        "`locate-score merge`"},
@@ -150,6 +154,8 @@ Expected<void> Apply(Options& options, OptionId id, std::string_view value);
 Expected<void> AddOutput(Options& options, std::string_view path);
 Expected<void> SetShard(Plan& plan, std::string_view value);
 Expected<void> SetJsonSchema(Plan& plan, std::string_view value);
+Expected<void> AddCaseNames(Options& options, std::string_view pattern);
+Expected<void> SetProgram(Options& options, std::string_view path);
 Expected<void> CheckReports(Options& options);
 std::string Refused(const std::vector<OptionRow>& table, std::string_view arg, int option);
 std::string NeedsValue(const std::vector<OptionRow>& table, std::string_view arg, int option);
@@ -313,13 +319,11 @@ Expected<void> Apply(Options& options, OptionId id, std::string_view value) {
     case kVersion: options.version = true; return {};
     case kVerbose: options.plan.verbose = true; return {};
     case kEach: options.plan.each = true; return {};
+    case kCasesNamed: return AddCaseNames(options, value);
     case kWatch: options.plan.watch = true; return {};
     case kNoShareRuns: options.plan.shareRuns = false; return {};
     case kShard: return SetShard(options.plan, value);
-    case kProgram:
-      if (value.empty()) return Error("option '--program' needs a path");
-      options.plan.program = std::string(value);
-      return {};
+    case kProgram: return SetProgram(options, value);
     case kFormat: {
       const ReportFormat* format = FindFormat(value);
       if (format == nullptr) return Error("--format takes " + FormatNames() + ", not " + Quoted(value));
@@ -361,6 +365,20 @@ Expected<void> Apply(Options& options, OptionId id, std::string_view value) {
     }
   }
   return {};  // not reached: every option is taken above
+}
+
+// Takes the program of --program, which must be named.
+Expected<void> SetProgram(Options& options, std::string_view path) {
+  if (path.empty()) return Error("option '--program' needs a path");
+  options.plan.program = std::string(path);
+  return {};
+}
+
+// Adds a pattern of the names of case files in a folder.
+Expected<void> AddCaseNames(Options& options, std::string_view pattern) {
+  if (pattern.empty()) return Error("option '--cases-named' needs a pattern");
+  options.plan.caseNames.patterns.emplace_back(pattern);
+  return {};
 }
 
 // Gives the latest report its file; an -o before any --format is the text

@@ -9,11 +9,13 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <system_error>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "score/parts/part_checks.h"
 #include "score/parts/part_header.h"
@@ -181,8 +183,19 @@ Expected<void> ReadNotScored(Fields fields, const PartPlace& where, FileResults&
     return Error(statusPlace.Shown() + " is " + std::to_string(code) + ", not the 1 or 5 of a file not scored");
   }
   const PartPlace errorPlace(where, "error");
-  TRY_ASSIGN(row.error, Unescaped(fields[3], errorPlace));
-  if (row.error.empty()) return Error(errorPlace.Shown() + " is empty for a file not scored");
+  std::string errors;
+  TRY_ASSIGN(errors, Unescaped(fields[3], errorPlace));
+  if (errors.empty()) return Error(errorPlace.Shown() + " is empty for a file not scored");
+  // The row's errors, a line each.
+  std::vector<std::string> lines;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = errors.find('\n', start);
+    lines.push_back(errors.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  row.error = std::move(lines.front());
+  row.moreErrors.assign(std::make_move_iterator(lines.begin() + 1), std::make_move_iterator(lines.end()));
   return {};
 }
 

@@ -183,14 +183,16 @@ void AddCase(std::string& out, const TestCase& c, const CaseRuns& runs, const st
 }
 
 // Adds the line of `file`: its name, and for a file not scored its status
-// and why.
+// and why, its errors a line each.
 void AddFile(std::string& out, const FileResults& file) {
   out += 'f';
   AddField(out, file.file);
   if (!file.error.empty()) {
     out += '\t';
     out += std::to_string(ExitCode(file.status));
-    AddField(out, file.error);
+    std::string errors = file.error;
+    for (const std::string& error : file.moreErrors) errors += '\n' + error;
+    AddField(out, errors);
   }
   out += '\n';
 }

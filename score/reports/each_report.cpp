@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "score/cases/case_file.h"
+#include "score/cases/each_files.h"
 #include "score/reports/class_words.h"
 #include "score/reports/json_report.h"
 #include "score/reports/locator_checks.h"
@@ -23,17 +25,20 @@ void WriteTextClass(std::ostream& out, const ClassFigures& figures);
 void WriteJsonClass(JsonStream& json, const ClassFigures& figures);
 void WriteClassImplementation(JsonStream& json, const ClassFigures& figures, int impl);
 void WriteClassRegion(JsonStream& json, const ClassRegion& row);
+void WritePassedOver(std::ostream& out, std::span<const FileResults> files);
 
 }  // namespace
 
 void WriteTextRows(std::ostream& out, std::span<const FileResults> files, ReportStyle /*style*/) {
   // Names may hold any UTF-8 character: the columns are as wide as their
-  // characters, not their bytes.
+  // characters, not their bytes. The student's column is left out: each
+  // file's name ends with it.
   std::vector<std::array<std::string, kRowColumns.size()>> rows;
   rows.reserve(files.size() + 1);
   rows.emplace_back();
   for (std::size_t column = 0; column < kRowColumns.size(); ++column) rows[0][column] = ColumnHeading(column);
   for (const FileResults& file : files) rows.push_back(RowCells(file));
+  for (auto& row : rows) row[kStudentColumn].clear();
 
   std::array<std::size_t, kRowColumns.size()> widths{};
   for (const auto& row : rows) {
@@ -44,6 +49,7 @@ void WriteTextRows(std::ostream& out, std::span<const FileResults> files, Report
   for (const auto& row : rows) {
     std::string line;
     for (std::size_t column = 0; column < row.size(); ++column) {
+      if (column == kStudentColumn) continue;
       const std::string padding(widths[column] - Utf8Width(row[column]), ' ');
       line += column == 0 ? "" : "  ";
       line += IsCountColumn(column) ? padding + row[column] : row[column] + padding;
@@ -51,6 +57,7 @@ void WriteTextRows(std::ostream& out, std::span<const FileResults> files, Report
     line.erase(line.find_last_not_of(' ') + 1);
     out << line << '\n';
   }
+  WritePassedOver(out, files);
   out << '\n' << EachSummaryLine(files) << '\n';
   WriteTextClass(out, ClassFiguresOf(files));
 }
@@ -76,6 +83,7 @@ void WriteJsonRows(std::ostream& out, std::span<const FileResults> files, Report
     };
     json.Begin('{');
     json.Member("file", file.file);
+    json.Member("student", StudentOf(file.file));
     count("cases", score.cases.size());
     count("valid", ValidCount(score));
     count("wrong", score.wrongCount);
@@ -86,6 +94,11 @@ void WriteJsonRows(std::ostream& out, std::span<const FileResults> files, Report
     count("smallestSet", file.results.analysis.smallestSet.size());
     json.Key("error");
     json.Value(ran ? Json(nullptr) : Json(file.error));
+    json.Key("errors");
+    json.Begin('[');
+    if (!ran) json.Value(file.error);
+    for (const std::string& error : file.moreErrors) json.Value(error);
+    json.End();
     json.Member("status", ExitCode(file.status));
     json.End();
   }
@@ -153,6 +166,19 @@ void WriteClassRegion(JsonStream& json, const ClassRegion& row) {
   json.Member("testing", row.testing);
   json.Member("exposing", row.exposing);
   json.End();
+}
+
+// The files passed over as no case files, each on a line, escaped as the
+// table's names are; nothing when there are none.
+void WritePassedOver(std::ostream& out, std::span<const FileResults> files) {
+  bool any = false;
+  for (const FileResults& file : files) {
+    for (const std::string& path : file.passedOver) {
+      if (!any) out << "\nPassed over, not case files:\n";
+      any = true;
+      out << "  " << EscapeInput(path) << '\n';
+    }
+  }
 }
 
 }  // namespace

@@ -293,11 +293,13 @@ std::size_t Size(const std::vector<std::string>& lines) {
                          [](std::size_t total, const std::string& line) { return total + line.size(); });
 }
 
-// The columns of the rows, the counts aligned to the right.
+// The columns of the rows, the counts aligned to the right; as in the text
+// table, the student's is left out, each file's name ending with it.
 std::string RowsHeading() {
   std::string names = "|";
   std::string rule = "|";
   for (std::size_t column = 0; column < kRowColumns.size(); ++column) {
+    if (column == kStudentColumn) continue;
     names += ' ' + ColumnHeading(column) + " |";
     rule += IsCountColumn(column) ? "---:|" : "---|";
   }
@@ -306,7 +308,10 @@ std::string RowsHeading() {
 
 std::string RowLine(const FileResults& file) {
   std::string line = "|";
-  for (const std::string& cell : RowCells(file)) line += ' ' + Cell(cell) + " |";
+  const auto cells = RowCells(file);
+  for (std::size_t column = 0; column < cells.size(); ++column) {
+    if (column != kStudentColumn) line += ' ' + Cell(cells[column]) + " |";
+  }
   return line + '\n';
 }
 

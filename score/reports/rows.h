@@ -12,23 +12,29 @@
 namespace locate_score {
 
 // The columns of a row, as the CSV header names them.
-inline constexpr std::array<const char*, 8> kRowColumns = {
-    "file", "cases", "valid", "wrong", "exposed", "surviving", "smallest_set", "error"};
+inline constexpr std::array<const char*, 9> kRowColumns = {
+    "file", "student", "cases", "valid", "wrong", "exposed", "surviving", "smallest_set", "error"};
+
+// The column of the student's name, which the file's name already ends with.
+inline constexpr std::size_t kStudentColumn = 1;
 
 // The text and Markdown tables' column names: the CSV header's, in words.
 [[nodiscard]] std::string ColumnHeading(std::size_t column);
 
 // Whether `column` holds a count, aligned to the right in the tables.
-constexpr bool IsCountColumn(std::size_t column) { return column >= 1 && column <= 4; }
+constexpr bool IsCountColumn(std::size_t column) { return column >= 2 && column <= 5; }
 
-// Whether `column` holds text that a file's name or lines bring in (the file
-// and the error), rather than figures the program writes itself.
-constexpr bool HoldsNames(std::size_t column) { return column == 0 || column + 1 == kRowColumns.size(); }
+// Whether `column` holds text that a file's name or lines bring in (the
+// file, the student and the error), rather than figures the program writes
+// itself.
+constexpr bool HoldsNames(std::size_t column) { return column <= kStudentColumn || column + 1 == kRowColumns.size(); }
 
-// A file's row as text: its name escaped as a case file writes it (as the
-// error already is), so that no name moves a terminal's cursor; the counts, the surviving implementations separated
-// by blanks, the size of the smallest set, and in the error column what an
-// incomplete score lacks; a file with an error has only its name and the error.
+// A file's row as text: its name and its student's escaped as a case file
+// writes them (as the error already is), so that no name moves a terminal's
+// cursor; the counts, the surviving implementations separated by blanks, the
+// size of the smallest set, and in the error column what an incomplete score
+// lacks; a file with an error has only its names and its first error, with
+// the count of its others.
 [[nodiscard]] std::array<std::string, kRowColumns.size()> RowCells(const FileResults& file);
 
 // The CSV's columns after a row's, one a faulty implementation 1 to 13.

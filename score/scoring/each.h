@@ -20,6 +20,8 @@ struct FileResults {
   std::string error;  // the row's first error, as Describe words it; empty when it ran
   Results results;    // of its cases; empty when it has an error
   ExitStatus status = ExitStatus::Success;  // of the row alone
+  std::vector<std::string> moreErrors{};    // the row's errors after the first, in order
+  std::vector<std::string> passedOver{};    // the files found with it that are no case files
 };
 
 // The status of a row with `errors`, which is not scored: Error when one is

@@ -33,7 +33,7 @@ const std::string kMalformedLine = "0 0 10 5 5 0 TOP\n";
 // that exposes all thirteen, for one of careless.cases (9 and 10), for one
 // that exposes none and for a row not scored.
 const std::string kCsvHeader =
-    "file,cases,valid,wrong,exposed,surviving,smallest_set,error,exposes_1,exposes_2,exposes_3,exposes_4,exposes_5,"
+    "file,student,cases,valid,wrong,exposed,surviving,smallest_set,error,exposes_1,exposes_2,exposes_3,exposes_4,exposes_5,"
     "exposes_6,exposes_7,exposes_8,exposes_9,exposes_10,exposes_11,exposes_12,exposes_13\r\n";
 const std::string kExposesAll = ",1,1,1,1,1,1,1,1,1,1,1,1,1";
 const std::string kExposesCareless = ",0,0,0,0,0,0,0,0,1,1,0,0,0";
@@ -100,8 +100,9 @@ TEST(LocateScoreEach, ClassOfThreeHundredInEveryFormat) {
   const std::string csv = ReadFile(dir / "rows.csv");
   std::string expectedCsv = kCsvHeader;
   for (std::size_t i = 0; i < paths.size(); ++i) {
+    const std::string student = std::filesystem::path(paths[i]).filename();
     const std::string notScored = ",,,,,," + malformed;
-    expectedCsv += paths[i] + "," + (i == 150 ? notScored + kNotScored : kinds[i % 3].cells) + "\r\n";
+    expectedCsv += paths[i] + "," + student + "," + (i == 150 ? notScored + kNotScored : kinds[i % 3].cells) + "\r\n";
   }
   EXPECT_EQ(expectedCsv, csv);
 
@@ -123,11 +124,11 @@ TEST(LocateScoreEach, ClassOfThreeHundredInEveryFormat) {
   const Json json = Json::parse(ReadFile(dir / "rows.json"));
   ASSERT_EQ(300U, json["files"].size());
   ASSERT_EQ(300U, json["reports"].size());
-  EXPECT_EQ(Json::parse(R"({"file": ")" + paths[2] + R"(", "cases": 9, "valid": 8, "wrong": 1, "exposed": 2,
-      "surviving": [1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13], "smallestSet": 2, "error": null, "status": 3})"),
+  EXPECT_EQ(Json::parse(R"({"file": ")" + paths[2] + R"(", "student": "student-002.cases", "cases": 9, "valid": 8, "wrong": 1, "exposed": 2,
+      "surviving": [1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13], "smallestSet": 2, "error": null, "errors": [], "status": 3})"),
             json["files"][2]);
-  EXPECT_EQ(Json::parse(R"({"file": ")" + paths[150] + R"(", "cases": null, "valid": null, "wrong": null,
-      "exposed": null, "surviving": null, "smallestSet": null, "error": ")" + malformed + R"(", "status": 5})"),
+  EXPECT_EQ(Json::parse(R"({"file": ")" + paths[150] + R"(", "student": "student-150.cases", "cases": null, "valid": null, "wrong": null,
+      "exposed": null, "surviving": null, "smallestSet": null, "error": ")" + malformed + R"(", "errors": [")" + malformed + R"("], "status": 5})"),
             json["files"][150]);
   EXPECT_TRUE(json["reports"][150].is_null());
   EXPECT_EQ("exposed 13 of 13 faulty implementations · 15 cases, 0 wrong", json["reports"][0]["summary"]["line"]);
@@ -334,6 +335,20 @@ TEST_P(LocateScoreEachFolder, RowsOfWhatIsInIt) {
   EXPECT_EQ(c.status, outcome.status);
 }
 
+// A batch as a course's site gives it: its own files at the top, a
+// student's notes beside the cases, and a student who handed in only notes.
+std::vector<Entry> DownloadedBatch() {
+  return {{"LICENSE", Made::File, "Free.\n"},
+          {"README.md", Made::File, "Read me.\n"},
+          {"submission_metadata.yml", Made::File, "id: 1\n"},
+          {"alice", Made::Folder},
+          {"alice/cases.txt", Made::File, ReadFile(kCareless)},
+          {"alice/notes.md", Made::File, "Notes.\n"},
+          {"bob", Made::Folder},
+          {"bob/notes.md", Made::File, "Notes.\n"},
+          {"carol.cases", Made::File, ReadFile(kCareless)}};
+}
+
 const std::string kCarelessCells = ",8,8,0,2,1 2 3 4 5 6 7 8 11 12 13,2," + kExposesCareless + "\n";
 const std::string kNoRead = ",,,,,,,";
 
@@ -353,16 +368,16 @@ const FolderCase kFolderCases[] = {
       {"erin/old/cases.txt", Made::File, kMalformedLine},
       {"loose.cases", Made::File, ReadFile(kCareless)}},
      {"@/"},
-     "@/alice" + kCarelessCells + "@/bob,16,15,1,13,,13," + kExposesAll +
-         "\n@/carol,0,0,0,0,1 2 3 4 5 6 7 8 9 10 11 12 13,0," + kExposesNone + "\n" +
-         "@/erin" + kCarelessCells + "@/loose.cases" + kCarelessCells,
+     "@/alice,alice" + kCarelessCells + "@/bob,bob,16,15,1,13,,13," + kExposesAll +
+         "\n@/carol,carol,0,0,0,0,1 2 3 4 5 6 7 8 9 10 11 12 13,0," + kExposesNone + "\n" +
+         "@/erin,erin" + kCarelessCells + "@/loose.cases,loose.cases" + kCarelessCells,
      "5 files, 0 not scored for errors\n", 3},
     {"AFolderGivenIsNoStudent",
      {{"alice", Made::Folder},
       {"alice/a.cases", Made::File, ReadFile(kCareless)},
       {"alice/b.cases", Made::File, ReadFile(kCareless)}},
      {"@/alice", "@/alice/a.cases"},
-     "@/alice/a.cases" + kCarelessCells + "@/alice/b.cases" + kCarelessCells + "@/alice/a.cases" + kCarelessCells,
+     "@/alice/a.cases,a.cases" + kCarelessCells + "@/alice/b.cases,b.cases" + kCarelessCells + "@/alice/a.cases,a.cases" + kCarelessCells,
      "3 files, 0 not scored for errors\n", 2},
     {"EntriesThatAreNotRegularFiles",
      {{"good.cases", Made::File, ReadFile(kCareless)},
@@ -371,15 +386,16 @@ const FolderCase kFolderCases[] = {
       {"zero", Made::Link, "/dev/zero"},
       {"dangling", Made::Link, "nowhere.cases"}},
      {"@"},
-     "@/dangling" + kNoRead + "@/dangling: cannot read: No such file or directory" + kNotScored + "\n@/good.cases" +
-         kCarelessCells + "@/pipe" + kNoRead + "\"@/pipe: cannot read: a FIFO, not a regular file\"" + kNotScored +
-         "\n@/socket" + kNoRead + "\"@/socket: cannot read: a socket, not a regular file\"" + kNotScored + "\n@/zero" +
-         kNoRead + "\"@/zero: cannot read: a character device, not a regular file\"" + kNotScored + "\n",
+     "@/dangling,dangling" + kNoRead + "@/dangling: cannot read: No such file or directory" + kNotScored +
+         "\n@/good.cases,good.cases" + kCarelessCells + "@/pipe,pipe" + kNoRead +
+         "\"@/pipe: cannot read: a FIFO, not a regular file\"" + kNotScored + "\n@/socket,socket" + kNoRead +
+         "\"@/socket: cannot read: a socket, not a regular file\"" + kNotScored + "\n@/zero,zero" + kNoRead +
+         "\"@/zero: cannot read: a character device, not a regular file\"" + kNotScored + "\n",
      "5 files, 4 not scored for errors\n", 1},
     {"AFifoInAStudentsFolder",
      {{"alice", Made::Folder}, {"alice/cases.txt", Made::File, ReadFile(kCareless)}, {"alice/pipe", Made::Fifo}},
      {"@"},
-     "@/alice" + kNoRead + "\"@/alice/pipe: cannot read: a FIFO, not a regular file\"" + kNotScored + "\n",
+     "@/alice,alice" + kNoRead + "\"@/alice/pipe: cannot read: a FIFO, not a regular file\"" + kNotScored + "\n",
      "1 file, 1 not scored for errors\n", 1},
     {"AStudentsMalformedFileOverTheOthersScores",
      {{"alice", Made::Folder},
@@ -387,27 +403,82 @@ const FolderCase kFolderCases[] = {
       {"alice/b.cases", Made::File, kMalformedLine},
       {"bob.cases", Made::File, ReadFile(kCareless) + kWrongLine}},
      {"@"},
-     "@/alice" + kNoRead + "@/alice/b.cases:1: no '=>' between the input and the expected answer" + kNotScored +
-         "\n@/bob.cases,9,8,1,2,1 2 3 4 5 6 7 8 11 12 13,2," + kExposesCareless + "\n",
+     "@/alice,alice" + kNoRead + "@/alice/b.cases:1: no '=>' between the input and the expected answer" + kNotScored +
+         "\n@/bob.cases,bob.cases,9,8,1,2,1 2 3 4 5 6 7 8 11 12 13,2," + kExposesCareless + "\n",
      "2 files, 1 not scored for errors\n", 5},
     // Standard input is read by the first row that names it, whatever the
     // files around it, which leave a later one nothing.
     {"StandardInputAmongTheFiles",
      {{"a.cases", Made::File, ReadFile(kCareless)}, {"b.cases", Made::File, kMalformedLine}},
      {"-", "@", "-"},
-     "\"'-\",9,8,1,2,1 2 3 4 5 6 7 8 11 12 13,2," + kExposesCareless + "\n@/a.cases" + kCarelessCells + "@/b.cases" +
-         kNoRead + "@/b.cases:1: no '=>' between the input and the expected answer" + kNotScored +
-         "\n\"'-\",0,0,0,0,1 2 3 4 5 6 7 8 9 10 11 12 13,0," + kExposesNone + "\n",
+     "\"'-\",\"'-\",9,8,1,2,1 2 3 4 5 6 7 8 11 12 13,2," + kExposesCareless + "\n@/a.cases,a.cases" + kCarelessCells +
+         "@/b.cases,b.cases" + kNoRead + "@/b.cases:1: no '=>' between the input and the expected answer" + kNotScored +
+         "\n\"'-\",\"'-\",0,0,0,0,1 2 3 4 5 6 7 8 9 10 11 12 13,0," + kExposesNone + "\n",
      "4 files, 1 not scored for errors\n", 5, ReadFile(kCareless) + kWrongLine},
     {"ALineOverTheCap",
      {{"zeros.cases", Made::File, "a: 1 => ERROR\n" + std::string(2 << 20, '\0')}},
      {"@"},
-     "@/zeros.cases" + kNoRead +
-         "@/zeros.cases:2: line longer than 1 MiB (1048576 bytes): the rest of the file is not read" + kNotScored + "\n",
+     "@/zeros.cases,zeros.cases" + kNoRead + "@/zeros.cases:2: line longer than 1 MiB (1048576 bytes): the rest of the file is not read" + kNotScored + "\n",
+     "1 file, 1 not scored for errors\n", 5},
+    // What a downloaded batch holds beside the cases is passed over, and a
+    // student with no case file left is scored as one with no case.
+    {"ABatchAsDownloaded", DownloadedBatch(), {"@"},
+     "@/alice,alice" + kCarelessCells + "@/bob,bob,0,0,0,0,1 2 3 4 5 6 7 8 9 10 11 12 13,0," + kExposesNone + "\n" +
+         "@/carol.cases,carol.cases" + kCarelessCells,
+     "3 files, 0 not scored for errors\n", 2},
+    {"CasesNamedTakesOnlyWhatItNames",
+     {{"a.in", Made::File, ReadFile(kCareless)},
+      {"alice", Made::Folder},
+      {"alice/x.in", Made::File, ReadFile(kCareless)},
+      {"alice/y.txt", Made::File, kMalformedLine},
+      {"b.cases", Made::File, ReadFile(kCareless)},
+      {"c.txt", Made::File, kMalformedLine}},
+     {"--cases-named", "*.in", "--cases-named=*.cases", "@"},
+     "@/a.in,a.in" + kCarelessCells + "@/alice,alice" + kCarelessCells + "@/b.cases,b.cases" + kCarelessCells,
+     "3 files, 0 not scored for errors\n", 2},
+    {"AFileGivenIsACaseFileWhateverItsName",
+     {{"notes.md", Made::File, kMalformedLine}},
+     {"@/notes.md"},
+     "@/notes.md,notes.md" + kNoRead + "@/notes.md:1: no '=>' between the input and the expected answer" + kNotScored + "\n",
+     "1 file, 1 not scored for errors\n", 5},
+    {"AStudentsErrorsAfterTheFirstCounted",
+     {{"alice", Made::Folder},
+      {"alice/a.cases", Made::File, kMalformedLine},
+      {"alice/b.cases", Made::File, kMalformedLine + kMalformedLine}},
+     {"@"},
+     "@/alice,alice" + kNoRead + "@/alice/a.cases:1: no '=>' between the input and the expected answer (and 2 more)" + kNotScored + "\n",
      "1 file, 1 not scored for errors\n", 5},
 };
 INSTANTIATE_TEST_SUITE_P(Each, LocateScoreEachFolder, testing::ValuesIn(kFolderCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// The text report lists what was passed over after its table; the JSON rows
+// name each student and every error of a row.
+TEST(LocateScoreEach, TellsOfABatchAsDownloaded) {
+  const TempDir dir;
+  std::vector<Entry> entries = DownloadedBatch();
+  entries.push_back({"erin", Made::Folder});
+  entries.push_back({"erin/a.cases", Made::File, kMalformedLine + kMalformedLine});
+  for (const Entry& entry : entries) ASSERT_TRUE(Make(dir, entry)) << entry.path;
+  const std::string batch = dir / "batch";
+  const Outcome outcome = RunScore({"--each", "--format", "json", "-o", batch + ".json", "--format", "text", dir.path});
+  EXPECT_EQ(5, outcome.status) << outcome.err;
+  const std::string text = outcome.out;
+  EXPECT_NE(std::string::npos,
+            text.find(In(dir.path, "\nPassed over, not case files:\n  @/LICENSE\n  @/README.md\n"
+                                   "  @/submission_metadata.yml\n  @/alice/notes.md\n  @/bob/notes.md\n\n4 files")))
+      << text;
+  EXPECT_EQ(std::string::npos, text.find("student")) << "the table leaves the student's column out";
+  const nlohmann::json rows = nlohmann::json::parse(ReadFile(batch + ".json")).at("files");
+  std::vector<std::string> students;
+  for (const nlohmann::json& row : rows) students.push_back(row.at("student"));
+  EXPECT_EQ((std::vector<std::string>{"alice", "bob", "carol.cases", "erin"}), students);
+  EXPECT_EQ(nlohmann::json::array(), rows.at(0).at("errors"));
+  const std::string noArrow = ": no '=>' between the input and the expected answer";
+  EXPECT_EQ((nlohmann::json{dir / "erin/a.cases:1" + noArrow, dir / "erin/a.cases:2" + noArrow}),
+            rows.at(3).at("errors"));
+  EXPECT_EQ(rows.at(3).at("errors").at(0), rows.at(3).at("error"));
+}
 
 // A field with a comma, a quote or a line end is quoted, its quotes doubled;
 // a name or an error that a spreadsheet would run as a formula starts with a
@@ -424,21 +495,22 @@ TEST(LocateScoreEach, CsvQuotesWhatNeedsIt) {
     std::string text;
     std::string row;   // as written
   } cases[] = {
-      {"a name with a comma and quotes", "smith, \"jo\".cases", careless, R"("smith, ""jo"".cases",)" + cells},
-      {"an error with commas", "bad.cases", "1 => top\n", "bad.cases,,,,,,,\"bad.cases" + notAWord + kNotScored},
-      {"a name with a line feed, escaped", "a\nb.cases", careless, "a\\nb.cases," + cells},
+      {"a name with a comma and quotes", "smith, \"jo\".cases", careless,
+       R"("smith, ""jo"".cases","smith, ""jo"".cases",)" + cells},
+      {"an error with commas", "bad.cases", "1 => top\n", "bad.cases,bad.cases,,,,,,,\"bad.cases" + notAWord + kNotScored},
+      {"a name with a line feed, escaped", "a\nb.cases", careless, "a\\nb.cases,a\\nb.cases," + cells},
       {"a name with a terminal's controls and a byte not UTF-8, escaped", "\x1b[2J\x1b]0;owned\a\xff.cases",
-       careless, R"(\x1B[2J\x1B]0;owned\x07\xFF.cases,)" + cells},
-      {"a formula's sign inside a name", "a=b+c.cases", careless, "a=b+c.cases," + cells},
+       careless, R"(\x1B[2J\x1B]0;owned\x07\xFF.cases,\x1B[2J\x1B]0;owned\x07\xFF.cases,)" + cells},
+      {"a formula's sign inside a name", "a=b+c.cases", careless, "a=b+c.cases,a=b+c.cases," + cells},
       {"a name that is a formula", R"(=HYPERLINK("x.test","y").cases)", careless,
-       R"("'=HYPERLINK(""x.test"",""y"").cases",)" + cells},
-      {"a name that is a function", "@SUM(1+1).cases", careless, "\"'@SUM(1+1).cases\"," + cells},
-      {"a name after a plus", "+x.cases", careless, "\"'+x.cases\"," + cells},
-      {"a name after a minus", "-x.cases", careless, "\"'-x.cases\"," + cells},
-      {"a name after a tab, escaped", "\tx.cases", careless, "\\tx.cases," + cells},
-      {"a name after a carriage return, escaped", "\rx.cases", careless, "\\rx.cases," + cells},
+       R"("'=HYPERLINK(""x.test"",""y"").cases","'=HYPERLINK(""x.test"",""y"").cases",)" + cells},
+      {"a name that is a function", "@SUM(1+1).cases", careless, R"("'@SUM(1+1).cases","'@SUM(1+1).cases",)" + cells},
+      {"a name after a plus", "+x.cases", careless, R"("'+x.cases","'+x.cases",)" + cells},
+      {"a name after a minus", "-x.cases", careless, R"("'-x.cases","'-x.cases",)" + cells},
+      {"a name after a tab, escaped", "\tx.cases", careless, "\\tx.cases,\\tx.cases," + cells},
+      {"a name after a carriage return, escaped", "\rx.cases", careless, "\\rx.cases,\\rx.cases," + cells},
       {"an error whose file is a formula", "=bad.cases", "1 => top\n",
-       R"("'=bad.cases",,,,,,,"'=bad.cases)" + notAWord + kNotScored},
+       R"("'=bad.cases","'=bad.cases",,,,,,,"'=bad.cases)" + notAWord + kNotScored},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -796,8 +796,8 @@ TEST(LocateScoreEach, FolderThatCannotBeListed) {
   chmod((group + "/bob/cases.txt").c_str(), 0644);
 
   const std::string header =
-      "file,cases,valid,wrong,exposed,surviving,smallest_set,error,exposes_1,exposes_2,exposes_3,exposes_4,exposes_5,"
-      "exposes_6,exposes_7,exposes_8,exposes_9,exposes_10,exposes_11,exposes_12,exposes_13\r\n";
+      "file,student,cases,valid,wrong,exposed,surviving,smallest_set,error,exposes_1,exposes_2,exposes_3,exposes_4,"
+      "exposes_5,exposes_6,exposes_7,exposes_8,exposes_9,exposes_10,exposes_11,exposes_12,exposes_13\r\n";
   const std::string notScored(13, ',');
   const struct {
     const char* name;
@@ -806,11 +806,11 @@ TEST(LocateScoreEach, FolderThatCannotBeListed) {
     std::string err;
   } cases[] = {
       {"a folder given", locked,
-       header + locked + ",,,,,,," + locked + ": cannot read: Permission denied" + notScored + "\r\n",
+       header + locked + ",locked,,,,,,," + locked + ": cannot read: Permission denied" + notScored + "\r\n",
        "1 file, 1 not scored for errors\n"},
       {"a student's folder", group,
-       header + group + "/alice,,,,,,," + group + "/alice: cannot read: Permission denied" + notScored + "\r\n" +
-           group + "/bob,8,8,0,2,1 2 3 4 5 6 7 8 11 12 13,2,,0,0,0,0,0,0,0,0,1,1,0,0,0\r\n",
+       header + group + "/alice,alice,,,,,,," + group + "/alice: cannot read: Permission denied" + notScored + "\r\n" +
+           group + "/bob,bob,8,8,0,2,1 2 3 4 5 6 7 8 11 12 13,2,,0,0,0,0,0,0,0,0,1,1,0,0,0\r\n",
        "2 files, 1 not scored for errors\n"},
   };
   RunOptions options{.environment = {"ASAN_OPTIONS=detect_leaks=0"}};

@@ -51,10 +51,12 @@ std::string Untimed(std::string report) {
 }
 
 // Arguments writing every format of `formats` into `dir`, each to its own
-// file named after it.
+// file named after it, with the analyses where a report has them (not with
+// --each).
 std::vector<std::string> EveryReport(const TempDir& dir, const std::string& prefix,
-                                     const std::vector<std::string>& formats) {
-  std::vector<std::string> args = {"-v"};
+                                     const std::vector<std::string>& formats, bool each) {
+  std::vector<std::string> args;
+  if (!each) args.emplace_back("-v");
   for (const std::string& format : formats) {
     args.insert(args.end(), {"--format", format, "-o", dir / (prefix + format)});
   }
@@ -93,7 +95,7 @@ TEST_P(LocateScoreMerge, GivesTheSingleRunsReports) {
     const bool rows = format == "text" || format == "json" || format == "csv";
     if (!c.each || rows) formats.push_back(format);
   }
-  std::vector<std::string> args = EveryReport(dir, "single.", formats);
+  std::vector<std::string> args = EveryReport(dir, "single.", formats, c.each);
   if (c.each) args.emplace_back("--each");
   args.insert(args.end(), c.options.begin(), c.options.end());
   args.insert(args.end(), files.begin(), files.end());
@@ -101,7 +103,7 @@ TEST_P(LocateScoreMerge, GivesTheSingleRunsReports) {
 
   for (const unsigned count : c.partCounts) {
     SCOPED_TRACE(std::to_string(count) + " parts");
-    std::vector<std::string> merge = EveryReport(dir, "merged.", formats);
+    std::vector<std::string> merge = EveryReport(dir, "merged.", formats, c.each);
     merge.insert(merge.begin(), "merge");
     std::vector<std::future<Outcome>> parts;
     for (unsigned part = count; part >= 1; --part) {  // any order will do
@@ -162,6 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"FAKE_LOCATE_POINT=hang=3,crash=6,flood=8,fail=11", "FAKE_LOCATE_POINT_ON=0 0 10 5 3 2"}},
         MergeCase{"EachOfTwelveFiles", TwelveFiles, true, {1, 3, 7, 15}},
         MergeCase{"EachOfAnEmptyFolder", [] { return std::string(); }, true, {2}, {}, {}, "", true},
+        MergeCase{"EachOfAFileWithErrorsAfterTheFirst",
+                  [] { return std::string("0 0 10 5 0 0 => TOP-LEFT\n\f0 0 10 5 3\n0 0 1\n0 0 10 5 3 2 => TOP\n"); },
+                  true,
+                  {2}},
         MergeCase{"FileNamesThatAreNotUtf8",
                   [] { return std::string("a: 0 0 10 5 0 0 => TOP-LEFT\n\fb: 0 0 10 5 3 2 => TOP\n"); },
                   false,
@@ -680,6 +686,10 @@ TEST(LocateScoreShard, UsageErrors) {
        "the report '" + kCareless + "' would write over the part '" + kCareless + "'"},
       {"--each with a format of one run", {"--each", "--format", "tap", kCareless},
        "--each writes text, json, markdown or csv, not tap"},
+      {"-v with --each", {"--each", "-v", kCareless},
+       "-v adds the analyses to the text report of one run, and --each has none"},
+      {"--cases-named without --each", {"--cases-named", "*.txt", kCareless},
+       "--cases-named picks the case files in the folders of --each: give --each"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

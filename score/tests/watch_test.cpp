@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,18 @@ namespace locate_score {
 
 namespace {
 
-void StartWatch(const std::string& file) {
+// Runs locate-score --watch with `args` after it.
+void StartWatch(const std::vector<std::string>& args) {
   char term[] = "TERM=dumb";
   char noColour[] = "NO_COLOR=1";
   char* const envp[] = {term, noColour, nullptr};
-  execle(LOCATE_SCORE_PATH, LOCATE_SCORE_PATH, "--watch", file.c_str(), nullptr, envp);
+  std::vector<std::string> words = {LOCATE_SCORE_PATH, "--watch"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  execve(LOCATE_SCORE_PATH, argv.data(), envp);
   _exit(127);
 }
 
@@ -39,7 +47,7 @@ void StartWatch(const std::string& file) {
 // process group of its own in the foreground, says "[stopped]" when the job
 // stops, continues it on SIGUSR1 (fg), stops it on SIGUSR2 (as kill -TSTP),
 // and exits as the job did.
-[[noreturn]] void RunAsJob(const std::string& file) {
+[[noreturn]] void RunAsJob(const std::vector<std::string>& args) {
   sigset_t told;
   sigemptyset(&told);
   for (const int signal : {SIGUSR1, SIGUSR2, SIGCHLD}) sigaddset(&told, signal);
@@ -52,7 +60,7 @@ void StartWatch(const std::string& file) {
     tcsetpgrp(STDIN_FILENO, getpid());
     signal(SIGTTOU, SIG_DFL);
     sigprocmask(SIG_SETMASK, &old, nullptr);
-    StartWatch(file);
+    StartWatch(args);
   }
   setpgid(job, job);
   tcsetpgrp(STDIN_FILENO, job);
@@ -72,15 +80,17 @@ void StartWatch(const std::string& file) {
   }
 }
 
-// locate-score --watch FILE on a pseudo-terminal of its own, run directly or
-// as a job of a shell.
+// locate-score --watch FILE (or other arguments) on a pseudo-terminal of its
+// own, run directly or as a job of a shell.
 class WatchOnTerminal {
  public:
-  explicit WatchOnTerminal(const std::string& file, bool asJob = false) {
+  explicit WatchOnTerminal(const std::string& file, bool asJob = false)
+      : WatchOnTerminal(std::vector<std::string>{file}, asJob) {}
+  explicit WatchOnTerminal(const std::vector<std::string>& args, bool asJob = false) {
     pid_ = forkpty(&terminal_, nullptr, nullptr, nullptr);
     if (pid_ == 0) {
-      if (asJob) RunAsJob(file);
-      StartWatch(file);
+      if (asJob) RunAsJob(args);
+      StartWatch(args);
     }
   }
   ~WatchOnTerminal() {
@@ -226,6 +236,58 @@ TEST(LocateScoreWatch, ReportsAgainOnEverySaveAndEnter) {
     watch.Press(quit);
     EXPECT_EQ(0, watch.Status()) << "the status of the last round";
   }
+}
+
+// The count of cases in the row of `student` of an --each round's table, ""
+// when it has no row.
+std::string CasesOf(const std::string& round, const std::string& student) {
+  std::istringstream lines(round);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string file;
+    std::string cases;
+    words >> file >> cases;
+    if (file.ends_with("/" + student)) return cases;
+  }
+  return "";
+}
+
+// With --each, a folder given is watched with the students' folders in it:
+// a save in one is seen, and a new student's folder is scored, then watched.
+TEST(LocateScoreWatch, EachFolderWatchedWithItsStudents) {
+  const std::string careless = ReadFile(kCareless);    // 8 cases
+  const std::string allThirteen = ReadFile(kAllThirteen);  // 15 cases
+  const TempDir dir;
+  const std::string batch = dir / "batch";
+  std::filesystem::create_directories(batch + "/alice");
+  WriteFile(batch + "/alice/cases.txt", careless);
+  const struct {
+    const char* name;
+    std::function<void()> act;
+    const char* student;
+    const char* cases;
+  } steps[] = {
+      {"start", [] {}, "alice", "8"},
+      {"a save in a student's folder", [&] { WriteFile(batch + "/alice/cases.txt", allThirteen); }, "alice", "15"},
+      {"a new student's folder",
+       [&] {
+         std::filesystem::create_directory(batch + "/bob");
+         WriteFile(batch + "/bob/cases.txt", careless);
+       },
+       "bob", "8"},
+      {"a save in the new student's folder", [&] { SaveByRename(batch + "/bob/cases.txt", allThirteen); }, "bob",
+       "15"},
+  };
+  WatchOnTerminal watch(std::vector<std::string>{"--each", batch});
+  ASSERT_TRUE(watch.Started());
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    const std::string round = watch.NextRound();
+    EXPECT_EQ(step.cases, CasesOf(round, step.student)) << round;
+  }
+  watch.Press("q");
+  EXPECT_EQ(0, watch.Status()) << "both students expose all thirteen";
 }
 
 // The modes --watch turns off to read keys one by one.

@@ -36,8 +36,8 @@ struct ScoredFiles {
 // run; a file's time is its share of the runs', by its cases. The cases go
 // to the pool in one list and come back to their files' own lists; the
 // files are moved and scored side by side, each at its own place.
-ScoredFiles ScoreFiles(const Plan& plan, std::span<const std::string> paths,
-                                    std::span<CaseFile> caseFiles, Console& console) {
+ScoredFiles ScoreFiles(const Plan& plan, std::span<const EachEntry> entries, std::span<CaseFile> caseFiles,
+                       Console& console) {
   const auto start = std::chrono::steady_clock::now();
   const auto scored = [](const CaseFile& file) { return file.errors.empty(); };
   std::vector<std::ptrdiff_t> firsts(caseFiles.size() + 1);
@@ -58,10 +58,12 @@ ScoredFiles ScoreFiles(const Plan& plan, std::span<const std::string> paths,
   std::vector<FileResults> files(caseFiles.size());
   RunSideBySide(caseFiles.size(), SideBySideThreads(), [&](std::size_t i) {
     FileResults& file = files[i];
-    file.file = paths[i];
+    file.file = entries[i].name;
+    file.passedOver = entries[i].passedOver;
     CaseFile& caseFile = caseFiles[i];
     if (!scored(caseFile)) {
       file.error = Describe(caseFile.errors.front());
+      for (std::size_t e = 1; e < caseFile.errors.size(); ++e) file.moreErrors.push_back(Describe(caseFile.errors[e]));
       file.status = NotScoredStatus(caseFile.errors);
       return;
     }
@@ -150,7 +152,7 @@ std::string PartFingerprint(std::span<const std::string> paths, const RowsRead& 
 
 Scored ScoreEach(const Plan& plan, Console& console) {
   std::vector<ReportFile> reports = ReportFiles(plan);
-  const std::vector<EachEntry> entries = EachEntries(plan.files);
+  const std::vector<EachEntry> entries = EachEntries(plan.files, plan.caseNames);
   std::vector<std::string> paths;
   paths.reserve(entries.size());
   for (const EachEntry& entry : entries) paths.push_back(entry.name);
@@ -169,7 +171,7 @@ Scored ScoreEach(const Plan& plan, Console& console) {
 
   const std::string fingerprint = plan.shard ? PartFingerprint(paths, rows, range) : "";
   const ScoredFiles scored =
-      ScoreFiles(plan, std::span(paths).subspan(range.begin, range.end - range.begin),
+      ScoreFiles(plan, std::span(entries).subspan(range.begin, range.end - range.begin),
                  std::span(caseFiles).subspan(range.begin, range.end - range.begin), console);
   const std::vector<FileResults>& files = scored.files;
   const std::string summary = EachSummaryLine(files);

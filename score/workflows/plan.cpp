@@ -7,6 +7,7 @@
 namespace locate_score {
 
 Expected<void> FitReports(Plan& plan, bool each) {
+  if (each && plan.verbose) return Error("-v adds the analyses to the text report of one run, and --each has none");
   for (ReportRequest& report : plan.reports) {
     const std::string name(report.format->name);
     if (plan.shard) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "score/cases/each_files.h"
 #include "score/reports/report_formats.h"
 #include "score/run/child.h"
 #include "score/scoring/scoring.h"
@@ -44,6 +45,7 @@ struct Plan {
   bool verbose = false;
   JsonSchema jsonSchema = JsonSchema::Compact;  // of the json format's document
   bool each = false;           // score each file on its own, a row a file
+  CaseNames caseNames;         // which files found in a folder --each scores
   std::optional<Shard> shard;  // score only this part and write it for merge
   bool watch = false;          // score again whenever a file is saved
   bool shareRuns = true;       // with a program, a run of an input serves every case with it
@@ -53,7 +55,8 @@ struct Plan {
 // Makes every report one the run writes: with --shard the part of the run,
 // which is no report (a --format is refused: merge writes the reports), with
 // `each` (--each, or parts of an --each run) a format with a row a file, else
-// a format of one run. Nothing, or what is wrong.
+// a format of one run; -v, whose analyses a row has not, is refused with
+// `each`. Nothing, or what is wrong.
 [[nodiscard]] Expected<void> FitReports(Plan& plan, bool each);
 
 // Whether the run makes the runs of the probes beside those of the cases:

@@ -43,10 +43,13 @@ constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::uint32_t kSaveEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE;
 constexpr std::uint32_t kFolderEvents = IN_MOVE_SELF | IN_DELETE_SELF | IN_IGNORED | IN_UNMOUNT;
 
-// One folder watched: the names in it that count, the folder its path named
-// when the watch was added, and the watch (-1 while it cannot be watched).
+// One folder watched: the names in it that count (every name but those
+// starting with a dot for a folder given and the folders in it), the folder
+// its path named when the watch was added, and the watch (-1 while it cannot
+// be watched).
 struct Folder {
   std::set<std::string> names;
+  bool everyName = false;
   dev_t device = 0;
   ino_t inode = 0;
   int wd = -1;
@@ -94,6 +97,7 @@ class KeysMode {
 enum class Wake { Saved, Enter, Quit };
 
 Folders Wanted(std::span<const std::string> files);
+void WantWhole(Folders& folders, const std::filesystem::path& folder);
 LookedUp LookUp(int inotify, Folders& folders, std::span<const std::string> files);
 std::string CannotWatch(const std::string& folder, const char* reason);
 std::filesystem::path FirstMissing(const std::filesystem::path& folder);
@@ -224,13 +228,19 @@ KeysMode::~KeysMode() {
 }
 
 // The folder of each file and, for a file that is a symbolic link, the
-// folder of what it points to, each with the names that count in it.
+// folder of what it points to, each with the names that count in it; a
+// folder given whole, with the folders in it.
 Folders Wanted(std::span<const std::string> files) {
   Folders folders;
   const auto add = [&](const std::filesystem::path& path) {
     folders[path.has_parent_path() ? path.parent_path().string() : "."].names.insert(path.filename().string());
   };
   for (const std::string& file : files) {
+    std::error_code unlooked;
+    if (std::filesystem::is_directory(file, unlooked)) {
+      WantWhole(folders, file);
+      continue;
+    }
     add(file);
     struct stat link {};
     if (lstat(file.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) continue;
@@ -239,6 +249,19 @@ Folders Wanted(std::span<const std::string> files) {
     if (!error) add(target);
   }
   return folders;
+}
+
+// Wants `folder` and the folders in it (not those starting with a dot), every
+// name in each, so that a student's save or a new student counts.
+void WantWhole(Folders& folders, const std::filesystem::path& folder) {
+  folders[folder.string()].everyName = true;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    std::error_code kind;
+    if (!entry.path().filename().string().starts_with('.') && entry.is_directory(kind)) {
+      folders[entry.path().string()].everyName = true;
+    }
+  }
 }
 
 // Watches each wanted folder that its path names anew: one not watched yet,
@@ -361,8 +384,11 @@ std::optional<Wake> TakeKey() {
 bool TakeEvents(int inotify, const Folders& folders, bool& folderEvent) {
   // Two paths of one folder share its watch.
   std::map<int, std::set<std::string>> names;
+  std::set<int> whole;
   for (const auto& [path, folder] : folders) {
-    if (folder.wd >= 0) names[folder.wd].insert(folder.names.begin(), folder.names.end());
+    if (folder.wd < 0) continue;
+    names[folder.wd].insert(folder.names.begin(), folder.names.end());
+    if (folder.everyName) whole.insert(folder.wd);
   }
   bool named = false;
   alignas(inotify_event) std::array<char, 4096> buffer{};
@@ -373,7 +399,9 @@ bool TakeEvents(int inotify, const Folders& folders, bool& folderEvent) {
       const char* name = buffer.data() + at + sizeof event;
       const auto folder = names.find(event.wd);
       if ((event.mask & (kFolderEvents | IN_Q_OVERFLOW)) != 0) folderEvent = true;
-      if (event.len > 0 && folder != names.end() && folder->second.contains(std::string(name))) named = true;
+      const bool counts = folder != names.end() && (whole.contains(event.wd) ? name[0] != '.'
+                                                                           : folder->second.contains(std::string(name)));
+      if (event.len > 0 && counts) named = true;
       at += sizeof event + event.len;
     }
   }

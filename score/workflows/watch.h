@@ -26,8 +26,9 @@ struct WatchRound {
 // Clears the screen and plays `round` (which writes its report on `out`),
 // then ends with its summary line and the time it took; again each time a
 // file of `files` is saved (its folder watched, so that a save by rename
-// counts; saves within 100 ms are one) or Enter is pressed, until q, Ctrl-C,
-// Ctrl-D or the end of standard input. Returns the last round's status, or
+// counts; saves within 100 ms are one; a folder of `files` is watched whole,
+// with the folders in it, a new one among them) or Enter is pressed, until
+// q, Ctrl-C, Ctrl-D or the end of standard input. Returns the last round's status, or
 // Error when the folders cannot be watched (said on `err`).
 ExitStatus Watch(std::span<const std::string> files, std::ostream& out, std::ostream& err,
                  const std::function<WatchRound()>& round);
