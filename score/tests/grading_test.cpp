@@ -411,9 +411,9 @@ const FolderCase kFolderCases[] = {
     {"StandardInputAmongTheFiles",
      {{"a.cases", Made::File, ReadFile(kCareless)}, {"b.cases", Made::File, kMalformedLine}},
      {"-", "@", "-"},
-     "\"'-\",\"'-\",9,8,1,2,1 2 3 4 5 6 7 8 11 12 13,2," + kExposesCareless + "\n@/a.cases,a.cases" + kCarelessCells +
+     R"("'-","'-",9,8,1,2,1 2 3 4 5 6 7 8 11 12 13,2,)" + kExposesCareless + "\n@/a.cases,a.cases" + kCarelessCells +
          "@/b.cases,b.cases" + kNoRead + "@/b.cases:1: no '=>' between the input and the expected answer" + kNotScored +
-         "\n\"'-\",\"'-\",0,0,0,0,1 2 3 4 5 6 7 8 9 10 11 12 13,0," + kExposesNone + "\n",
+         "\n" + R"("'-","'-",0,0,0,0,1 2 3 4 5 6 7 8 9 10 11 12 13,0,)" + kExposesNone + "\n",
      "4 files, 1 not scored for errors\n", 5, ReadFile(kCareless) + kWrongLine},
     {"ALineOverTheCap",
      {{"zeros.cases", Made::File, "a: 1 => ERROR\n" + std::string(2 << 20, '\0')}},
