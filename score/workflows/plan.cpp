@@ -1,7 +1,6 @@
 // The reports a plan writes, fitted to the kind of run.
 #include "score/workflows/plan.h"
 
-#include <algorithm>
 #include <ostream>
 
 namespace locate_score {
@@ -23,12 +22,21 @@ Expected<void> FitReports(Plan& plan, bool each) {
   return {};
 }
 
+ResultsShown ShownByReports(const Plan& plan) {
+  ResultsShown shown{.analyses = false, .regions = false};
+  if (plan.shard) return shown;
+  const auto shows = [&](ShownWhen when) {
+    return when == ShownWhen::Always || (when == ShownWhen::WithAnalyses && plan.verbose && !plan.each);
+  };
+  for (const ReportRequest& report : plan.reports) {
+    shown.analyses = shown.analyses || plan.each || shows(report.format->showsAnalyses);
+    shown.regions = shown.regions || shows(report.format->showsMap);
+  }
+  return shown;
+}
+
 bool RunsProbes(const Plan& plan) {
-  if (!plan.program || plan.shard || plan.probes) return true;
-  return std::any_of(plan.reports.begin(), plan.reports.end(), [&](const ReportRequest& report) {
-    const MapShown shown = report.format->showsMap;
-    return shown == MapShown::Always || (shown == MapShown::WithAnalyses && plan.verbose && !plan.each);
-  });
+  return !plan.program || plan.shard || plan.probes || ShownByReports(plan).regions;
 }
 
 ExitStatus UsageError(std::ostream& err, const std::string& what) {

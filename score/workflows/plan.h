@@ -11,6 +11,7 @@
 
 #include "score/reports/report_formats.h"
 #include "score/run/child.h"
+#include "score/scoring/results.h"
 #include "score/scoring/scoring.h"
 #include "score/scoring/verdicts.h"
 #include "score/util/expected.h"
@@ -54,6 +55,11 @@ struct Plan {
 // `each` (--each, or parts of an --each run) a format with a row a file, else
 // a format of one run. Nothing, or what is wrong.
 [[nodiscard]] Expected<void> FitReports(Plan& plan, bool each);
+
+// What the plan's reports show of the analyses and the map of regions: what
+// some report shows; nothing for a --shard part, whose merge makes them anew;
+// the analyses for --each, whose rows count the smallest set.
+[[nodiscard]] ResultsShown ShownByReports(const Plan& plan);
 
 // Whether the run makes the runs of the probes beside those of the cases:
 // always in-process, where they cost next to nothing; with --program only
