@@ -65,7 +65,15 @@ struct LineScratch {
 
 Expected<LineCase> ReadLineCase(std::string_view content, std::size_t number, LineScratch& scratch);
 TestCase CaseOf(const LineCase& read, const std::string& file, std::size_t number);
-void AddRepeatedNames(CaseFile& all);
+
+// The names that lines give rather than have made of their numbers.
+struct GivenNames {
+  bool any = false;       // a line gives a name
+  bool likeMade = false;  // a given name has the form of a made one, "line-N"
+};
+
+void Join(GivenNames& names, GivenNames more);
+void AddRepeatedNames(CaseFile& all, GivenNames names);
 std::size_t Utf8Length(std::string_view bytes);
 std::string ByteEscape(char byte);
 
@@ -85,7 +93,15 @@ struct FileText {
 };
 
 FileText ReadOne(const std::string& path, std::istream& in, Opening opening);
-void AddFile(CaseFile& all, FileText text);
+GivenNames AddFile(CaseFile& all, FileText text);
+
+// A text's cases and errors, and the names its lines give.
+struct ParsedText {
+  CaseFile file;
+  GivenNames names;
+};
+
+ParsedText ParseText(std::string_view text, const std::string& file);
 
 // Whole lines of a text, from a line's start to past a line end, the number
 // of the first, and where its case lines fall among the text's.
@@ -96,9 +112,14 @@ struct Piece {
   std::size_t caseLines = 0;  // lines that are neither blank nor comments
 };
 
+// What a piece's lines give beside its cases.
+struct PieceRead {
+  std::vector<CaseError> errors;
+  GivenNames names;
+};
+
 std::vector<Piece> PiecesOf(std::string_view text);
-void FillCases(const Piece& piece, const std::string& file, std::span<TestCase> cases,
-               std::vector<CaseError>& errors);
+void FillCases(const Piece& piece, const std::string& file, std::span<TestCase> cases, PieceRead& read);
 
 // A piece of a file read for a window of the cases: what the count of its
 // case lines gives, and what it holds once read.
@@ -117,30 +138,13 @@ void ReadWindowLines(WindowPiece& piece, CaseWindow window);
 
 }  // namespace
 
-CaseFile ParseCases(std::string_view text, const std::string& file) {
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  const std::vector<Piece> pieces = PiecesOf(text);
-  CaseFile all;
-  // Each piece writes its cases into its own stretch of the one list.
-  all.cases.reserve(pieces.back().firstCase + pieces.back().caseLines);
-  MakePagesSideBySide(RoomOf(all.cases), pieces.size());
-  all.cases.resize(pieces.back().firstCase + pieces.back().caseLines);
-  std::vector<std::vector<CaseError>> errors(pieces.size());
-  RunSideBySide(pieces.size(), pieces.size(), [&](std::size_t k) {
-    FillCases(pieces[k], file, std::span(all.cases).subspan(pieces[k].firstCase, pieces[k].caseLines), errors[k]);
-  });
-  for (std::vector<CaseError>& some : errors) {
-    std::move(some.begin(), some.end(), std::back_inserter(all.errors));
-  }
-  // A line in error leaves its place empty, a case of no line.
-  if (!all.errors.empty()) std::erase_if(all.cases, [](const TestCase& c) { return c.line == 0; });
-  return all;
-}
+CaseFile ParseCases(std::string_view text, const std::string& file) { return ParseText(text, file).file; }
 
 CaseFile ReadCaseFiles(std::span<const std::string> paths, std::istream& in, Opening opening) {
   CaseFile all;
-  for (const std::string& path : paths) AddFile(all, ReadOne(path, in, opening));
-  AddRepeatedNames(all);
+  GivenNames names;
+  for (const std::string& path : paths) Join(names, AddFile(all, ReadOne(path, in, opening)));
+  AddRepeatedNames(all, names);
   return all;
 }
 
@@ -151,8 +155,9 @@ WindowRead ReadCaseWindow(std::span<const std::string> paths, std::istream& in,
   for (const std::string& path : paths) texts.push_back(ReadOne(path, in, opening));
   const auto whole = [&] {
     WindowRead read;
-    for (FileText& text : texts) AddFile(read.file, std::move(text));
-    AddRepeatedNames(read.file);
+    GivenNames names;
+    for (FileText& text : texts) Join(names, AddFile(read.file, std::move(text)));
+    AddRepeatedNames(read.file, names);
     if (read.file.errors.empty()) CutToWindow(read, window);
     return read;
   };
@@ -399,24 +404,48 @@ void ForEachCaseLine(std::string_view text, std::size_t firstLine, Each each) {
   }
 }
 
+// The cases of `text` parsed in pieces side by side, each piece writing its
+// cases into its own stretch of the one list.
+ParsedText ParseText(std::string_view text, const std::string& file) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  const std::vector<Piece> pieces = PiecesOf(text);
+  ParsedText parsed;
+  std::vector<TestCase>& cases = parsed.file.cases;
+  // The pages of a long list are otherwise made one fault after another here.
+  cases.reserve(pieces.back().firstCase + pieces.back().caseLines);
+  MakePagesSideBySide(RoomOf(cases), pieces.size());
+  cases.resize(pieces.back().firstCase + pieces.back().caseLines);
+  std::vector<PieceRead> reads(pieces.size());
+  RunSideBySide(pieces.size(), pieces.size(), [&](std::size_t k) {
+    FillCases(pieces[k], file, std::span(cases).subspan(pieces[k].firstCase, pieces[k].caseLines), reads[k]);
+  });
+  for (PieceRead& read : reads) {
+    std::move(read.errors.begin(), read.errors.end(), std::back_inserter(parsed.file.errors));
+    Join(parsed.names, read.names);
+  }
+  // A line in error leaves its place empty, a case of no line.
+  if (!parsed.file.errors.empty()) std::erase_if(cases, [](const TestCase& c) { return c.line == 0; });
+  return parsed;
+}
+
 // The cases of `piece`'s case lines written into `cases`, one a line, and
 // the errors of those that are none, whose places are left empty.
-void FillCases(const Piece& piece, const std::string& file, std::span<TestCase> cases,
-               std::vector<CaseError>& errors) {
+void FillCases(const Piece& piece, const std::string& file, std::span<TestCase> cases, PieceRead& read) {
   LineScratch scratch;
   std::size_t at = 0;
   ForEachCaseLine(piece.text, piece.firstLine, [&](std::string_view content, std::size_t number) {
     TestCase& to = cases[at++];
-    const Expected<LineCase> read = ReadLineCase(content, number, scratch);
-    if (!read) {
-      errors.push_back({file, number, read.error()});
+    const Expected<LineCase> line = ReadLineCase(content, number, scratch);
+    if (!line) {
+      read.errors.push_back({file, number, line.error()});
       return;
     }
-    to.name = read->name;
+    if (line->named) Join(read.names, {.any = true, .likeMade = line->name.starts_with("line-")});
+    to.name = line->name;
     to.file = file;
     to.line = number;
-    to.input = read->input;
-    to.expected = read->expected;
+    to.input = line->input;
+    to.expected = line->expected;
   });
 }
 
@@ -507,19 +536,22 @@ Expected<LineCase> ReadLineCase(std::string_view content, std::size_t number, Li
   return read;
 }
 
+void Join(GivenNames& names, GivenNames more) {
+  names.any = names.any || more.any;
+  names.likeMade = names.likeMade || more.likeMade;
+}
+
 // A name that an earlier case has too is an error at the later case, unless
-// both names are generated (line-N of two files), which their places tell apart.
-void AddRepeatedNames(CaseFile& all) {
+// both names are generated (line-N of two files), which their places tell
+// apart. Made names, "line-N", can only meet other made ones, which is no
+// error, unless a given name has that form too (`names`): only then are they
+// looked up as well, and cases without a given name are not looked at.
+void AddRepeatedNames(CaseFile& all, GivenNames names) {
+  if (!names.any) return;
   const auto generated = [](const TestCase& c) { return c.name == MadeNameText(c.line).View(); };
-  // A name made here, "line-N", can only meet another made one, which is no
-  // error, unless a given name has that form too: only then are the made names
-  // looked up as well, and a long file without names costs no table.
-  const bool givenLikeMade = std::any_of(all.cases.begin(), all.cases.end(), [&](const TestCase& c) {
-    return c.name.starts_with("line-") && !generated(c);
-  });
   std::unordered_map<std::string_view, const TestCase*> first;
   for (const TestCase& c : all.cases) {
-    if (!givenLikeMade && c.name.starts_with("line-")) continue;
+    if (!names.likeMade && c.name.starts_with("line-")) continue;
     const auto [earlier, isFirst] = first.try_emplace(c.name, &c);
     const TestCase& other = *earlier->second;
     if (isFirst || (generated(c) && generated(other))) continue;
@@ -562,14 +594,15 @@ FileText ReadOne(const std::string& path, std::istream& in, Opening opening) {
   return {standardInput ? std::string(kStandardInputFile) : path, standardInput ? ReadStream(in) : ReadFile(path, opening)};
 }
 
-// The cases and errors of `text` after those of `all`.
-void AddFile(CaseFile& all, FileText text) {
+// The cases and errors of `text` after those of `all`; the names its lines give.
+GivenNames AddFile(CaseFile& all, FileText text) {
   const std::string& name = text.name;
   if (!text.read) {
     all.errors.push_back({name, 0, "cannot read: " + text.read.error()});
-    return;
+    return {};
   }
-  CaseFile one = ParseCases(text.read->text, name);
+  ParsedText parsed = ParseText(text.read->text, name);
+  CaseFile& one = parsed.file;
   if (text.read->longLine != 0) {
     one.errors.push_back({name, text.read->longLine,
                           "line longer than 1 MiB (" + std::to_string(kMaxLineBytes) +
@@ -583,6 +616,7 @@ void AddFile(CaseFile& all, FileText text) {
     std::move(one.cases.begin(), one.cases.end(), std::back_inserter(all.cases));
   }
   std::move(one.errors.begin(), one.errors.end(), std::back_inserter(all.errors));
+  return parsed.names;
 }
 
 // The text `readSome(to, most)` gives, which reads at most `most` bytes into
