@@ -411,9 +411,10 @@ ParsedText ParseText(std::string_view text, const std::string& file) {
   const std::vector<Piece> pieces = PiecesOf(text);
   ParsedText parsed;
   std::vector<TestCase>& cases = parsed.file.cases;
-  // The pages of a long list are otherwise made one fault after another here.
+  // A long list's pages, large where the kernel has them, are made side by
+  // side first, rather than a fault at a time on this thread.
   cases.reserve(pieces.back().firstCase + pieces.back().caseLines);
-  MakePagesSideBySide(RoomOf(cases), pieces.size());
+  MakeLargePagesSideBySide(RoomOf(cases), pieces.size());
   cases.resize(pieces.back().firstCase + pieces.back().caseLines);
   std::vector<PieceRead> reads(pieces.size());
   RunSideBySide(pieces.size(), pieces.size(), [&](std::size_t k) {

@@ -34,12 +34,6 @@ void MakeLargePagesSideBySide(std::span<std::byte> room, std::size_t threads) {
   const std::span<std::byte> pages = WholeLargePages(room);
   if (pages.empty()) return;
   AskForLargePages(pages);
-  MakePagesSideBySide(pages, threads);
-}
-
-void MakePagesSideBySide(std::span<std::byte> room, std::size_t threads) {
-  const std::span<std::byte> pages = WholeLargePages(room);
-  if (pages.empty()) return;
 #ifdef MADV_POPULATE_WRITE
   const std::size_t count = pages.size() / kLargePage;
   RunSideBySide(threads, threads, [&](std::size_t turn) {

@@ -23,11 +23,6 @@ void AskForLargePages(std::span<std::byte> room);
 // the kernel can be asked to.
 void MakeLargePagesSideBySide(std::span<std::byte> room, std::size_t threads);
 
-// Has the pages of `room` made now, of the size the kernel chooses, on
-// `threads` threads side by side, where the kernel can be asked to: a list
-// written later by one thread then meets no page fault.
-void MakePagesSideBySide(std::span<std::byte> room, std::size_t threads);
-
 }  // namespace locate_score
 
 #endif  // SCORE_UTIL_LARGE_PAGES_H
