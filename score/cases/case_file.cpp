@@ -42,18 +42,11 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view LineContent(std::string_view line);
-void ParseLines(std::string_view text, const std::string& file, std::size_t firstLine, CaseFile& result);
-
-// The line ends in `text`.
-std::size_t LineEnds(std::string_view text) {
-  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
 
 // A long file is parsed in pieces side by side, each at least this long, and
 // in at most kMostPieces.
 constexpr std::size_t kLeastPieceBytes = std::size_t{1} << 20;
 constexpr std::size_t kMostPieces = 16;
-Expected<TestCase> ParseLine(std::string_view content, const std::string& file, std::size_t number);
 
 // A case as its line gives it, before it is made a case of its own.
 struct LineCase {
@@ -72,7 +65,15 @@ struct LineScratch {
 
 Expected<LineCase> ReadLineCase(std::string_view content, std::size_t number, LineScratch& scratch);
 TestCase CaseOf(const LineCase& read, const std::string& file, std::size_t number);
-void AddRepeatedNames(CaseFile& all);
+
+// The names that lines give rather than have made of their numbers.
+struct GivenNames {
+  bool any = false;       // a line gives a name
+  bool likeMade = false;  // a given name has the form of a made one, "line-N"
+};
+
+void Join(GivenNames& names, GivenNames more);
+void AddRepeatedNames(CaseFile& all, GivenNames names);
 std::size_t Utf8Length(std::string_view bytes);
 std::string ByteEscape(char byte);
 
@@ -92,23 +93,39 @@ struct FileText {
 };
 
 FileText ReadOne(const std::string& path, std::istream& in, Opening opening);
-void AddFile(CaseFile& all, FileText text);
+GivenNames AddFile(CaseFile& all, FileText text);
 
-// Whole lines of a text, from a line's start to past a line end, and the
-// number of the first.
+// A text's cases and errors, and the names its lines give.
+struct ParsedText {
+  CaseFile file;
+  GivenNames names;
+};
+
+ParsedText ParseText(std::string_view text, const std::string& file);
+
+// Whole lines of a text, from a line's start to past a line end, the number
+// of the first, and where its case lines fall among the text's.
 struct Piece {
   std::string_view text;
   std::size_t firstLine = 1;
+  std::size_t firstCase = 0;  // of the text's case lines, the place of its first
+  std::size_t caseLines = 0;  // lines that are neither blank nor comments
+};
+
+// What a piece's lines give beside its cases.
+struct PieceRead {
+  std::vector<CaseError> errors;
+  GivenNames names;
 };
 
 std::vector<Piece> PiecesOf(std::string_view text);
+void FillCases(const Piece& piece, const std::string& file, std::span<TestCase> cases, PieceRead& read);
 
 // A piece of a file read for a window of the cases: what the count of its
 // case lines gives, and what it holds once read.
 struct WindowPiece {
   Piece piece;
   const std::string* file = nullptr;
-  std::size_t lines = 0;      // lines that are neither blank nor comments
   std::size_t firstCase = 0;  // of all the files' cases, the place of its first
   std::vector<TestCase> cases;        // those in the window
   std::vector<std::string_view> names;  // the names given, in the file's text
@@ -116,40 +133,18 @@ struct WindowPiece {
   bool unsure = false;  // an error, or a given name a made one may meet
 };
 
-std::size_t CaseLines(std::string_view text);
 void CutToWindow(WindowRead& read, const std::function<CaseWindow(std::size_t total)>& window);
 void ReadWindowLines(WindowPiece& piece, CaseWindow window);
 
 }  // namespace
 
-CaseFile ParseCases(std::string_view text, const std::string& file) {
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  const std::vector<Piece> pieces = PiecesOf(text);
-  std::vector<CaseFile> parts(pieces.size());
-  // The first piece's list is the whole file's, given room for all at once.
-  parts[0].cases.reserve(LineEnds(text) + 1);
-  if (pieces.size() == 1) {
-    ParseLines(text, file, 1, parts[0]);
-    return std::move(parts[0]);
-  }
-  // A long list of cases is otherwise written a page fault every 30 cases.
-  AskForLargePages(RoomOf(parts[0].cases));
-  RunSideBySide(pieces.size(), pieces.size(),
-                [&](std::size_t k) { ParseLines(pieces[k].text, file, pieces[k].firstLine, parts[k]); });
-  // Each piece's memory is given back as soon as its cases are taken.
-  CaseFile& all = parts[0];
-  for (std::size_t k = 1; k < pieces.size(); ++k) {
-    std::move(parts[k].cases.begin(), parts[k].cases.end(), std::back_inserter(all.cases));
-    std::move(parts[k].errors.begin(), parts[k].errors.end(), std::back_inserter(all.errors));
-    parts[k] = CaseFile{};
-  }
-  return std::move(all);
-}
+CaseFile ParseCases(std::string_view text, const std::string& file) { return ParseText(text, file).file; }
 
 CaseFile ReadCaseFiles(std::span<const std::string> paths, std::istream& in, Opening opening) {
   CaseFile all;
-  for (const std::string& path : paths) AddFile(all, ReadOne(path, in, opening));
-  AddRepeatedNames(all);
+  GivenNames names;
+  for (const std::string& path : paths) Join(names, AddFile(all, ReadOne(path, in, opening)));
+  AddRepeatedNames(all, names);
   return all;
 }
 
@@ -160,8 +155,9 @@ WindowRead ReadCaseWindow(std::span<const std::string> paths, std::istream& in,
   for (const std::string& path : paths) texts.push_back(ReadOne(path, in, opening));
   const auto whole = [&] {
     WindowRead read;
-    for (FileText& text : texts) AddFile(read.file, std::move(text));
-    AddRepeatedNames(read.file);
+    GivenNames names;
+    for (FileText& text : texts) Join(names, AddFile(read.file, std::move(text)));
+    AddRepeatedNames(read.file, names);
     if (read.file.errors.empty()) CutToWindow(read, window);
     return read;
   };
@@ -170,8 +166,8 @@ WindowRead ReadCaseWindow(std::span<const std::string> paths, std::istream& in,
   });
   if (!readWell) return whole();
 
-  // Each file in pieces, each piece's case lines counted side by side: every
-  // line that is neither blank nor a comment is a case, or an error.
+  // Each file in pieces, each piece's case lines counted: every line that is
+  // neither blank nor a comment is a case, or an error.
   std::vector<WindowPiece> pieces;
   for (const FileText& text : texts) {
     std::string_view body = text.read->text;
@@ -183,11 +179,10 @@ WindowRead ReadCaseWindow(std::span<const std::string> paths, std::istream& in,
     }
   }
   const std::size_t threads = std::min(SideBySideThreads(), pieces.size());
-  RunSideBySide(pieces.size(), threads, [&](std::size_t k) { pieces[k].lines = CaseLines(pieces[k].piece.text); });
   std::size_t total = 0;
   for (WindowPiece& piece : pieces) {
     piece.firstCase = total;
-    total += piece.lines;
+    total += piece.piece.caseLines;
   }
   const CaseWindow wanted = window(total);
   RunSideBySide(pieces.size(), threads, [&](std::size_t k) { ReadWindowLines(pieces[k], wanted); });
@@ -409,25 +404,63 @@ void ForEachCaseLine(std::string_view text, std::size_t firstLine, Each each) {
   }
 }
 
-// The cases and errors of the lines of `text`, the first of them line
-// `firstLine`, added to `result`.
-void ParseLines(std::string_view text, const std::string& file, std::size_t firstLine, CaseFile& result) {
-  result.cases.reserve(result.cases.size() + LineEnds(text) + 1);
-  ForEachCaseLine(text, firstLine, [&](std::string_view content, std::size_t number) {
-    Expected<TestCase> parsed = ParseLine(content, file, number);
-    if (parsed) {
-      result.cases.push_back(std::move(*parsed));
-    } else {
-      result.errors.push_back({file, number, parsed.error()});
+// The cases of `text` parsed in pieces side by side, each piece writing its
+// cases into its own stretch of the one list.
+ParsedText ParseText(std::string_view text, const std::string& file) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  const std::vector<Piece> pieces = PiecesOf(text);
+  ParsedText parsed;
+  std::vector<TestCase>& cases = parsed.file.cases;
+  // A long list's pages, large where the kernel has them, are made side by
+  // side first, rather than a fault at a time on this thread.
+  cases.reserve(pieces.back().firstCase + pieces.back().caseLines);
+  MakeLargePagesSideBySide(RoomOf(cases), pieces.size());
+  cases.resize(pieces.back().firstCase + pieces.back().caseLines);
+  std::vector<PieceRead> reads(pieces.size());
+  RunSideBySide(pieces.size(), pieces.size(), [&](std::size_t k) {
+    FillCases(pieces[k], file, std::span(cases).subspan(pieces[k].firstCase, pieces[k].caseLines), reads[k]);
+  });
+  for (PieceRead& read : reads) {
+    std::move(read.errors.begin(), read.errors.end(), std::back_inserter(parsed.file.errors));
+    Join(parsed.names, read.names);
+  }
+  // A line in error leaves its place empty, a case of no line.
+  if (!parsed.file.errors.empty()) std::erase_if(cases, [](const TestCase& c) { return c.line == 0; });
+  return parsed;
+}
+
+// The cases of `piece`'s case lines written into `cases`, one a line, and
+// the errors of those that are none, whose places are left empty.
+void FillCases(const Piece& piece, const std::string& file, std::span<TestCase> cases, PieceRead& read) {
+  LineScratch scratch;
+  std::size_t at = 0;
+  ForEachCaseLine(piece.text, piece.firstLine, [&](std::string_view content, std::size_t number) {
+    TestCase& to = cases[at++];
+    const Expected<LineCase> line = ReadLineCase(content, number, scratch);
+    if (!line) {
+      read.errors.push_back({file, number, line.error()});
+      return;
     }
+    if (line->named) Join(read.names, {.any = true, .likeMade = line->name.starts_with("line-")});
+    to.name = line->name;
+    to.file = file;
+    to.line = number;
+    to.input = line->input;
+    to.expected = line->expected;
   });
 }
 
-// The lines of `text` that are neither blank nor comments.
-std::size_t CaseLines(std::string_view text) {
-  std::size_t lines = 0;
-  ForEachCaseLine(text, 1, [&](std::string_view, std::size_t) { ++lines; });
-  return lines;
+// The line ends and the case lines of `text`.
+struct LineCount {
+  std::size_t lineEnds = 0;
+  std::size_t caseLines = 0;
+};
+
+LineCount CountLines(std::string_view text) {
+  LineCount count;
+  ForEachCaseLine(text, 1, [&](std::string_view, std::size_t) { ++count.caseLines; });
+  count.lineEnds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  return count;
 }
 
 // The cases of `piece` that `window` holds, and the digest and given names
@@ -435,7 +468,7 @@ std::size_t CaseLines(std::string_view text) {
 void ReadWindowLines(WindowPiece& piece, CaseWindow window) {
   const std::string& file = *piece.file;
   const std::size_t first = std::max(piece.firstCase, window.begin);
-  const std::size_t last = std::min(piece.firstCase + piece.lines, window.end);
+  const std::size_t last = std::min(piece.firstCase + piece.piece.caseLines, window.end);
   piece.cases.reserve(last > first ? last - first : 0);
   std::size_t place = piece.firstCase;
   LineScratch scratch;
@@ -466,14 +499,6 @@ void CutToWindow(WindowRead& read, const std::function<CaseWindow(std::size_t to
   const auto at = [&](std::size_t place) { return cases.begin() + static_cast<std::ptrdiff_t>(std::min(place, cases.size())); };
   cases.erase(at(wanted.end), cases.end());
   cases.erase(cases.begin(), at(wanted.begin));
-}
-
-// The case on a line's `content`, which is neither blank nor a comment.
-Expected<TestCase> ParseLine(std::string_view content, const std::string& file, std::size_t number) {
-  LineScratch scratch;
-  LineCase read;
-  TRY_ASSIGN(read, ReadLineCase(content, number, scratch));
-  return CaseOf(read, file, number);
 }
 
 // The case of `file` at line `number` that `read` gives, its bytes its own.
@@ -512,19 +537,22 @@ Expected<LineCase> ReadLineCase(std::string_view content, std::size_t number, Li
   return read;
 }
 
+void Join(GivenNames& names, GivenNames more) {
+  names.any = names.any || more.any;
+  names.likeMade = names.likeMade || more.likeMade;
+}
+
 // A name that an earlier case has too is an error at the later case, unless
-// both names are generated (line-N of two files), which their places tell apart.
-void AddRepeatedNames(CaseFile& all) {
+// both names are generated (line-N of two files), which their places tell
+// apart. Made names, "line-N", can only meet other made ones, which is no
+// error, unless a given name has that form too (`names`): only then are they
+// looked up as well, and cases without a given name are not looked at.
+void AddRepeatedNames(CaseFile& all, GivenNames names) {
+  if (!names.any) return;
   const auto generated = [](const TestCase& c) { return c.name == MadeNameText(c.line).View(); };
-  // A name made here, "line-N", can only meet another made one, which is no
-  // error, unless a given name has that form too: only then are the made names
-  // looked up as well, and a long file without names costs no table.
-  const bool givenLikeMade = std::any_of(all.cases.begin(), all.cases.end(), [&](const TestCase& c) {
-    return c.name.starts_with("line-") && !generated(c);
-  });
   std::unordered_map<std::string_view, const TestCase*> first;
   for (const TestCase& c : all.cases) {
-    if (!givenLikeMade && c.name.starts_with("line-")) continue;
+    if (!names.likeMade && c.name.starts_with("line-")) continue;
     const auto [earlier, isFirst] = first.try_emplace(c.name, &c);
     const TestCase& other = *earlier->second;
     if (isFirst || (generated(c) && generated(other))) continue;
@@ -534,25 +562,30 @@ void AddRepeatedNames(CaseFile& all) {
   }
 }
 
-// `text` in pieces to parse side by side: one for a short text, else at most
-// a piece a thread of at least kLeastPieceBytes.
+// `text` in pieces to parse side by side, their lines counted side by side:
+// one for a short text, else at most a piece a thread of at least
+// kLeastPieceBytes.
 std::vector<Piece> PiecesOf(std::string_view text) {
   const auto count = std::min<std::size_t>({SideBySideThreads(), kMostPieces, text.size() / kLeastPieceBytes + 1});
-  if (count == 1) return {{text, 1}};
   std::vector<Piece> pieces;
   std::size_t start = 0;
-  std::size_t firstLine = 1;
   for (std::size_t k = 1; k <= count && start < text.size(); ++k) {
     std::size_t end = k == count ? text.size() : std::max(start, text.size() * k / count);
     if (end < text.size()) {
       const std::size_t lineEnd = text.find('\n', end);
       end = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
     }
-    const std::string_view piece = text.substr(start, end - start);
-    pieces.push_back({piece, firstLine});
-    firstLine += LineEnds(piece);
+    pieces.push_back({.text = text.substr(start, end - start)});
     start = end;
   }
+  if (pieces.empty()) return {{}};
+  std::vector<LineCount> counts(pieces.size());
+  RunSideBySide(pieces.size(), pieces.size(), [&](std::size_t k) { counts[k] = CountLines(pieces[k].text); });
+  for (std::size_t k = 1; k < pieces.size(); ++k) {
+    pieces[k].firstLine = pieces[k - 1].firstLine + counts[k - 1].lineEnds;
+    pieces[k].firstCase = pieces[k - 1].firstCase + counts[k - 1].caseLines;
+  }
+  for (std::size_t k = 0; k < pieces.size(); ++k) pieces[k].caseLines = counts[k].caseLines;
   return pieces;
 }
 
@@ -562,14 +595,15 @@ FileText ReadOne(const std::string& path, std::istream& in, Opening opening) {
   return {standardInput ? std::string(kStandardInputFile) : path, standardInput ? ReadStream(in) : ReadFile(path, opening)};
 }
 
-// The cases and errors of `text` after those of `all`.
-void AddFile(CaseFile& all, FileText text) {
+// The cases and errors of `text` after those of `all`; the names its lines give.
+GivenNames AddFile(CaseFile& all, FileText text) {
   const std::string& name = text.name;
   if (!text.read) {
     all.errors.push_back({name, 0, "cannot read: " + text.read.error()});
-    return;
+    return {};
   }
-  CaseFile one = ParseCases(text.read->text, name);
+  ParsedText parsed = ParseText(text.read->text, name);
+  CaseFile& one = parsed.file;
   if (text.read->longLine != 0) {
     one.errors.push_back({name, text.read->longLine,
                           "line longer than 1 MiB (" + std::to_string(kMaxLineBytes) +
@@ -583,6 +617,7 @@ void AddFile(CaseFile& all, FileText text) {
     std::move(one.cases.begin(), one.cases.end(), std::back_inserter(all.cases));
   }
   std::move(one.errors.begin(), one.errors.end(), std::back_inserter(all.errors));
+  return parsed.names;
 }
 
 // The text `readSome(to, most)` gives, which reads at most `most` bytes into

@@ -103,8 +103,9 @@ void WriteMapReport(std::ostream& out, const Results& results, ReportStyle style
 // Whether this build carries the report viewer that --format html embeds.
 [[nodiscard]] bool HasReportViewer();
 
-// Whether a report shows the map of regions, which needs the probes run.
-enum class MapShown : std::uint8_t { Never, WithAnalyses, Always };
+// When a report shows a part of the results that only some reports show:
+// never, only in the report of one run with -v, or always.
+enum class ShownWhen : std::uint8_t { Never, WithAnalyses, Always };
 
 struct ReportFormat {
   std::string_view name;     // the word --format takes
@@ -121,8 +122,11 @@ struct ReportFormat {
   bool annotatesCaseErrors = false;
   // Drawn by the report viewer, which a build may be without.
   bool needsViewer = false;
-  // WithAnalyses: only the report of one run with -v.
-  MapShown showsMap = MapShown::Never;
+  // The map of regions, which needs the probes run.
+  ShownWhen showsMap = ShownWhen::Never;
+  // The analyses of the cases, in the report of one run; a row a file
+  // (--each) counts its smallest set whatever the format.
+  ShownWhen showsAnalyses = ShownWhen::Never;
 };
 
 // Every format, the default first, in the order the usage text lists them.
@@ -132,12 +136,14 @@ inline constexpr ReportFormat kReportFormats[] = {
      .write = WriteTextReport,
      .writeEach = WriteTextRows,
      .showsSummary = true,
-     .showsMap = MapShown::WithAnalyses},
+     .showsMap = ShownWhen::WithAnalyses,
+     .showsAnalyses = ShownWhen::WithAnalyses},
     {.name = "json",
      .purpose = "this program's own JSON document",
      .write = WriteJsonReport,
      .writeEach = WriteJsonRows,
-     .showsMap = MapShown::Always},
+     .showsMap = ShownWhen::Always,
+     .showsAnalyses = ShownWhen::Always},
     {.name = "mutation-report",
      .purpose = "the mutation testing report, a mutant a faulty implementation",
      .write = WriteMutationReport},
@@ -145,8 +151,12 @@ inline constexpr ReportFormat kReportFormats[] = {
      .purpose = "summary and matrix as tables, for a CI job summary",
      .write = WriteMarkdownReport,
      .writeEach = WriteMarkdownRows,
-     .showsMap = MapShown::Always},
-    {.name = "tap", .purpose = "TAP version 13, a test point a case and one an implementation", .write = WriteTapReport},
+     .showsMap = ShownWhen::Always,
+     .showsAnalyses = ShownWhen::Always},
+    {.name = "tap",
+     .purpose = "TAP version 13, a test point a case and one an implementation",
+     .write = WriteTapReport,
+     .showsAnalyses = ShownWhen::Always},
     {.name = "junit",
      .purpose = "JUnit XML, for the test reports of CI systems",
      .write = WriteJunitReport,
@@ -159,11 +169,11 @@ inline constexpr ReportFormat kReportFormats[] = {
      .purpose = "one page drawn by the report viewer, readable offline",
      .write = WriteHtmlReport,
      .needsViewer = true,
-     .showsMap = MapShown::Always},
+     .showsMap = ShownWhen::Always},
     {.name = "map",
      .purpose = "one SVG drawing of where the cases fall and what would expose survivors",
      .write = WriteMapReport,
-     .showsMap = MapShown::Always},
+     .showsMap = ShownWhen::Always},
     {.name = "csv",
      .purpose = "a CSV row a case, or with --each a row a file",
      .write = WriteCsvReport,

@@ -185,19 +185,6 @@ void WriteNextSteps(std::ostream& out, const Results& results) {
       << " adds cases that do\n";
 }
 
-// The marks of a case's row, implementations 1 to 13, the runs that were not
-// made looked up once for the whole row.
-std::array<char, ImplCount> RowMarks(const CaseScore& row, const CaseRuns& runs) {
-  const std::uint16_t notMade = runs.EndedMask(RunEnd::NotStarted);
-  std::array<char, ImplCount> marks{};
-  for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-    const bool told =
-        row.verdict != CaseVerdict::Wrong && (row.exposes[impl] || (notMade & (1U << impl)) != 0);
-    marks[impl] = MatrixMark(row, told ? runs[impl] : RunResult{}, impl);
-  }
-  return marks;
-}
-
 // The digits of `number` in decimal.
 std::size_t DigitCount(std::size_t number) {
   std::size_t digits = 1;
@@ -303,7 +290,7 @@ void AppendRows(std::string& text, const Results& results, const MatrixColumns& 
     text += ':';
     AppendNumber(text, c.line);
     AppendPadding(text, fileColumns + 1 + DigitCount(c.line), columns.placeWidth);
-    const std::array<char, ImplCount> marks = RowMarks(results.score.cases[i], results.runs[i]);
+    const std::array<char, ImplCount> marks = MatrixMarks(results.score.cases[i], results.runs[i]);
     if (style.colour) {
       AppendColouredMarks(text, marks);
     } else {

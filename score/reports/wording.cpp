@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@ namespace {
 constexpr std::size_t kShownOutput = 40;  // bytes of an odd output quoted in full
 
 std::string Quote(const std::string& output, std::size_t length);
+char MarkOf(const CaseScore& row, RunEnd end, int code, std::size_t impl);
+char MarkOfRuns(const CaseScore& row, const CaseRuns& runs, std::uint16_t notMade, std::size_t impl);
 
 }  // namespace
 
@@ -195,17 +198,18 @@ std::string UndecidedWords(std::size_t notMade) {
 }
 
 char MatrixMark(const CaseScore& row, const RunResult& run, std::size_t impl) {
-  if (row.verdict == CaseVerdict::Wrong) return '-';
-  if (row.verdict == CaseVerdict::Unscored || run.end == RunEnd::NotStarted) return 'N';
-  if (!row.exposes[impl]) return '.';
-  if (run.end == RunEnd::Exited && run.code == 0) return 'x';
-  return WordingOf(run.end).mark;
+  return MarkOf(row, run.end, run.code, impl);
 }
 
 char MatrixMark(const CaseScore& row, const CaseRuns& runs, std::size_t impl) {
-  const bool notMade = (runs.EndedMask(RunEnd::NotStarted) & (1U << impl)) != 0;
-  const bool told = row.verdict != CaseVerdict::Wrong && (row.exposes[impl] || notMade);
-  return MatrixMark(row, told ? runs[impl] : RunResult{}, impl);
+  return MarkOfRuns(row, runs, runs.EndedMask(RunEnd::NotStarted), impl);
+}
+
+std::array<char, ImplCount> MatrixMarks(const CaseScore& row, const CaseRuns& runs) {
+  const std::uint16_t notMade = runs.EndedMask(RunEnd::NotStarted);
+  std::array<char, ImplCount> marks{};
+  for (std::size_t impl = 1; impl < ImplCount; ++impl) marks[impl] = MarkOfRuns(row, runs, notMade, impl);
+  return marks;
 }
 
 std::string MatrixLegend(std::string_view separator) {
@@ -259,6 +263,22 @@ std::vector<AnalysisLine> AnalysisLines(std::span<const TestCase> cases, const S
 }
 
 namespace {
+
+// The mark of a run that ended as `end` with `code`; MatrixMark tells it.
+char MarkOf(const CaseScore& row, RunEnd end, int code, std::size_t impl) {
+  if (row.verdict == CaseVerdict::Wrong) return '-';
+  if (row.verdict == CaseVerdict::Unscored || end == RunEnd::NotStarted) return 'N';
+  if (!row.exposes[impl]) return '.';
+  if (end == RunEnd::Exited && code == 0) return 'x';
+  return WordingOf(end).mark;
+}
+
+// The mark of implementation `impl` of `runs`, those not made `notMade`, its
+// run looked at only where the mark depends on how it went.
+char MarkOfRuns(const CaseScore& row, const CaseRuns& runs, std::uint16_t notMade, std::size_t impl) {
+  const bool told = row.verdict != CaseVerdict::Wrong && (row.exposes[impl] || (notMade & (1U << impl)) != 0);
+  return told ? MarkOf(row, runs.EndOf(impl), runs.CodeOf(impl), impl) : MarkOf(row, RunEnd::Exited, 0, impl);
+}
 
 // The first bytes of `output` in quotes, '"', '\' and odd bytes escaped, and
 // the whole `length` when it is longer.

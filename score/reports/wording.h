@@ -168,6 +168,9 @@ inline constexpr std::string_view kEveryErrorIn = "locate-score's standard error
 // The same for implementation `impl` of a case's runs, looked up only where
 // the mark depends on how it went.
 [[nodiscard]] char MatrixMark(const CaseScore& row, const CaseRuns& runs, std::size_t impl);
+// The marks of a case's row, implementations 1 to 13 (the first unused), each
+// as MatrixMark gives it, the runs not made looked up once for the row.
+[[nodiscard]] std::array<char, ImplCount> MatrixMarks(const CaseScore& row, const CaseRuns& runs);
 
 // Each mark a matrix shows for an exposing run or a wrong case, with its
 // legend ("x wrong answer", ..., "- wrong case"), joined by `separator`.

@@ -94,6 +94,10 @@ class CaseRuns {
   // Which runs ended as `end`: bit N for implementation N.
   [[nodiscard]] std::uint16_t EndedMask(RunEnd end) const;
 
+  // How implementation `impl`'s run ended, and its code, without its output.
+  [[nodiscard]] RunEnd EndOf(std::size_t impl) const { return runs_.at(impl).End(); }
+  [[nodiscard]] int CodeOf(std::size_t impl) const { return runs_.at(impl).code; }
+
  private:
   // Two bytes a run.
   struct Kept {

@@ -23,17 +23,17 @@ void CountProbeGaps(Results& results);
 }  // namespace
 
 Results Collect(std::vector<TestCase> cases, std::vector<CaseRuns> runs, int minExposed,
-                ProbeFindings probes) {
+                ProbeFindings probes, ResultsShown shown) {
   Results results;
   results.cases = std::move(cases);
   results.runs = std::move(runs);
   results.minExposed = minExposed;
   results.score = ScoreRuns(results.cases, results.runs);
-  results.analysis = Analyse(results.score);
+  if (shown.analyses) results.analysis = Analyse(results.score);
   results.casesNotMade = CasesWithRunsNotMade(results);
   results.caseFiles = CasesByFile(results.cases);
   results.probes = std::move(probes);
-  results.regions = MapRegions(results.cases, results.score, results.probes.exposes);
+  if (shown.regions) results.regions = MapRegions(results.cases, results.score, results.probes.exposes);
   CountProbeGaps(results);
   const bool tolerated = MeetsMinExposed(results.score, minExposed);
   for (std::size_t impl = 1; impl < ImplCount; ++impl) {

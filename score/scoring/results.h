@@ -52,12 +52,20 @@ struct Results {
   std::optional<RunsReview> program;
 };
 
-// Scores and analyses the runs of `cases`, maps them and what the probes
+// What a run's reports show beyond the score and the verdicts, which only
+// some of them do and which take time to make.
+struct ResultsShown {
+  bool analyses = true;  // Results::analysis
+  bool regions = true;   // Results::regions
+};
+
+// Scores the runs of `cases`, analyses them and maps them and what the probes
 // found (`probes`, its lists of notMade and differing filled out with none to
-// the length of its exposes) by region, counts the probes the map lacks, and
-// decides the verdicts and the exit status.
+// the length of its exposes) by region where `shown` asks, counts the probes
+// the map lacks, and decides the verdicts and the exit status. What `shown`
+// leaves out stays empty.
 [[nodiscard]] Results Collect(std::vector<TestCase> cases, std::vector<CaseRuns> runs,
-                              int minExposed = FaultyCount, ProbeFindings probes = {});
+                              int minExposed = FaultyCount, ProbeFindings probes = {}, ResultsShown shown = {});
 
 // How many faulty implementations have `verdict`.
 [[nodiscard]] std::size_t CountOf(const Results& results, ImplVerdict verdict);

@@ -56,6 +56,7 @@ ScoredFiles ScoreFiles(const Plan& plan, std::span<const EachEntry> entries, std
   const std::chrono::duration<double> runTime = std::chrono::steady_clock::now() - start;
 
   std::vector<FileResults> files(caseFiles.size());
+  const ResultsShown shown = ShownByReports(plan);
   RunSideBySide(caseFiles.size(), SideBySideThreads(), [&](std::size_t i) {
     FileResults& file = files[i];
     file.file = entries[i].name;
@@ -72,7 +73,7 @@ ScoredFiles ScoreFiles(const Plan& plan, std::span<const EachEntry> entries, std
     std::move(all.begin() + first, all.begin() + last, caseFile.cases.begin());
     std::vector<CaseRuns> fileRuns(std::make_move_iterator(runs.begin() + first),
                                    std::make_move_iterator(runs.begin() + last));
-    file.results = Collect(std::move(caseFile.cases), std::move(fileRuns), plan.minExposed, made.probes);
+    file.results = Collect(std::move(caseFile.cases), std::move(fileRuns), plan.minExposed, made.probes, shown);
     file.results.elapsed = all.empty() ? runTime
                                        : runTime * static_cast<double>(last - first) / static_cast<double>(all.size());
     file.status = file.results.status;

@@ -1,10 +1,16 @@
 // The reports a plan writes, fitted to the kind of run.
 #include "score/workflows/plan.h"
 
-#include <algorithm>
 #include <ostream>
 
 namespace locate_score {
+
+namespace {
+
+bool Shows(const Plan& plan, ShownWhen when);
+bool ReportsShowRegions(const Plan& plan);
+
+}  // namespace
 
 Expected<void> FitReports(Plan& plan, bool each) {
   if (each && plan.verbose) return Error("-v adds the analyses to the text report of one run, and --each has none");
@@ -24,17 +30,40 @@ Expected<void> FitReports(Plan& plan, bool each) {
   return {};
 }
 
+ResultsShown ShownByReports(const Plan& plan) {
+  ResultsShown shown{.analyses = false, .regions = false};
+  if (plan.shard) return shown;
+  for (const ReportRequest& report : plan.reports) {
+    shown.analyses = shown.analyses || plan.each || Shows(plan, report.format->showsAnalyses);
+  }
+  shown.regions = plan.each || ReportsShowRegions(plan);
+  return shown;
+}
+
 bool RunsProbes(const Plan& plan) {
-  if (!plan.program || plan.shard || plan.probes) return true;
-  return std::any_of(plan.reports.begin(), plan.reports.end(), [&](const ReportRequest& report) {
-    const MapShown shown = report.format->showsMap;
-    return shown == MapShown::Always || (shown == MapShown::WithAnalyses && plan.verbose && !plan.each);
-  });
+  return !plan.program || plan.shard || plan.probes || ReportsShowRegions(plan);
 }
 
 ExitStatus UsageError(std::ostream& err, const std::string& what) {
   err << "locate-score: " << what << "\nTry 'locate-score --help' for more information.\n";
   return ExitStatus::Error;
 }
+
+namespace {
+
+// Whether a report that shows a thing `when` shows it in this plan.
+bool Shows(const Plan& plan, ShownWhen when) {
+  return when == ShownWhen::Always || (when == ShownWhen::WithAnalyses && plan.verbose && !plan.each);
+}
+
+// Whether some report of the plan draws or lists the map of regions.
+bool ReportsShowRegions(const Plan& plan) {
+  for (const ReportRequest& report : plan.reports) {
+    if (Shows(plan, report.format->showsMap)) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 }  // namespace locate_score

@@ -12,6 +12,7 @@
 #include "score/cases/each_files.h"
 #include "score/reports/report_formats.h"
 #include "score/run/child.h"
+#include "score/scoring/results.h"
 #include "score/scoring/scoring.h"
 #include "score/scoring/verdicts.h"
 #include "score/util/expected.h"
@@ -58,6 +59,12 @@ struct Plan {
 // a format of one run; -v, whose analyses a row has not, is refused with
 // `each`. Nothing, or what is wrong.
 [[nodiscard]] Expected<void> FitReports(Plan& plan, bool each);
+
+// What the plan's reports show of the analyses and the map of regions: what
+// some report shows; nothing for a --shard part, whose merge makes them anew;
+// the analyses and the regions for --each, whose rows count the smallest set
+// and whose class figures count the regions.
+[[nodiscard]] ResultsShown ShownByReports(const Plan& plan);
 
 // Whether the run makes the runs of the probes beside those of the cases:
 // always in-process, where they cost next to nothing; with --program only

@@ -56,7 +56,7 @@ Results ScoreCases(const Plan& plan, std::vector<TestCase> cases, Console& conso
   const Progress progress = console.progress ? console.progress() : Progress();
   CaseAndProbeRuns runs = RunCasesAndProbes(plan, cases, progress);
   Results results =
-      Collect(std::move(cases), std::move(runs.runs), plan.minExposed, std::move(runs.probes));
+      Collect(std::move(cases), std::move(runs.runs), plan.minExposed, std::move(runs.probes), ShownByReports(plan));
   results.elapsed = std::chrono::steady_clock::now() - start;
   if (!plan.program) return results;
   const EarlierRuns none;
