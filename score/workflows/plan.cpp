@@ -1,6 +1,7 @@
 // The reports a plan writes, fitted to the kind of run.
 #include "score/workflows/plan.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace locate_score {
@@ -58,10 +59,8 @@ bool Shows(const Plan& plan, ShownWhen when) {
 
 // Whether some report of the plan draws or lists the map of regions.
 bool ReportsShowRegions(const Plan& plan) {
-  for (const ReportRequest& report : plan.reports) {
-    if (Shows(plan, report.format->showsMap)) return true;
-  }
-  return false;
+  return std::ranges::any_of(plan.reports,
+                             [&](const ReportRequest& report) { return Shows(plan, report.format->showsMap); });
 }
 
 }  // namespace
