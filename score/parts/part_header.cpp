@@ -185,7 +185,8 @@ Expected<std::vector<ExposureMask>> ProbeMasks(const Members& top, const char* k
   TRY_ASSIGN(probes, top.Get(key, &Json::is_array, "an array"));
   const PartPlace probesPlace(top.At(key));
   if (!probes->empty() && probes->size() != Probes().size()) {
-    return Error(probesPlace.Shown() + " holds " + std::to_string(probes->size()) + " probes, not the " +
+    return Error(probesPlace.Shown() + " holds " + std::to_string(probes->size()) +
+                 (probes->size() == 1 ? " probe" : " probes") + ", not the " +
                  std::to_string(Probes().size()) + " of a run");
   }
   std::vector<ExposureMask> masks;

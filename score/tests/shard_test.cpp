@@ -482,6 +482,8 @@ TEST(LocateScoreMerge, RefusesForgedParts) {
        "P1:1: probeNotMade/0 is 8192, not a whole number from 0 to 8191"},
       {"probes of 2^20 entries", EditHeader([](Header& h) { h["probeExposes"] = std::vector<int>(1U << 20U, 0); }),
        "P1:1: probeExposes holds 1048576 probes, not the 285 of a run"},
+      {"a single probe", EditHeader([](Header& h) { h["probeExposes"] = {0}; }),
+       "P1:1: probeExposes holds 1 probe, not the 285 of a run"},
       {"no probe exposing but probes not made", EditHeader([](Header& h) { h["probeExposes"] = Header::array(); }),
        "P1:1: probeNotMade holds 285 probes, but probeExposes 0"},
       {"no probes where the other part has them",
