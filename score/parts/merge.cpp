@@ -43,11 +43,11 @@ Expected<void> CheckParts(std::vector<Part>& parts);
 RunRoom MakeRoom(std::span<const Part> parts, std::size_t threads);
 Expected<void> ReadBodies(std::span<Part> parts, RunRoom& room, std::size_t threads);
 std::string PartsFingerprint(std::span<const Part> parts);
-MergedRun Assemble(std::span<Part> parts, RunRoom room, int minExposed);
+MergedRun Assemble(std::span<Part> parts, RunRoom room, int minExposed, ResultsShown shown);
 
 }  // namespace
 
-Expected<MergedRun> MergeParts(std::span<const std::string> paths, int minExposed) {
+Expected<MergedRun> MergeParts(std::span<const std::string> paths, int minExposed, ResultsShown shown) {
   const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(paths.size(), SideBySideThreads()));
   TRY(CheckGivenOnce(paths));
   std::vector<Part> parts;
@@ -59,7 +59,7 @@ Expected<MergedRun> MergeParts(std::span<const std::string> paths, int minExpose
   if (!parts.front().header.each && !room.placed) return Error("the parts changed while merge read them");
   TRY(CheckFingerprint(parts.front(), PartsFingerprint(parts)));
   for (const Part& part : parts) TRY(CheckLines(part));
-  return Assemble(parts, std::move(room), minExposed);
+  return Assemble(parts, std::move(room), minExposed, shown);
 }
 
 namespace {
@@ -177,7 +177,7 @@ std::string PartsFingerprint(std::span<const Part> parts) {
 
 // The run of the parts: the cases of `room`, or with --each the parts' files
 // one after the other.
-MergedRun Assemble(std::span<Part> parts, RunRoom room, int minExposed) {
+MergedRun Assemble(std::span<Part> parts, RunRoom room, int minExposed, ResultsShown shown) {
   const PartHeader& first = parts.front().header;
   std::vector<ProbeFindings> found;
   for (const Part& part : parts) found.push_back(part.header.probes);
@@ -196,7 +196,7 @@ MergedRun Assemble(std::span<Part> parts, RunRoom room, int minExposed) {
       merged.files.push_back(std::move(file));
     }
   }
-  merged.results = Collect(std::move(room.cases), std::move(room.runs), minExposed, probes);
+  merged.results = Collect(std::move(room.cases), std::move(room.runs), minExposed, probes, shown);
   merged.results.elapsed = std::chrono::duration<double>(seconds);
   return merged;
 }

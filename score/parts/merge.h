@@ -22,8 +22,10 @@ struct MergedRun {
 
 // Reads the parts at `paths`, all N parts of one run in any order, each on
 // a thread, its cases straight into their places in the run, and puts them
-// together, each file's status by `minExposed`; or says why not.
-[[nodiscard]] Expected<MergedRun> MergeParts(std::span<const std::string> paths, int minExposed);
+// together, each file's status by `minExposed`, the run's analyses and map
+// made where `shown` asks (a file's of --each always); or says why not.
+[[nodiscard]] Expected<MergedRun> MergeParts(std::span<const std::string> paths, int minExposed,
+                                             ResultsShown shown = {});
 
 }  // namespace locate_score
 

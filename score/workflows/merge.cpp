@@ -19,7 +19,7 @@ ExitStatus Merge(Plan& plan, Console& console) {
   if (const Expected<void> apart = CheckReportsApart(files, plan.files, "part"); !apart) {
     return UsageError(console.err, apart.error());
   }
-  const Expected<MergedRun> read = MergeParts(plan.files, plan.minExposed);
+  const Expected<MergedRun> read = MergeParts(plan.files, plan.minExposed, ShownByReports(plan));
   if (!read) {
     console.err << "locate-score: merge: " << read.error() << '\n';
     return ExitStatus::Error;
