@@ -53,6 +53,8 @@ void CaseLines(const Results& results, Take take);
 template <class Take>
 void FileLines(std::span<const FileResults> files, Take take);
 std::string FingerprintOf(const auto& lines);
+template <class Lines>
+void WriteHeadAndLines(std::ostream& out, const PartHeader& header, Lines lines);
 void AddHeader(std::string& out, const PartHeader& header, const std::string& linesFingerprint);
 void AddCase(std::string& out, const TestCase& c, const CaseRuns& runs, const std::string*& lastFile);
 void AddFile(std::string& out, const FileResults& file);
@@ -62,20 +64,21 @@ void AddNumber(std::string& out, Number number);
 
 }  // namespace
 
-// The lines are made twice, once for their fingerprint, which the header
-// carries, and once to be written, so that none is held.
 void WritePart(std::ostream& out, const Results& results, const PartHeader& header) {
-  const auto lines = [&](auto take) { CaseLines(results, take); };
-  PartText text(out);
-  AddHeader(text.Text(), header, FingerprintOf(lines));
-  lines([&](const std::string& line) {
-    text.Text() += line;
-    text.Pass();
-  });
+  WriteHeadAndLines(out, header, [&](auto take) { CaseLines(results, take); });
 }
 
 void WriteEachPart(std::ostream& out, std::span<const FileResults> files, const PartHeader& header) {
-  const auto lines = [&](auto take) { FileLines(files, take); };
+  WriteHeadAndLines(out, header, [&](auto take) { FileLines(files, take); });
+}
+
+namespace {
+
+// The header, then the lines that `lines` makes. The lines are made twice,
+// once for their fingerprint, which the header carries, and once to be
+// written, so that none is held.
+template <class Lines>
+void WriteHeadAndLines(std::ostream& out, const PartHeader& header, Lines lines) {
   PartText text(out);
   AddHeader(text.Text(), header, FingerprintOf(lines));
   lines([&](const std::string& line) {
@@ -83,8 +86,6 @@ void WriteEachPart(std::ostream& out, std::span<const FileResults> files, const 
     text.Pass();
   });
 }
-
-namespace {
 
 // Calls `take` with the line of each case of `results` in turn, its line end
 // included, in a string it reuses.
