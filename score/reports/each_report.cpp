@@ -64,10 +64,10 @@ void WriteTextRows(std::ostream& out, std::span<const FileResults> files, Report
 
 // Written a member at a time, each file's report among them: memory stays
 // that of the buffer, whatever the count of files and cases.
-void WriteJsonRows(std::ostream& out, std::span<const FileResults> files, ReportStyle /*style*/) {
+void WriteJsonRows(std::ostream& out, std::span<const FileResults> files, ReportStyle style) {
   JsonStream json(out);
   json.Begin('{');
-  WriteJsonHeading(json);
+  WriteJsonHeading(json, style.jsonSchema);
   json.Key("files");
   json.Begin('[');
   for (const FileResults& file : files) {
@@ -107,7 +107,7 @@ void WriteJsonRows(std::ostream& out, std::span<const FileResults> files, Report
   json.Begin('[');
   for (const FileResults& file : files) {
     if (file.error.empty()) {
-      WriteJsonReportValue(json, file.results);
+      WriteJsonReportValue(json, file.results, style.jsonSchema);
     } else {
       json.Value(nullptr);
     }

@@ -325,7 +325,7 @@ TEST(StreamedReports, CasesInBlocksStandInTheirOrder) {
 
 // The rows of --each: files of random runs, and files not scored with odd
 // bytes in their names and errors; each file's report is the one a run of it
-// alone writes.
+// alone writes, in the schema asked for.
 TEST(StreamedReports, RowsOfFilesBesideEachFilesReport) {
   std::mt19937 random(11);
   std::vector<FileResults> files;
@@ -335,23 +335,32 @@ TEST(StreamedReports, RowsOfFilesBesideEachFilesReport) {
     files.push_back({"dir/" + OddBytes(random, 4) + ".cases", "", std::move(results), status});
     files.push_back({OddBytes(random, 4), OddBytes(random, 9) + ": no '=>'", {}, ExitStatus::NotScored});
   }
-  std::ostringstream out;
-  FindFormat("json")->writeEach(out, files, {});
-  const Tree document = Tree::parse(out.str());
-  EXPECT_EQ(Dumped(document, 2) + "\n", out.str());
-  ASSERT_EQ(files.size(), document["files"].size());
-  ASSERT_EQ(files.size(), document["reports"].size());
-  for (std::size_t k = 0; k < files.size(); ++k) {
-    SCOPED_TRACE(k);
-    const FileResults& file = files[k];
-    EXPECT_EQ(Tree::parse(JsonString(file.file)), document["files"][k]["file"]);
-    EXPECT_EQ(ExitCode(file.status), document["files"][k]["status"]);
-    if (file.error.empty()) {
-      EXPECT_TRUE(document["files"][k]["error"].is_null());
-      EXPECT_EQ(Tree::parse(Written("json", file.results)), document["reports"][k]);
-    } else {
-      EXPECT_EQ(Tree::parse(JsonString(file.error)), document["files"][k]["error"]);
-      EXPECT_TRUE(document["reports"][k].is_null());
+  for (const JsonSchema schema : {JsonSchema::Full, JsonSchema::Compact}) {
+    SCOPED_TRACE(testing::Message() << "schema " << static_cast<int>(schema));
+    const ReportStyle style{.jsonSchema = schema};
+    std::ostringstream out;
+    FindFormat("json")->writeEach(out, files, style);
+    const Tree document = Tree::parse(out.str());
+    if (schema == JsonSchema::Full) {
+      EXPECT_EQ(Dumped(document, 2) + "\n", out.str());
+    }
+    EXPECT_EQ(static_cast<int>(schema), document["schemaVersion"]);
+    ASSERT_EQ(files.size(), document["files"].size());
+    ASSERT_EQ(files.size(), document["reports"].size());
+    for (std::size_t k = 0; k < files.size(); ++k) {
+      SCOPED_TRACE(k);
+      const FileResults& file = files[k];
+      EXPECT_EQ(Tree::parse(JsonString(file.file)), document["files"][k]["file"]);
+      EXPECT_EQ(ExitCode(file.status), document["files"][k]["status"]);
+      if (file.error.empty()) {
+        EXPECT_TRUE(document["files"][k]["error"].is_null());
+        std::ostringstream alone;
+        FindFormat("json")->write(alone, file.results, style);
+        EXPECT_EQ(Tree::parse(alone.str()), document["reports"][k]);
+      } else {
+        EXPECT_EQ(Tree::parse(JsonString(file.error)), document["files"][k]["error"]);
+        EXPECT_TRUE(document["reports"][k].is_null());
+      }
     }
   }
 }
