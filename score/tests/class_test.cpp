@@ -1,6 +1,7 @@
 // Tests of the class figures of --each: on random classes made from a fixed
 // seed, every count against the rows it comes from, in JSON, in CSV and
-// after a merge of parts; the class block of the text and Markdown rows.
+// after a merge of parts; the class block of the text and Markdown rows; the
+// class page's status and names.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -96,6 +97,11 @@ TEST_P(ClassFigures, AddUpToTheRows) {
   const Outcome merged = RunScore({"merge", "--format", "json", dir / "1.part", dir / "2.part"});
   EXPECT_EQ(whole.status, merged.status) << merged.err;
   EXPECT_EQ(figures, Json::parse(merged.out).at("class")) << "the parts merged";
+  const Outcome page = RunScore({"--each", "--format", "html", folder});
+  const Outcome mergedPage = RunScore({"merge", "--format", "html", dir / "1.part", dir / "2.part"});
+  EXPECT_EQ(whole.status, page.status) << page.err;
+  EXPECT_EQ(whole.status, mergedPage.status) << mergedPage.err;
+  EXPECT_EQ(page.out, mergedPage.out) << "the class page of the parts merged";
 }
 
 const Seeded kSeeds[] = {{"Seed1", 1}, {"Seed7", 7}, {"Seed42", 42}, {"Seed2027", 2027}, {"Seed65521", 65521}};
@@ -190,6 +196,75 @@ const BlockCase kBlocks[] = {
          "Files by number exposed: 2: 2\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Each, ClassBlock, testing::ValuesIn(kBlocks),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A class page of --each: the files of a class folder, the run's status, and
+// what the page must and must not hold.
+struct PageCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> files;  // in the class folder, by path
+  int status;
+  std::vector<std::string> holds;
+  std::vector<std::string> lacks;
+};
+
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
+
+class ClassPage : public testing::TestWithParam<PageCase> {};
+
+// The class page exits with the status of the batch, as the text rows do,
+// names each file escaped as the text rows do and then as HTML, and asks
+// for nothing outside itself.
+TEST_P(ClassPage, ExitsWithTheBatchAndEscapesNames) {
+  const PageCase& c = GetParam();
+  const TempDir dir;
+  const std::string folder = dir / "class";
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+  for (const auto& [path, text] : c.files) {
+    const std::string inFolder = dir / ("class/" + path);
+    if (path.ends_with('/')) {
+      ASSERT_EQ(0, mkdir(inFolder.c_str(), 0700));
+    } else {
+      WriteFile(inFolder, text);
+    }
+  }
+  const Outcome text = RunScore({"--each", folder});
+  const Outcome page = RunScore({"--each", "--format", "html", "-o", dir / "class.html", folder});
+  EXPECT_EQ(c.status, text.status) << text.err;
+  EXPECT_EQ(text.status, page.status) << page.err;
+  const std::string html = ReadFile(dir / "class.html");
+  EXPECT_TRUE(html.starts_with("<!DOCTYPE html>\n")) << html.substr(0, 100);
+  EXPECT_TRUE(html.ends_with("</html>\n"));
+  for (const std::string& held : c.holds) EXPECT_NE(std::string::npos, html.find(held)) << held;
+  for (const std::string& lacked : c.lacks) EXPECT_EQ(std::string::npos, html.find(lacked)) << lacked;
+  for (const char* outside : {"src=", "href=", "url(", "@import"}) {
+    EXPECT_EQ(std::string::npos, html.find(outside)) << outside;
+  }
+}
+
+const PageCase kPages[] = {
+    {"EveryImplementationExposedIsStatusZero",
+     {{"alice.cases", ReadFile(kAllThirteen)}},
+     0,
+     {"/class/alice.cases</th><td>13</td>", "data-class=\"scored\">1<"},
+     {"data-verdict=\"survives\""}},
+    {"AStudentsFolderNamedWithMarkupAndATerminalEscape",
+     {{"<script>alert(1)\x1b[31m/", ""}, {"<script>alert(1)\x1b[31m/cases.txt", ReadFile(kCareless)}},
+     2,
+     {"/class/&lt;script&gt;alert(1)\\x1B[31m</th>"},
+     {"<script>alert", "\x1b"}},
+    {"AWrongCaseMarksItsRowAndIsStatusThree",
+     {{"bob.cases", ReadFile(kAllThirteen) + kWrongLine}},
+     3,
+     {"<span class=\"wrong\" data-wrong>1 wrong</span>", "data-class=\"withWrongCases\">1<"},
+     {}},
+    {"AMalformedFileIsNotScoredAndIsStatusFive",
+     {{"carol.cases", "0 0 10 5 5 0 TOP\n"}, {"dan.cases", ReadFile(kAllThirteen)}},
+     5,
+     {"data-score=\"-1\"><th scope=\"row\">", "/carol.cases:1: no &apos;=&gt;&apos; between", "data-class=\"notScored\">1<"},
+     {}},
+};
+INSTANTIATE_TEST_SUITE_P(Each, ClassPage, testing::ValuesIn(kPages),
                          [](const auto& row) { return std::string(row.param.name); });
 
 // Rows past the summary's size limit are left out of the Markdown table and
