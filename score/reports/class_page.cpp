@@ -75,6 +75,8 @@ constexpr std::string_view kStyle =
     "#matrix th[scope=row]{text-align:left;font-weight:normal;min-width:9em;max-width:16em;overflow-wrap:anywhere}\n"
     "#matrix th button{font:inherit;font-weight:bold;color:inherit;background:none;border:0;padding:0;"
     "cursor:pointer;text-decoration:underline}\n"
+    "#matrix th[aria-sort=ascending] button::after{content:\" \\25B2\" / \"\"}\n"
+    "#matrix th[aria-sort=descending] button::after{content:\" \\25BC\" / \"\"}\n"
     "#matrix td.notes,#matrix td.error{text-align:left;min-width:8em}\n"
     ".exposed{background:#c8e6c9;color:#1b5e20}.survives{background:#ffcdd2;color:#b71c1c}\n"
     ".undecided{background:#eeeeee;color:#424242}.mark{font-weight:bold;display:inline-block;min-width:1.1em}\n"
@@ -82,7 +84,7 @@ constexpr std::string_view kStyle =
     ".map,.refused{display:grid;gap:4px;font-size:.8em}\n"
     ".map{grid-template-columns:minmax(0,15fr) minmax(0,16fr) minmax(0,24fr) minmax(0,16fr) minmax(0,15fr)}\n"
     ".refused{grid-template-columns:repeat(3,minmax(0,1fr))}\n"
-    ".region{border:2px solid #616161;border-radius:6px;padding:.3em;min-height:5em;overflow-wrap:anywhere}\n"
+    ".region{border:2px solid #616161;border-radius:6px;padding:.3em;min-height:5em;overflow-wrap:break-word}\n"
     ".region .name{display:block;color:#424242}.region .count{display:block;font-weight:bold}\n"
     ".shade0{background:#fafafa;border-style:dashed}.shade1{background:#e3f2fd}.shade2{background:#bbdefb}\n"
     ".shade3{background:#90caf9}.shade4{background:#64b5f6}\n"
@@ -255,7 +257,8 @@ void WriteSpread(std::ostream& out, const ClassFigures& figures) {
         << "<span class=\"bar\" style=\"height:" << count * 80 / tallest << "%\"></span><span class=\"exposed-count\">"
         << exposed << "</span></li>\n";
   }
-  out << "</ol>\n";
+  out << "</ol>\n<p class=\"axis\">Under each bar, a number of implementations exposed; above it, the files "
+         "that expose that many.</p>\n";
 }
 
 std::size_t ShareShade(std::size_t testing, std::size_t scored) {

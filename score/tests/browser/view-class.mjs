@@ -171,7 +171,9 @@ async function checkSorting(where, page) {
     .map((tr) => ({ name: tr.dataset.name, score: Number(tr.dataset.score) })));
   const before = await order();
   for (const [key, heading] of [["name", "file"], ["score", "exposed"]]) {
-    const button = page.getByRole("button", { name: heading, exact: true });
+    const button = page.locator(`#matrix th[data-sort=${key}] button`);
+    const name = await button.evaluate((b) => b.textContent);
+    if (name !== heading) fail(where, `the button sorting by ${key} says "${name}", not "${heading}"`);
     for (const direction of [1, -1]) {
       await button.click();
       const rows = await order();
