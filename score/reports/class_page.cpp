@@ -138,7 +138,7 @@ namespace {
 
 void WriteFigures(std::ostream& out, std::span<const FileResults> files, const ClassFigures& figures) {
   out << "<h1>locate-score: the class</h1>\n<p id=\"summary\">" << XmlText(EachSummaryLine(files)) << "</p>\n";
-  if (figures.scored > 0) out << "<p id=\"class-title\">" << XmlText(ClassWordsOf(figures).title) << "</p>\n";
+  if (figures.scored > 0) out << R"(<p id="class-title">)" << XmlText(ClassWordsOf(figures).title) << "</p>\n";
   const struct {
     std::string_view key, words;
     std::size_t count;
@@ -148,7 +148,7 @@ void WriteFigures(std::ostream& out, std::span<const FileResults> files, const C
                 {"withWrongCases", "with wrong cases", figures.withWrongCases}};
   out << "<dl class=\"figures\">\n";
   for (const auto& count : counts) {
-    out << "<div><dt>" << count.words << "</dt><dd data-class=\"" << count.key << "\">" << count.count
+    out << "<div><dt>" << count.words << R"(</dt><dd data-class=")" << count.key << R"(">)" << count.count
         << "</dd></div>\n";
   }
   out << "</dl>\n";
@@ -157,7 +157,7 @@ void WriteFigures(std::ostream& out, std::span<const FileResults> files, const C
 void WriteMatrix(std::ostream& out, std::span<const FileResults> files, const ClassFigures& figures) {
   out << "<h2 id=\"matrix-heading\">Files and the faulty implementations they expose</h2>\n<ul class=\"legend\">\n";
   for (const Mark& mark : {kExposedMark, kSurvivesMark, kUndecidedMark}) {
-    out << "<li><span class=\"mark " << mark.shade << "\" aria-hidden=\"true\">" << mark.symbol << "</span> "
+    out << R"(<li><span class="mark )" << mark.shade << R"(" aria-hidden="true">)" << mark.symbol << "</span> "
         << mark.words << "</li>\n";
   }
   out << "</ul>\n<div class=\"scroll\" role=\"region\" aria-labelledby=\"matrix-heading\" tabindex=\"0\">\n"
@@ -171,10 +171,10 @@ void WriteMatrix(std::ostream& out, std::span<const FileResults> files, const Cl
 }
 
 void WriteMatrixHead(std::ostream& out) {
-  out << "<thead><tr><th scope=\"col\" data-sort=\"name\">" << ColumnHeading(0)
-      << "</th><th scope=\"col\" data-sort=\"score\">" << ColumnHeading(5) << "</th>";
+  out << R"(<thead><tr><th scope="col" data-sort="name">)" << ColumnHeading(0)
+      << R"(</th><th scope="col" data-sort="score">)" << ColumnHeading(5) << "</th>";
   for (int impl = 1; impl < ImplCount; ++impl) {
-    out << "<th scope=\"col\"><span aria-hidden=\"true\">" << impl << "</span><span class=\"vh\">"
+    out << R"(<th scope="col"><span aria-hidden="true">)" << impl << R"(</span><span class="vh">)"
         << XmlText(ImplementationName(impl)) << "</span></th>";
   }
   out << "<th scope=\"col\">notes</th></tr></thead>\n";
@@ -184,32 +184,32 @@ void WriteMatrixRow(std::ostream& out, const FileResults& file) {
   const auto cells = RowCells(file);
   const std::string name = XmlText(cells[0]);
   const bool scored = file.error.empty();
-  out << "<tr data-name=\"" << name << "\" data-score=\"" << (scored ? file.results.score.exposedCount : -1)
-      << "\"><th scope=\"row\">" << name << "</th>";
+  out << R"(<tr data-name=")" << name << R"(" data-score=")" << (scored ? file.results.score.exposedCount : -1)
+      << R"("><th scope="row">)" << name << "</th>";
   if (!scored) {
-    out << "<td>not scored</td><td class=\"error\" colspan=\"" << FaultyCount + 1 << "\" data-error>"
+    out << R"(<td>not scored</td><td class="error" colspan=")" << FaultyCount + 1 << R"(" data-error>)"
         << XmlText(cells[8]) << "</td></tr>\n";
     return;
   }
   out << "<td>" << cells[5] << "</td>";
   for (int impl = 1; impl < ImplCount; ++impl) WriteVerdictCell(out, file, impl);
-  out << "<td class=\"notes\">";
-  if (file.results.score.wrongCount > 0) out << "<span class=\"wrong\" data-wrong>" << cells[4] << " wrong</span> ";
+  out << R"(<td class="notes">)";
+  if (file.results.score.wrongCount > 0) out << R"(<span class="wrong" data-wrong>)" << cells[4] << " wrong</span> ";
   out << XmlText(cells[8]) << "</td></tr>\n";
 }
 
 void WriteVerdictCell(std::ostream& out, const FileResults& file, int impl) {
   const std::optional<bool> exposes = RowExposes(file, impl);
   const Mark& mark = !exposes ? kUndecidedMark : *exposes ? kExposedMark : kSurvivesMark;
-  out << "<td class=\"" << mark.shade << "\" data-impl=\"" << impl << "\" data-verdict=\"" << mark.shade
-      << "\"><span class=\"mark\" aria-hidden=\"true\">" << mark.symbol << "</span><span class=\"vh\">"
+  out << R"(<td class=")" << mark.shade << R"(" data-impl=")" << impl << R"(" data-verdict=")" << mark.shade
+      << R"("><span class="mark" aria-hidden="true">)" << mark.symbol << R"(</span><span class="vh">)"
       << mark.words << "</span></td>";
 }
 
 void WriteMatrixFoot(std::ostream& out, const ClassFigures& figures) {
-  out << "<tfoot><tr><th scope=\"row\">files exposing it</th><td></td>";
+  out << R"(<tfoot><tr><th scope="row">files exposing it</th><td></td>)";
   for (int impl = 1; impl < ImplCount; ++impl) {
-    out << "<td data-exposing=\"" << impl << "\">" << figures.implementations[ImplIndex(impl)].exposing << "</td>";
+    out << R"(<td data-exposing=")" << impl << R"(">)" << figures.implementations[ImplIndex(impl)].exposing << "</td>";
   }
   out << "<td>of " << figures.scored << " scored</td></tr></tfoot>\n";
 }
@@ -217,7 +217,7 @@ void WriteMatrixFoot(std::ostream& out, const ClassFigures& figures) {
 void WriteClassMap(std::ostream& out, const ClassFigures& figures) {
   out << "<h2 id=\"map-heading\">Where the class's cases fall</h2>\n"
          "<p>Each region is shaded by the share of scored files with a case there, darker for more. "
-         "A tag <span class=\"tag\">N: K</span> marks survivor N, which a case there would expose, "
+         R"(A tag <span class="tag">N: K</span> marks survivor N, which a case there would expose, )"
          "and the K files that leave it alive.</p>\n<div class=\"map\" id=\"class-map\">\n";
   for (const MapCell& cell : kMapCells) WriteRegion(out, figures, cell.region, &cell);
   out << "</div>\n<h3>" << kRefusedHeading << "</h3>\n<div class=\"refused\">\n";
@@ -227,19 +227,19 @@ void WriteClassMap(std::ostream& out, const ClassFigures& figures) {
 
 void WriteRegion(std::ostream& out, const ClassFigures& figures, Region region, const MapCell* cell) {
   const ClassRegion& row = figures.regions.at(static_cast<std::size_t>(region));
-  out << "<div class=\"region shade" << ShareShade(row.testing, figures.scored) << "\" data-region=\""
-      << RegionName(region) << "\" data-testing=\"" << row.testing << "\" data-exposing=\"" << row.exposing << '"';
+  out << R"(<div class="region shade)" << ShareShade(row.testing, figures.scored) << R"(" data-region=")"
+      << RegionName(region) << R"(" data-testing=")" << row.testing << R"(" data-exposing=")" << row.exposing << '"';
   if (cell != nullptr) {
-    out << " style=\"grid-column:" << cell->column + 1 << " / span " << cell->columns << ";grid-row:" << cell->row + 1
+    out << R"( style="grid-column:)" << cell->column + 1 << " / span " << cell->columns << ";grid-row:" << cell->row + 1
         << " / span " << cell->rows << '"';
   }
-  out << "><span class=\"name\">" << RegionName(region) << "</span><span class=\"count\">" << row.testing << " of "
+  out << R"(><span class="name">)" << RegionName(region) << R"(</span><span class="count">)" << row.testing << " of "
       << figures.scored << " files" << Percent(row.testing, figures.scored) << "</span>";
   for (const int impl : ImplementationsOf(row.wouldExpose)) {
     const std::size_t alive = figures.implementations[ImplIndex(impl)].surviving;
     if (alive == 0) continue;
-    out << "<span class=\"tag\" data-survivor=\"" << impl << "\" data-surviving=\"" << alive << "\">" << impl << ": "
-        << alive << "<span class=\"vh\"> (survivor " << impl << ", left alive by " << alive
+    out << R"(<span class="tag" data-survivor=")" << impl << R"(" data-surviving=")" << alive << R"(">)" << impl << ": "
+        << alive << R"(<span class="vh"> (survivor )" << impl << ", left alive by " << alive
         << (alive == 1 ? " file" : " files") << ")</span></span>";
   }
   out << "</div>\n";
@@ -252,9 +252,9 @@ void WriteSpread(std::ostream& out, const ClassFigures& figures) {
   out << "<ol class=\"bars\" aria-labelledby=\"spread-heading\">\n";
   for (std::size_t exposed = 0; exposed < figures.byExposed.size(); ++exposed) {
     const std::size_t count = figures.byExposed.at(exposed);
-    out << "<li data-exposed=\"" << exposed << "\" data-files=\"" << count << "\"><span>" << count
-        << "<span class=\"vh\">" << (count == 1 ? " file exposes " : " files expose ") << "</span></span>"
-        << "<span class=\"bar\" style=\"height:" << count * 80 / tallest << "%\"></span><span class=\"exposed-count\">"
+    out << R"(<li data-exposed=")" << exposed << R"(" data-files=")" << count << R"("><span>)" << count
+        << R"(<span class="vh">)" << (count == 1 ? " file exposes " : " files expose ") << "</span></span>"
+        << R"(<span class="bar" style="height:)" << count * 80 / tallest << R"(%"></span><span class="exposed-count">)"
         << exposed << "</span></li>\n";
   }
   out << "</ol>\n<p class=\"axis\">Under each bar, a number of implementations exposed; above it, the files "

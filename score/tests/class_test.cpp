@@ -41,6 +41,9 @@ constexpr std::array<const char*, kImplementations + 1> kChecks = {
 // folder inside, which is not looked in), empty files and malformed ones,
 // each kind at least once.
 std::string WriteRandomClass(const TempDir& dir, unsigned seed);
+// The folder `folder` holding `files`, by path: a path ending in '/' a
+// folder, any other a file of that text.
+void WriteClassFolder(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& files);
 // What `class` should hold, counted from the rows and reports of the JSON.
 Json ClassOfRows(const Json& report);
 // The fields of each line of RFC 4180 text.
@@ -127,15 +130,7 @@ TEST_P(ClassBlock, FollowsTheRows) {
   const BlockCase& c = GetParam();
   const TempDir dir;
   const std::string folder = dir / "class";
-  ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
-  for (const auto& [path, text] : c.files) {
-    const std::string inFolder = dir / ("class/" + path);
-    if (path.ends_with('/')) {
-      ASSERT_EQ(0, mkdir(inFolder.c_str(), 0700));
-    } else {
-      WriteFile(inFolder, text);
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(WriteClassFolder(folder, c.files));
   const Outcome text = RunScore({"--each", folder});
   const std::string summaryEnd = " not scored for errors\n";
   const std::size_t after = text.out.find(summaryEnd);
@@ -219,15 +214,7 @@ TEST_P(ClassPage, ExitsWithTheBatchAndEscapesNames) {
   const PageCase& c = GetParam();
   const TempDir dir;
   const std::string folder = dir / "class";
-  ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
-  for (const auto& [path, text] : c.files) {
-    const std::string inFolder = dir / ("class/" + path);
-    if (path.ends_with('/')) {
-      ASSERT_EQ(0, mkdir(inFolder.c_str(), 0700));
-    } else {
-      WriteFile(inFolder, text);
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(WriteClassFolder(folder, c.files));
   const Outcome text = RunScore({"--each", folder});
   const Outcome page = RunScore({"--each", "--format", "html", "-o", dir / "class.html", folder});
   EXPECT_EQ(c.status, text.status) << text.err;
@@ -246,8 +233,8 @@ const PageCase kPages[] = {
     {"EveryImplementationExposedIsStatusZero",
      {{"alice.cases", ReadFile(kAllThirteen)}},
      0,
-     {"/class/alice.cases</th><td>13</td>", "data-class=\"scored\">1<"},
-     {"data-verdict=\"survives\""}},
+     {"/class/alice.cases</th><td>13</td>", R"(data-class="scored">1<)"},
+     {R"(data-verdict="survives")"}},
     {"AStudentsFolderNamedWithMarkupAndATerminalEscape",
      {{"<script>alert(1)\x1b[31m/", ""}, {"<script>alert(1)\x1b[31m/cases.txt", ReadFile(kCareless)}},
      2,
@@ -256,12 +243,12 @@ const PageCase kPages[] = {
     {"AWrongCaseMarksItsRowAndIsStatusThree",
      {{"bob.cases", ReadFile(kAllThirteen) + kWrongLine}},
      3,
-     {"<span class=\"wrong\" data-wrong>1 wrong</span>", "data-class=\"withWrongCases\">1<"},
+     {R"(<span class="wrong" data-wrong>1 wrong</span>)", R"(data-class="withWrongCases">1<)"},
      {}},
     {"AMalformedFileIsNotScoredAndIsStatusFive",
      {{"carol.cases", "0 0 10 5 5 0 TOP\n"}, {"dan.cases", ReadFile(kAllThirteen)}},
      5,
-     {"data-score=\"-1\"><th scope=\"row\">", "/carol.cases:1: no &apos;=&gt;&apos; between", "data-class=\"notScored\">1<"},
+     {R"(data-score="-1"><th scope="row">)", "/carol.cases:1: no &apos;=&gt;&apos; between", R"(data-class="notScored">1<)"},
      {}},
 };
 INSTANTIATE_TEST_SUITE_P(Each, ClassPage, testing::ValuesIn(kPages),
@@ -339,6 +326,18 @@ std::string RandomCases(std::mt19937& random, int count) {
   std::string text;
   for (int i = 0; i < count; ++i) text += RandomCase(random);
   return text;
+}
+
+void WriteClassFolder(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& files) {
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+  for (const auto& [path, text] : files) {
+    const std::string inFolder = folder + "/" + path;
+    if (path.ends_with('/')) {
+      ASSERT_EQ(0, mkdir(inFolder.c_str(), 0700));
+    } else {
+      WriteFile(inFolder, text);
+    }
+  }
 }
 
 std::string WriteRandomClass(const TempDir& dir, unsigned seed) {

@@ -14,7 +14,7 @@ import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { chromiumOrSkip, keepOffline } from "./chromium.mjs";
+import { chromiumOrSkip, keepOffline, screens } from "./chromium.mjs";
 
 const [htmlPath, jsonPath, prefix] = process.argv.slice(2);
 let failures = 0;
@@ -23,10 +23,6 @@ const fail = (where, what) => {
   failures += 1;
 };
 
-const screens = [
-  { name: "phone", width: 390, height: 844 },
-  { name: "laptop", width: 1400, height: 900 },
-];
 // The least size any word of the page is drawn at, in CSS pixels.
 const leastText = 12;
 const axeTags = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"];
