@@ -100,6 +100,7 @@ TEST_P(ClassFigures, AddUpToTheRows) {
   const Outcome merged = RunScore({"merge", "--format", "json", dir / "1.part", dir / "2.part"});
   EXPECT_EQ(whole.status, merged.status) << merged.err;
   EXPECT_EQ(figures, Json::parse(merged.out).at("class")) << "the parts merged";
+  if (!HasReportViewer()) return;  // which --format html needs even with --each
   const Outcome page = RunScore({"--each", "--format", "html", folder});
   const Outcome mergedPage = RunScore({"merge", "--format", "html", dir / "1.part", dir / "2.part"});
   EXPECT_EQ(whole.status, page.status) << page.err;
@@ -211,6 +212,7 @@ class ClassPage : public testing::TestWithParam<PageCase> {};
 // names each file escaped as the text rows do and then as HTML, and asks
 // for nothing outside itself.
 TEST_P(ClassPage, ExitsWithTheBatchAndEscapesNames) {
+  if (!HasReportViewer()) GTEST_SKIP() << "built without the report viewer, which --format html needs";
   const PageCase& c = GetParam();
   const TempDir dir;
   const std::string folder = dir / "class";
@@ -280,7 +282,8 @@ TEST(ClassMarkdown, KeepsWithinTheSummaryLimit) {
 }
 
 // An implementation a row leaves undecided, its runs not made, has an empty
-// cell in that row of the CSV and is counted apart in the class block.
+// cell in that row of the CSV, is counted apart in the class block and has a
+// cell of its own shade in the class page.
 TEST(ClassRows, UndecidedIsNeitherExposedNorNot) {
   std::vector<FileResults> files(2);
   for (FileResults& file : files) {
@@ -297,6 +300,10 @@ TEST(ClassRows, UndecidedIsNeitherExposedNorNot) {
   FindFormat("text")->writeEach(text, files, {});
   const std::string line = "\n  implementation 5 (top-right corner): exposed by 0 of 2, undecided in 1\n";
   EXPECT_NE(std::string::npos, text.str().find(line)) << text.str();
+  std::ostringstream page;
+  FindFormat("html")->writeEach(page, files, {});
+  EXPECT_NE(std::string::npos, page.str().find(R"(<td class="undecided" data-impl="5" data-verdict="undecided">)"));
+  EXPECT_NE(std::string::npos, page.str().find(R"(<td class="survives" data-impl="4" data-verdict="survives">)"));
 }
 
 // One random case line: a small rectangle, now and then of a size not
