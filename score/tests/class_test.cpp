@@ -338,7 +338,7 @@ std::string RandomCases(std::mt19937& random, int count) {
 void WriteClassFolder(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& files) {
   ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
   for (const auto& [path, text] : files) {
-    const std::string inFolder = folder + "/" + path;
+    const std::string inFolder = std::string(folder).append("/").append(path);
     if (path.ends_with('/')) {
       ASSERT_EQ(0, mkdir(inFolder.c_str(), 0700));
     } else {
