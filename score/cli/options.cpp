@@ -299,7 +299,7 @@ std::string OptionLines(const std::vector<OptionRow>& table) {
   return usage;
 }
 
-// The formats, each with what it is for.
+// The formats, each with what it is for, then those --each writes.
 std::string FormatLines() {
   std::size_t nameWidth = 0;
   for (const ReportFormat& format : kReportFormats) nameWidth = std::max(nameWidth, format.name.size());
@@ -309,7 +309,7 @@ std::string FormatLines() {
     name.resize(nameWidth + 2, ' ');
     usage += "  " + name + std::string(format.purpose) + '\n';
   }
-  return usage;
+  return usage + "--each writes " + EachFormatNames() + ".\n";
 }
 
 // Takes one option and its value; nothing, or what is wrong with the value.

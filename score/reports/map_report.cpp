@@ -32,44 +32,12 @@ struct Box {
   int height = 0;
 };
 
-// A region's place in the grid of five columns (left of the rectangle, its
-// left edge, between its edges, its right edge, right of it) and five rows
-// (above to below): from column `column` over `columns`, from row `row` over
-// `rows`.
-struct Cell {
-  Region region;
-  int column, columns, row, rows;
-};
-
 constexpr int kWidth = 900;
 constexpr int kMargin = 20;
 constexpr int kGap = 6;  // between two regions, where the rectangle's frame runs
 constexpr std::array<int, 5> kColumns = {150, 160, 240, 160, 150};
 constexpr std::array<int, 5> kRows = {150, 170, 170, 170, 150};
 constexpr int kRefusedHeight = 150;
-
-constexpr std::array<Cell, 17> kCells = {{
-    {Region::OutsideAboveLeft, 0, 1, 0, 1},
-    {Region::OutsideAbove, 1, 3, 0, 1},
-    {Region::OutsideAboveRight, 4, 1, 0, 1},
-    {Region::OutsideLeft, 0, 1, 1, 3},
-    {Region::TopLeft, 1, 1, 1, 1},
-    {Region::Top, 2, 1, 1, 1},
-    {Region::TopRight, 3, 1, 1, 1},
-    {Region::OutsideRight, 4, 1, 1, 3},
-    {Region::Left, 1, 1, 2, 1},
-    {Region::Inside, 2, 1, 2, 1},
-    {Region::Right, 3, 1, 2, 1},
-    {Region::BottomLeft, 1, 1, 3, 1},
-    {Region::Bottom, 2, 1, 3, 1},
-    {Region::BottomRight, 3, 1, 3, 1},
-    {Region::OutsideBelowLeft, 0, 1, 4, 1},
-    {Region::OutsideBelow, 1, 3, 4, 1},
-    {Region::OutsideBelowRight, 4, 1, 4, 1},
-}};
-
-constexpr std::array<Region, 3> kRefused = {Region::ReadFailed, Region::WidthNotPositive,
-                                            Region::HeightNotPositive};
 
 // How a region is painted: by whether its cases expose something, expose
 // nothing, or there are none.
@@ -149,9 +117,9 @@ void WriteGrid(std::ostream& out, const Results& results, const std::vector<int>
 void WriteRefused(std::ostream& out, const Results& results, const std::vector<int>& survivors, int& y);
 // The rows' heights: each as tall as the regions of that row alone need, and
 // the last of a region's rows taller where the rows it spans are not enough.
-std::array<int, 5> RowHeights(const std::array<Drawing, kCells.size()>& drawings);
+std::array<int, 5> RowHeights(const std::array<Drawing, kMapCells.size()>& drawings);
 // The box of a grid cell within the grid whose top is `top`, its rows `rows` high.
-Box CellBox(const Cell& cell, int top, const std::array<int, 5>& rows);
+Box CellBox(const MapCell& cell, int top, const std::array<int, 5>& rows);
 const RegionRow& RowOf(const Results& results, Region region);
 void WriteHeading(std::ostream& out, const Results& results, int& y);
 // The survivors among `survivors` that a case of `row`'s region would expose.
@@ -253,15 +221,15 @@ std::string Tail(const std::string& name, std::size_t bytes) {
 }
 
 void WriteGrid(std::ostream& out, const Results& results, const std::vector<int>& survivors, int& y) {
-  std::array<Drawing, kCells.size()> drawings;
-  for (std::size_t k = 0; k < kCells.size(); ++k) {
-    const Cell& cell = kCells.at(k);
+  std::array<Drawing, kMapCells.size()> drawings;
+  for (std::size_t k = 0; k < kMapCells.size(); ++k) {
+    const MapCell& cell = kMapCells.at(k);
     const RegionRow& row = RowOf(results, cell.region);
     drawings.at(k) = Lay(cell.region, row, CellBox(cell, 0, kRows).width - kGap, Tagged(row, survivors));
   }
   const std::array<int, 5> rows = RowHeights(drawings);
-  for (std::size_t k = 0; k < kCells.size(); ++k) {
-    const Cell& cell = kCells.at(k);
+  for (std::size_t k = 0; k < kMapCells.size(); ++k) {
+    const MapCell& cell = kMapCells.at(k);
     WriteRegion(out, cell.region, RowOf(results, cell.region), CellBox(cell, y, rows), drawings.at(k));
   }
   // The rectangle's frame, in the gap around its corners, edges and inside.
@@ -273,41 +241,41 @@ void WriteGrid(std::ostream& out, const Results& results, const std::vector<int>
 
 void WriteRefused(std::ostream& out, const Results& results, const std::vector<int>& survivors, int& y) {
   y += 40;
-  WriteText(out, kMargin, y, kLabelFont, "refused inputs", R"( fill="#424242" font-style="italic")");
+  WriteText(out, kMargin, y, kLabelFont, kRefusedHeading, R"( fill="#424242" font-style="italic")");
   y += 14;
-  const int width = (kWidth - 2 * kMargin) / static_cast<int>(kRefused.size());
-  std::array<Drawing, kRefused.size()> drawings;
+  const int width = (kWidth - 2 * kMargin) / static_cast<int>(kMapRefused.size());
+  std::array<Drawing, kMapRefused.size()> drawings;
   int height = kRefusedHeight;
-  for (std::size_t k = 0; k < kRefused.size(); ++k) {
-    const RegionRow& row = RowOf(results, kRefused.at(k));
-    drawings.at(k) = Lay(kRefused.at(k), row, width - kGap, Tagged(row, survivors));
+  for (std::size_t k = 0; k < kMapRefused.size(); ++k) {
+    const RegionRow& row = RowOf(results, kMapRefused.at(k));
+    drawings.at(k) = Lay(kMapRefused.at(k), row, width - kGap, Tagged(row, survivors));
     height = std::max(height, drawings.at(k).height + kGap);
   }
-  for (std::size_t k = 0; k < kRefused.size(); ++k) {
+  for (std::size_t k = 0; k < kMapRefused.size(); ++k) {
     const Box box = {kMargin + static_cast<int>(k) * width, y, width, height};
-    WriteRegion(out, kRefused.at(k), RowOf(results, kRefused.at(k)), box, drawings.at(k));
+    WriteRegion(out, kMapRefused.at(k), RowOf(results, kMapRefused.at(k)), box, drawings.at(k));
   }
   y += height + 30;
 }
 
-std::array<int, 5> RowHeights(const std::array<Drawing, kCells.size()>& drawings) {
+std::array<int, 5> RowHeights(const std::array<Drawing, kMapCells.size()>& drawings) {
   std::array<int, 5> rows = kRows;
-  for (std::size_t k = 0; k < kCells.size(); ++k) {
-    const Cell& cell = kCells.at(k);
+  for (std::size_t k = 0; k < kMapCells.size(); ++k) {
+    const MapCell& cell = kMapCells.at(k);
     if (cell.rows == 1) {
       int& row = rows.at(static_cast<std::size_t>(cell.row));
       row = std::max(row, drawings.at(k).height + kGap);
     }
   }
-  for (std::size_t k = 0; k < kCells.size(); ++k) {
-    const Cell& cell = kCells.at(k);
+  for (std::size_t k = 0; k < kMapCells.size(); ++k) {
+    const MapCell& cell = kMapCells.at(k);
     const int lacking = drawings.at(k).height + kGap - CellBox(cell, 0, rows).height;
     if (lacking > 0) rows.at(static_cast<std::size_t>(cell.row + cell.rows - 1)) += lacking;
   }
   return rows;
 }
 
-Box CellBox(const Cell& cell, int top, const std::array<int, 5>& rows) {
+Box CellBox(const MapCell& cell, int top, const std::array<int, 5>& rows) {
   Box box{kMargin, top, 0, 0};
   for (int c = 0; c < cell.column + cell.columns; ++c) {
     (c < cell.column ? box.x : box.width) += kColumns.at(static_cast<std::size_t>(c));

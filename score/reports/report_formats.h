@@ -100,6 +100,11 @@ void WriteHtmlReport(std::ostream& out, const Results& results, ReportStyle styl
 // survivors a case there would expose.
 void WriteMapReport(std::ostream& out, const Results& results, ReportStyle style);
 
+// With --each: one self-contained HTML page of the class, readable offline
+// and without any script: its figures, a row a file against implementations
+// 1 to 13, the map of the regions its files test and the spread of scores.
+void WriteHtmlRows(std::ostream& out, std::span<const FileResults> files, ReportStyle style);
+
 // Whether this build carries the report viewer that --format html embeds.
 [[nodiscard]] bool HasReportViewer();
 
@@ -166,8 +171,9 @@ inline constexpr ReportFormat kReportFormats[] = {
      .write = WriteGithubReport,
      .annotatesCaseErrors = true},
     {.name = "html",
-     .purpose = "one page drawn by the report viewer, readable offline",
+     .purpose = "one page drawn by the report viewer, readable offline; with --each the class page",
      .write = WriteHtmlReport,
+     .writeEach = WriteHtmlRows,
      .needsViewer = true,
      .showsMap = ShownWhen::Always},
     {.name = "map",

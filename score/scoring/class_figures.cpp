@@ -37,6 +37,7 @@ ClassFigures ClassFiguresOf(std::span<const FileResults> files) {
       ClassImplementation& counts = figures.implementations[ImplIndex(impl)];
       counts.exposing += exposes.value_or(false) ? 1U : 0U;
       counts.undecided += exposes ? 0U : 1U;
+      counts.surviving += exposes.has_value() && !*exposes ? 1U : 0U;
     }
   }
   return figures;
@@ -59,7 +60,8 @@ std::vector<Region> RegionsUntested(const ClassFigures& figures) {
 
 namespace {
 
-// A scored row's wrong cases, its count exposed and the regions it tests.
+// A scored row's wrong cases, its count exposed, the regions it tests and
+// what their probes expose.
 void CountRow(ClassFigures& figures, const Results& results) {
   figures.withWrongCases += results.score.wrongCount > 0 ? 1U : 0U;
   ++figures.byExposed.at(static_cast<std::size_t>(results.score.exposedCount));
@@ -67,6 +69,7 @@ void CountRow(ClassFigures& figures, const Results& results) {
     const RegionRow& row = results.regions[i];
     figures.regions[i].testing += row.cases > 0 ? 1U : 0U;
     figures.regions[i].exposing += row.cases > 0 && row.exposes != 0 ? 1U : 0U;
+    figures.regions[i].wouldExpose |= row.wouldExpose;
   }
 }
 

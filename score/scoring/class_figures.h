@@ -16,19 +16,23 @@
 
 namespace locate_score {
 
-// Of the scored rows, how many expose a faulty implementation and how many
-// leave it undecided; the others let it survive.
+// Of the scored rows, how many expose a faulty implementation, how many
+// leave it undecided and how many let it survive; the three add up to them.
 struct ClassImplementation {
   std::size_t exposing = 0;
   std::size_t undecided = 0;
+  std::size_t surviving = 0;
 };
 
 // Of the scored rows, how many have a case in a region and, of those, how
-// many have a valid case there that exposes something.
+// many have a valid case there that exposes something; and the
+// implementations some probe of the region exposes in some scored row's run
+// (bit N - 1 for implementation N), none when the probes were not run.
 struct ClassRegion {
   Region region = Region::Inside;
   std::size_t testing = 0;
   std::size_t exposing = 0;
+  ExposureMask wouldExpose = 0;
 };
 
 // The class as a whole: every row is scored or not scored, and every scored

@@ -1,6 +1,7 @@
 // Tests of the class figures of --each: on random classes made from a fixed
 // seed, every count against the rows it comes from, in JSON, in CSV and
-// after a merge of parts; the class block of the text and Markdown rows.
+// after a merge of parts; the class block of the text and Markdown rows; the
+// class page's status and names.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -40,6 +41,9 @@ constexpr std::array<const char*, kImplementations + 1> kChecks = {
 // folder inside, which is not looked in), empty files and malformed ones,
 // each kind at least once.
 std::string WriteRandomClass(const TempDir& dir, unsigned seed);
+// The folder `folder` holding `files`, by path: a path ending in '/' a
+// folder, any other a file of that text.
+void WriteClassFolder(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& files);
 // What `class` should hold, counted from the rows and reports of the JSON.
 Json ClassOfRows(const Json& report);
 // The fields of each line of RFC 4180 text.
@@ -96,6 +100,12 @@ TEST_P(ClassFigures, AddUpToTheRows) {
   const Outcome merged = RunScore({"merge", "--format", "json", dir / "1.part", dir / "2.part"});
   EXPECT_EQ(whole.status, merged.status) << merged.err;
   EXPECT_EQ(figures, Json::parse(merged.out).at("class")) << "the parts merged";
+  if (!HasReportViewer()) return;  // which --format html needs even with --each
+  const Outcome page = RunScore({"--each", "--format", "html", folder});
+  const Outcome mergedPage = RunScore({"merge", "--format", "html", dir / "1.part", dir / "2.part"});
+  EXPECT_EQ(whole.status, page.status) << page.err;
+  EXPECT_EQ(whole.status, mergedPage.status) << mergedPage.err;
+  EXPECT_EQ(page.out, mergedPage.out) << "the class page of the parts merged";
 }
 
 const Seeded kSeeds[] = {{"Seed1", 1}, {"Seed7", 7}, {"Seed42", 42}, {"Seed2027", 2027}, {"Seed65521", 65521}};
@@ -121,15 +131,7 @@ TEST_P(ClassBlock, FollowsTheRows) {
   const BlockCase& c = GetParam();
   const TempDir dir;
   const std::string folder = dir / "class";
-  ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
-  for (const auto& [path, text] : c.files) {
-    const std::string inFolder = dir / ("class/" + path);
-    if (path.ends_with('/')) {
-      ASSERT_EQ(0, mkdir(inFolder.c_str(), 0700));
-    } else {
-      WriteFile(inFolder, text);
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(WriteClassFolder(folder, c.files));
   const Outcome text = RunScore({"--each", folder});
   const std::string summaryEnd = " not scored for errors\n";
   const std::size_t after = text.out.find(summaryEnd);
@@ -192,6 +194,68 @@ const BlockCase kBlocks[] = {
 INSTANTIATE_TEST_SUITE_P(Each, ClassBlock, testing::ValuesIn(kBlocks),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// A class page of --each: the files of a class folder, the run's status, and
+// what the page must and must not hold.
+struct PageCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> files;  // in the class folder, by path
+  int status;
+  std::vector<std::string> holds;
+  std::vector<std::string> lacks;
+};
+
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
+
+class ClassPage : public testing::TestWithParam<PageCase> {};
+
+// The class page exits with the status of the batch, as the text rows do,
+// names each file escaped as the text rows do and then as HTML, and asks
+// for nothing outside itself.
+TEST_P(ClassPage, ExitsWithTheBatchAndEscapesNames) {
+  if (!HasReportViewer()) GTEST_SKIP() << "built without the report viewer, which --format html needs";
+  const PageCase& c = GetParam();
+  const TempDir dir;
+  const std::string folder = dir / "class";
+  ASSERT_NO_FATAL_FAILURE(WriteClassFolder(folder, c.files));
+  const Outcome text = RunScore({"--each", folder});
+  const Outcome page = RunScore({"--each", "--format", "html", "-o", dir / "class.html", folder});
+  EXPECT_EQ(c.status, text.status) << text.err;
+  EXPECT_EQ(text.status, page.status) << page.err;
+  const std::string html = ReadFile(dir / "class.html");
+  EXPECT_TRUE(html.starts_with("<!DOCTYPE html>\n")) << html.substr(0, 100);
+  EXPECT_TRUE(html.ends_with("</html>\n"));
+  for (const std::string& held : c.holds) EXPECT_NE(std::string::npos, html.find(held)) << held;
+  for (const std::string& lacked : c.lacks) EXPECT_EQ(std::string::npos, html.find(lacked)) << lacked;
+  for (const char* outside : {"src=", "href=", "url(", "@import"}) {
+    EXPECT_EQ(std::string::npos, html.find(outside)) << outside;
+  }
+}
+
+const PageCase kPages[] = {
+    {"EveryImplementationExposedIsStatusZero",
+     {{"alice.cases", ReadFile(kAllThirteen)}},
+     0,
+     {"/class/alice.cases</th><td>13</td>", R"(data-class="scored">1<)"},
+     {R"(data-verdict="survives")"}},
+    {"AStudentsFolderNamedWithMarkupAndATerminalEscape",
+     {{"<script>alert(1)\x1b[31m/", ""}, {"<script>alert(1)\x1b[31m/cases.txt", ReadFile(kCareless)}},
+     2,
+     {"/class/&lt;script&gt;alert(1)\\x1B[31m</th>"},
+     {"<script>alert", "\x1b"}},
+    {"AWrongCaseMarksItsRowAndIsStatusThree",
+     {{"bob.cases", ReadFile(kAllThirteen) + kWrongLine}},
+     3,
+     {R"(<span class="wrong" data-wrong>1 wrong</span>)", R"(data-class="withWrongCases">1<)"},
+     {}},
+    {"AMalformedFileIsNotScoredAndIsStatusFive",
+     {{"carol.cases", "0 0 10 5 5 0 TOP\n"}, {"dan.cases", ReadFile(kAllThirteen)}},
+     5,
+     {R"(data-score="-1"><th scope="row">)", "/carol.cases:1: no &apos;=&gt;&apos; between", R"(data-class="notScored">1<)"},
+     {}},
+};
+INSTANTIATE_TEST_SUITE_P(Each, ClassPage, testing::ValuesIn(kPages),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 // Rows past the summary's size limit are left out of the Markdown table and
 // counted, and the class block, of every row, still follows.
 TEST(ClassMarkdown, KeepsWithinTheSummaryLimit) {
@@ -218,7 +282,8 @@ TEST(ClassMarkdown, KeepsWithinTheSummaryLimit) {
 }
 
 // An implementation a row leaves undecided, its runs not made, has an empty
-// cell in that row of the CSV and is counted apart in the class block.
+// cell in that row of the CSV, is counted apart in the class block and has a
+// cell of its own shade in the class page.
 TEST(ClassRows, UndecidedIsNeitherExposedNorNot) {
   std::vector<FileResults> files(2);
   for (FileResults& file : files) {
@@ -235,6 +300,10 @@ TEST(ClassRows, UndecidedIsNeitherExposedNorNot) {
   FindFormat("text")->writeEach(text, files, {});
   const std::string line = "\n  implementation 5 (top-right corner): exposed by 0 of 2, undecided in 1\n";
   EXPECT_NE(std::string::npos, text.str().find(line)) << text.str();
+  std::ostringstream page;
+  FindFormat("html")->writeEach(page, files, {});
+  EXPECT_NE(std::string::npos, page.str().find(R"(<td class="undecided" data-impl="5" data-verdict="undecided">)"));
+  EXPECT_NE(std::string::npos, page.str().find(R"(<td class="survives" data-impl="4" data-verdict="survives">)"));
 }
 
 // One random case line: a small rectangle, now and then of a size not
@@ -264,6 +333,18 @@ std::string RandomCases(std::mt19937& random, int count) {
   std::string text;
   for (int i = 0; i < count; ++i) text += RandomCase(random);
   return text;
+}
+
+void WriteClassFolder(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& files) {
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+  for (const auto& [path, text] : files) {
+    const std::string inFolder = std::string(folder).append("/").append(path);
+    if (path.ends_with('/')) {
+      ASSERT_EQ(0, mkdir(inFolder.c_str(), 0700));
+    } else {
+      WriteFile(inFolder, text);
+    }
+  }
 }
 
 std::string WriteRandomClass(const TempDir& dir, unsigned seed) {

@@ -22,6 +22,9 @@ using Names = std::set<std::string>;
 std::string Help();
 std::string Manual();
 std::string HelpOptionRows(const std::string& help);
+Names HelpFormats(const std::string& help);
+Names HelpEachFormats(const std::string& help);
+Names ManualEachFormats(const std::string& manual, const Names& formats);
 std::string HelpShardRow(const std::string& help);
 std::string HelpMergeClause(const std::string& help);
 std::string ManualShardEntry(const std::string& manual);
@@ -44,6 +47,15 @@ TEST(HelpAndManual, NameTheSameOptions) {
   }
   EXPECT_EQ(manual, OptionsIn(HelpOptionRows(Help())));
   EXPECT_TRUE(manual.contains("--shard")) << "the OPTIONS section was not read";
+}
+
+// The formats --each writes, as the help's line after its formats lists
+// them and as the manual's section on --each names them.
+TEST(HelpAndManual, NameTheSameFormatsOfEach) {
+  const std::string help = Help();
+  const Names listed = HelpEachFormats(help);
+  EXPECT_TRUE(listed.contains("html")) << help;
+  EXPECT_EQ(listed, ManualEachFormats(Manual(), HelpFormats(help)));
 }
 
 // What a command other than a run takes, as the help's paragraph on it, the
@@ -130,6 +142,46 @@ std::string HelpOptionRows(const std::string& help) {
     if (StartsOptionRow(line)) rows += line.substr(0, HelpColumn(line)) + '\n';
   }
   return rows;
+}
+
+// The names of the help's rows of formats.
+Names HelpFormats(const std::string& help) {
+  std::istringstream rows(help.substr(help.find("\nFormats:\n") + 10));
+  Names formats;
+  for (std::string row; std::getline(rows, row) && row.starts_with("  ");) {
+    formats.insert(row.substr(2, row.find(' ', 2) - 2));
+  }
+  return formats;
+}
+
+// The formats of the help's line "--each writes text, json or csv.".
+Names HelpEachFormats(const std::string& help) {
+  const std::string lead = "\n--each writes ";
+  const std::size_t at = help.find(lead);
+  if (at == std::string::npos) return {};
+  const std::string listed = help.substr(at + lead.size(), help.find(".\n", at) - at - lead.size());
+  static const std::regex kName("[a-z-]+");
+  Names names;
+  for (std::sregex_iterator it(listed.begin(), listed.end(), kName), end; it != end; ++it) {
+    if (it->str() != "or") names.insert(it->str());
+  }
+  return names;
+}
+
+// The `formats` the manual's section on --each names in bold from "The
+// formats are" to the class block.
+Names ManualEachFormats(const std::string& manual, const Names& formats) {
+  const std::string section = ManualSection(manual, "EACH FILE ON ITS OWN");
+  const std::size_t from = section.find("The formats are");
+  if (from == std::string::npos) return {};
+  std::istringstream lines(section.substr(from, section.find("The class block", from) - from));
+  Names named;
+  static const std::regex kBold(R"(^\.BR? (\S+))");
+  std::smatch bold;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_search(line, bold, kBold) && formats.contains(bold[1])) named.insert(bold[1]);
+  }
+  return named;
 }
 
 // The words beside --shard in the help, its lines joined and the backticks

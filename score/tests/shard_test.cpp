@@ -687,7 +687,7 @@ TEST(LocateScoreShard, UsageErrors) {
       {"merge writing over a part", {"merge", "-o", kCareless, kCareless},
        "the report '" + kCareless + "' would write over the part '" + kCareless + "'"},
       {"--each with a format of one run", {"--each", "--format", "tap", kCareless},
-       "--each writes text, json, markdown or csv, not tap"},
+       "--each writes text, json, markdown, html or csv, not tap"},
       {"-v with --each", {"--each", "-v", kCareless},
        "-v adds the analyses to the text report of one run, and --each has none"},
       {"--cases-named without --each", {"--cases-named", "*.txt", kCareless},

@@ -1,9 +1,16 @@
 // Headless Chromium for the page checks of this folder: found on PATH,
-// started offline with a profile of its own that is removed at the end.
+// started offline with a profile of its own that is removed at the end; and
+// the screens the checks look at pages on.
 import { accessSync, constants, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { delimiter, join } from "node:path";
 import { chromium } from "playwright-core";
+
+// The sizes a reader looks at a page on: a phone's and a laptop's, in CSS pixels.
+export const screens = [
+  { name: "phone", width: 390, height: 844 },
+  { name: "laptop", width: 1400, height: 900 },
+];
 
 // A browser to launch contexts of, or an exit with 77 (a skip) and a line
 // saying that `what` is not checked when no chromium is on PATH.

@@ -14,7 +14,7 @@
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { chromiumOrSkip, keepOffline } from "./chromium.mjs";
+import { chromiumOrSkip, keepOffline, screens } from "./chromium.mjs";
 
 const layoutOnly = process.argv[2] === "--layout";
 const [svgPath, htmlPath, jsonPath, prefix] = process.argv.slice(2);
@@ -24,12 +24,8 @@ const fail = (where, what) => {
   failures += 1;
 };
 
-// The sizes a reader looks at the map on, and the least a count's and any
-// word's height may be drawn at on each, in CSS pixels.
-const screens = [
-  { name: "phone", width: 390, height: 844 },
-  { name: "laptop", width: 1400, height: 900 },
-];
+// The least a count's and any word's height may be drawn at on each screen,
+// in CSS pixels.
 const leastCount = 16;
 const leastWord = 8;
 
