@@ -75,7 +75,8 @@ std::vector<OptionRow> OptionTable() {
            std::to_string(FaultyCount) + ")",
        true},
       {"each", kEach, "",
-       "score each FILE (a folder: each file in it, and each\nfolder in it as one) on its own and write a row a\nfile (formats text, csv and json)"},
+       "score each FILE (a folder: each file in it, and each\nfolder in it as one) on its own and write a row a\nfile (formats " +
+           EachFormatNames() + ")"},
       {"cases-named", kCasesNamed, "GLOB",
        "with --each, score in a folder only the files\nnamed as GLOB; again for more globs (default:\n"
        "*.cases, *.txt and names without a dot, not\nREADME nor LICENSE)"},

@@ -151,9 +151,10 @@ Expected<void> CheckWriter(const std::string& shown, const std::string& program,
     return Error(shown + " was written by " + Printable(program) + ", not by this " + ours +
                  ": write the parts again with it");
   }
-  if (!WholeIn(partVersion, kPartVersion, kPartVersion, PartPlace(""))) {
+  if (!WholeIn(partVersion, kPartVersion, kPassedOverVersion, PartPlace(""))) {
     return Error(shown + " is a part of version " + Shown(partVersion) + ", not this build's " +
-                 std::to_string(kPartVersion) + ": write the parts again with it");
+                 std::to_string(kPartVersion) + " or " + std::to_string(kPassedOverVersion) +
+                 ": write the parts again with it");
   }
   return {};
 }

@@ -18,13 +18,17 @@
 
 namespace locate_score {
 
-// The version of the form parts are written in, which merge reads only as its own.
+// The versions of the form parts are written in, which merge reads only as
+// its own: 1, and 2 for an --each part that lists files passed over as no
+// case files, so that every other part reads as before.
 inline constexpr std::uint64_t kPartVersion = 1;
+inline constexpr std::uint64_t kPassedOverVersion = 2;
 
 // What a part was cut from: which part of how many, the whole run's items
 // and the options that shape its results. Written at the head of every part
 // and read back from it.
 struct PartHeader {
+  std::uint64_t version = kPartVersion;  // of the form it was read in; a writer finds its own
   unsigned part = 1;
   unsigned parts = 1;
   std::size_t items = 0;  // cases, or files with --each, in the whole run

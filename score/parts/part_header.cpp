@@ -90,6 +90,7 @@ Expected<PartHeader> ReadHeader(std::string_view line, int fd, const std::string
   const Members top(json, rootPlace);
   TRY(CheckWriterOf(json, top, shown));
   PartHeader header;
+  TRY_ASSIGN(header.version, top.Whole("partVersion", kPartVersion, kPassedOverVersion));
   TRY(ReadCounts(top, header));
   TRY(ReadFiles(top, header));
   TRY(ReadProbes(top, header));

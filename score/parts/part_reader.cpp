@@ -39,6 +39,7 @@ class BodyReader {
  private:
   Expected<void> ReadCaseLine(Fields fields, const PartPlace& where);
   Expected<void> ReadFileLine(Fields fields, const PartPlace& where);
+  Expected<void> ReadPassedOverLine(Fields fields, const PartPlace& where);
   void Keep(TestCase testCase, CaseRuns runs);
 
   Part& part_;
@@ -116,6 +117,9 @@ Expected<void> BodyReader::Read(Fields fields, std::size_t number) {
   const PartPlace where(root_);
   if (fields[0] == "c") return ReadCaseLine(fields, where);
   if (fields[0] == "f" && part_.header.each) return ReadFileLine(fields, where);
+  if (fields[0] == "p" && part_.header.each && part_.header.version >= kPassedOverVersion) {
+    return ReadPassedOverLine(fields, where);
+  }
   return Error(root_ + "is not a line of a part of " + (part_.header.each ? "files" : "one run") +
                (part_.header.each ? ": 'f' or 'c' and its fields" : ": 'c' and the fields of a case"));
 }
@@ -167,6 +171,18 @@ Expected<void> BodyReader::ReadFileLine(Fields fields, const PartPlace& where) {
   if (fields.size() == 2) return {};
   file_ = nullptr;
   return ReadNotScored(fields, where, row);
+}
+
+// A file passed over as no case file, by the file before it: "p" and its
+// path.
+Expected<void> BodyReader::ReadPassedOverLine(Fields fields, const PartPlace& where) {
+  if (fields.size() != 2) {
+    return Error(root_ + "holds " + std::to_string(fields.size()) + " fields, not the 2 of a file passed over");
+  }
+  if (content_.files.empty()) return Error(root_ + "holds a file passed over before any file");
+  std::string& path = content_.files.back().passedOver.emplace_back();
+  TRY_ASSIGN(path, Unescaped(fields[1], PartPlace(where, "passedOver")));
+  return {};
 }
 
 // The status and error of a file not scored, into `row`.

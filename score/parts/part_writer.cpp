@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -54,10 +55,12 @@ template <class Take>
 void FileLines(std::span<const FileResults> files, Take take);
 std::string FingerprintOf(const auto& lines);
 template <class Lines>
-void WriteHeadAndLines(std::ostream& out, const PartHeader& header, Lines lines);
-void AddHeader(std::string& out, const PartHeader& header, const std::string& linesFingerprint);
+void WriteHeadAndLines(std::ostream& out, const PartHeader& header, std::uint64_t version, Lines lines);
+std::uint64_t PartVersionOf(std::span<const FileResults> files);
+void AddHeader(std::string& out, const PartHeader& header, std::uint64_t version, const std::string& linesFingerprint);
 void AddCase(std::string& out, const TestCase& c, const CaseRuns& runs, const std::string*& lastFile);
 void AddFile(std::string& out, const FileResults& file);
+void AddPassedOver(std::string& out, const std::string& path);
 void AddField(std::string& out, std::string_view bytes);
 template <class Number>
 void AddNumber(std::string& out, Number number);
@@ -65,11 +68,11 @@ void AddNumber(std::string& out, Number number);
 }  // namespace
 
 void WritePart(std::ostream& out, const Results& results, const PartHeader& header) {
-  WriteHeadAndLines(out, header, [&](auto take) { CaseLines(results, take); });
+  WriteHeadAndLines(out, header, kPartVersion, [&](auto take) { CaseLines(results, take); });
 }
 
 void WriteEachPart(std::ostream& out, std::span<const FileResults> files, const PartHeader& header) {
-  WriteHeadAndLines(out, header, [&](auto take) { FileLines(files, take); });
+  WriteHeadAndLines(out, header, PartVersionOf(files), [&](auto take) { FileLines(files, take); });
 }
 
 namespace {
@@ -78,9 +81,9 @@ namespace {
 // once for their fingerprint, which the header carries, and once to be
 // written, so that none is held.
 template <class Lines>
-void WriteHeadAndLines(std::ostream& out, const PartHeader& header, Lines lines) {
+void WriteHeadAndLines(std::ostream& out, const PartHeader& header, std::uint64_t version, Lines lines) {
   PartText text(out);
-  AddHeader(text.Text(), header, FingerprintOf(lines));
+  AddHeader(text.Text(), header, version, FingerprintOf(lines));
   lines([&](const std::string& line) {
     text.Text() += line;
     text.Pass();
@@ -100,7 +103,8 @@ void CaseLines(const Results& results, Take take) {
   }
 }
 
-// The same of the lines of `files`: each file's line, then its cases'.
+// The same of the lines of `files`: each file's line, then those of the files
+// passed over with it, then its cases'.
 template <class Take>
 void FileLines(std::span<const FileResults> files, Take take) {
   std::string line;
@@ -109,6 +113,11 @@ void FileLines(std::span<const FileResults> files, Take take) {
     line.clear();
     AddFile(line, file);
     take(line);
+    for (const std::string& path : file.passedOver) {
+      line.clear();
+      AddPassedOver(line, path);
+      take(line);
+    }
     for (std::size_t i = 0; i < file.results.cases.size(); ++i) {
       line.clear();
       AddCase(line, file.results.cases[i], file.results.runs[i], lastFile);
@@ -124,13 +133,21 @@ std::string FingerprintOf(const auto& lines) {
   return fingerprint.Text();
 }
 
-// Adds the header line: what the part was cut from, the fingerprint of its
-// lines, the seconds its runs took and what each probe exposed.
-void AddHeader(std::string& out, const PartHeader& header, const std::string& linesFingerprint) {
+// A part of files that lists none passed over is in the form of one that
+// cannot.
+std::uint64_t PartVersionOf(std::span<const FileResults> files) {
+  const bool passedOver = std::ranges::any_of(files, [](const FileResults& file) { return !file.passedOver.empty(); });
+  return passedOver ? kPassedOverVersion : kPartVersion;
+}
+
+// Adds the header line, in the form of `version`: what the part was cut from,
+// the fingerprint of its lines, the seconds its runs took and what each probe
+// exposed.
+void AddHeader(std::string& out, const PartHeader& header, std::uint64_t version, const std::string& linesFingerprint) {
   Json files = Json::array();
   for (const std::string& file : header.files) files.push_back(EscapedField(file));
   const Json line = {
-      {"partVersion", kPartVersion},
+      {"partVersion", version},
       {"program", {{"name", "locate-score"}, {"version", LOCATE_SCORE_VERSION}}},
       {"part", header.part},
       {"parts", header.parts},
@@ -195,6 +212,13 @@ void AddFile(std::string& out, const FileResults& file) {
     for (const std::string& error : file.moreErrors) errors += '\n' + error;
     AddField(out, errors);
   }
+  out += '\n';
+}
+
+// Adds the line of a file passed over as no case file: "p" and its path.
+void AddPassedOver(std::string& out, const std::string& path) {
+  out += 'p';
+  AddField(out, path);
   out += '\n';
 }
 

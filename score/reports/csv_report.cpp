@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cstddef>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -24,7 +25,14 @@ namespace {
 std::string Field(std::string_view text, bool names);
 void AppendField(std::string& text, std::string_view field, bool names);
 void AppendCaseHead(std::string& text);
-void AppendCaseRows(std::string& text, const Results& results, std::size_t first, std::size_t last);
+
+// The cell a run adds that its mark says alone, by the mark's byte: ",WORD"
+// for a run that exited with status 0 having written a position word, and
+// ",none" for one that wrote nothing.
+using MarkCells = std::array<std::string, 256>;
+MarkCells MakeMarkCells();
+void AppendCaseRows(std::string& text, const Results& results, const MarkCells& cells, std::size_t first,
+                    std::size_t last);
 
 constexpr std::size_t kRowsABlock = 4096;  // of the table of cases, made on one thread
 constexpr std::size_t kMostBlocks = 16;    // made side by side
@@ -36,9 +44,10 @@ void WriteCsvReport(std::ostream& out, const Results& results, ReportStyle /*sty
   std::string head;
   AppendCaseHead(head);
   out << head;
+  const MarkCells cells = MakeMarkCells();
   WriteBlocksSideBySide(out, results.cases.size(), kRowsABlock, kMostBlocks,
                         [&](std::string& text, std::size_t first, std::size_t last) {
-                          AppendCaseRows(text, results, first, last);
+                          AppendCaseRows(text, results, cells, first, last);
                         });
 }
 
@@ -93,26 +102,52 @@ void AppendCaseHead(std::string& text) {
   text += "\r\n";
 }
 
-void AppendCaseRow(std::string& text, const Results& results, std::size_t index, Region region);
-
-void AppendCaseRows(std::string& text, const Results& results, std::size_t first, std::size_t last) {
-  const std::vector<Region> regions = RegionsOfCases(std::span(results.cases).subspan(first, last - first));
-  for (std::size_t i = first; i < last; ++i) AppendCaseRow(text, results, i, regions[i - first]);
-}
-
 // The word for no output, expected or given.
 constexpr std::string_view kNone = "none";
 
+// Every byte is asked which position it marks, so that the marks are spelled
+// in one place.
+MarkCells MakeMarkCells() {
+  MarkCells cells;
+  for (std::size_t byte = 0; byte < cells.size(); ++byte) {
+    const std::optional<Position> position = MarkedPosition(static_cast<char>(byte));
+    if (position) cells[byte] = std::string(",").append(PositionWord(*position));
+  }
+  cells.at(static_cast<unsigned char>(kNoOutputMark)) = std::string(",").append(kNone);
+  return cells;
+}
+
 void AppendEscaped(std::string& text, std::string_view bytes);
+void AppendCaseRow(std::string& text, const Results& results, const MarkCells& cells, std::size_t index,
+                   std::string_view fileField, Region region);
+
+// The cases of a file follow one another: its field is made once for them.
+void AppendCaseRows(std::string& text, const Results& results, const MarkCells& cells, std::size_t first,
+                    std::size_t last) {
+  const std::vector<Region> regions = RegionsOfCases(std::span(results.cases).subspan(first, last - first));
+  const std::string* file = nullptr;
+  std::string fileField;
+  for (std::size_t i = first; i < last; ++i) {
+    const std::string& name = results.cases[i].file;
+    if (file == nullptr || name != *file) {
+      file = &name;
+      fileField.clear();
+      AppendEscaped(fileField, name);
+    }
+    AppendCaseRow(text, results, cells, i, fileField, regions[i - first]);
+  }
+}
+
 void AppendNumber(std::string& text, std::size_t number);
-void AppendOutcome(std::string& text, const RunResult& run);
+void AppendRun(std::string& text, const MarkCells& cells, const CaseRuns& runs, std::size_t impl);
 constexpr std::string_view Truth(bool value) { return value ? "true" : "false"; }
 
-void AppendCaseRow(std::string& text, const Results& results, std::size_t index, Region region) {
+void AppendCaseRow(std::string& text, const Results& results, const MarkCells& cells, std::size_t index,
+                   std::string_view fileField, Region region) {
   const TestCase& testCase = results.cases[index];
   const CaseScore& row = results.score.cases[index];
   const CaseRuns& runs = results.runs[index];
-  AppendEscaped(text, testCase.file);
+  text += fileField;
   text += ',';
   AppendNumber(text, testCase.line);
   for (const std::string_view bytes : {std::string_view(testCase.name), std::string_view(testCase.input)}) {
@@ -121,16 +156,14 @@ void AppendCaseRow(std::string& text, const Results& results, std::size_t index,
   }
   text += ',';
   text += testCase.expected.empty() ? kNone : std::string_view(testCase.expected);
-  text += ',';
-  AppendOutcome(text, runs[0]);
+  AppendRun(text, cells, runs, 0);
   for (const std::string_view cell : {Truth(row.verdict == CaseVerdict::Wrong),
                                       Truth(row.verdict != CaseVerdict::Unscored), RegionName(region)}) {
     text += ',';
     text += cell;
   }
   for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-    text += ',';
-    AppendOutcome(text, runs[impl]);
+    AppendRun(text, cells, runs, impl);
     text += ',';
     text += Truth(row.exposes[impl]);
   }
@@ -150,6 +183,20 @@ void AppendNumber(std::string& text, std::size_t number) {
   std::array<char, 24> digits{};
   const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), number);
   text.append(digits.data(), end);
+}
+
+void AppendOutcome(std::string& text, const RunResult& run);
+
+// A comma and how run `impl` ended, in one word: most runs wrote a position
+// word or nothing, which their mark says alone.
+void AppendRun(std::string& text, const MarkCells& cells, const CaseRuns& runs, std::size_t impl) {
+  const char mark = runs.Mark(impl);
+  if (mark != kSpelledOut) {
+    text += cells[static_cast<unsigned char>(mark)];
+    return;
+  }
+  text += ',';
+  AppendOutcome(text, runs[impl]);
 }
 
 std::string_view AnswerWord(const RunResult& run);

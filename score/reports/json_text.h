@@ -272,22 +272,26 @@ class JsonStream {
       return;
     }
     // Rounds of blocks, two a thread so that none waits long on the slowest,
-    // their room taken once for all rounds.
-    std::vector<Block> blocks(2 * SideBySideThreads());
-    for (std::size_t first = 0; first < count; first += blocks.size() * apart) {
-      const std::size_t made = std::min(blocks.size(), BlockCount(count - first, apart));
-      RunSideBySide(made, SideBySideThreads(), [&](std::size_t k) {
-        JsonStream block(blocks[k], *this, first + k * apart > 0 || open_.back().any);
-        for (std::size_t i = first + k * apart; i < std::min(count, first + (k + 1) * apart); ++i) {
-          item(block, i);
+    // each round made while the one before is written, in two sets of blocks
+    // used in turn whose room is taken once for all rounds.
+    const std::size_t width = 2 * SideBySideThreads();
+    std::array<std::vector<Block>, 2> blocks{std::vector<Block>(width), std::vector<Block>(width)};
+    std::array<std::size_t, 2> made{};
+    const std::size_t rounds = BlockCount(BlockCount(count, apart), width);
+    Flush();
+    for (std::size_t round = 0; round <= rounds; ++round) {
+      const std::size_t first = round * width * apart;
+      std::vector<Block>& making = blocks.at(round % 2);
+      made.at(round % 2) = round < rounds ? std::min(width, BlockCount(count - first, apart)) : 0;
+      RunSideBySide(made.at(round % 2) + 1, SideBySideThreads(), [&](std::size_t turn) {
+        if (turn == 0) {
+          WriteBlocks(blocks.at((round + 1) % 2), made.at((round + 1) % 2));
+          return;
         }
+        const std::size_t start = first + (turn - 1) * apart;
+        JsonStream block(making[turn - 1], *this, start > 0 || open_.back().any);
+        for (std::size_t i = start; i < std::min(count, start + apart); ++i) item(block, i);
       });
-      Flush();
-      for (std::size_t k = 0; k < made; ++k) {
-        for (std::size_t c = 0; c < blocks[k].used; ++c) {
-          out_->write(blocks[k].chunks[c].data(), static_cast<std::streamsize>(blocks[k].sizes[c]));
-        }
-      }
     }
     open_.back().any = true;
   }
@@ -372,6 +376,14 @@ class JsonStream {
     block.sizes[block.used] = used_;
     buffer_.swap(block.chunks[block.used]);
     ++block.used;
+  }
+  // Writes the first `count` of `blocks` to the stream's output, in order.
+  void WriteBlocks(const std::vector<Block>& blocks, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) {
+      for (std::size_t c = 0; c < blocks[k].used; ++c) {
+        out_->write(blocks[k].chunks[c].data(), static_cast<std::streamsize>(blocks[k].sizes[c]));
+      }
+    }
   }
   void Flush() {
     if (block_ != nullptr) return;

@@ -1,5 +1,6 @@
 // locate-score's --help against its manual page: the options each names, what
-// merge and suggest take, and what --shard writes and merge reads.
+// merge and suggest take, and what --shard writes and merge reads; and the
+// formats its row of --each names against those --each writes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@ std::string HelpOptionRows(const std::string& help);
 Names HelpFormats(const std::string& help);
 Names HelpEachFormats(const std::string& help);
 Names ManualEachFormats(const std::string& manual, const Names& formats);
+std::string HelpRow(const std::string& help, std::string_view option);
 std::string HelpShardRow(const std::string& help);
 std::string HelpMergeClause(const std::string& help);
 std::string ManualShardEntry(const std::string& manual);
@@ -56,6 +58,31 @@ TEST(HelpAndManual, NameTheSameFormatsOfEach) {
   const Names listed = HelpEachFormats(help);
   EXPECT_TRUE(listed.contains("html")) << help;
   EXPECT_EQ(listed, ManualEachFormats(Manual(), HelpFormats(help)));
+}
+
+// The formats the help's row of --each names are those --each writes: each
+// format of the help's list is tried with --each, and only those named are
+// taken.
+TEST(HelpAndManual, NameTheFormatsEachWrites) {
+  const std::string help = Help();
+  const std::string row = HelpRow(help, "--each ");
+  const std::size_t from = row.find("(formats ");
+  ASSERT_NE(std::string::npos, from) << row;
+  std::istringstream words(row.substr(from + 9, row.find(')', from) - from - 9));
+  Names named;
+  for (std::string word; words >> word;) {
+    if (word != "or") named.insert(word.substr(0, word.find(',')));
+  }
+  const TempDir dir;
+  WriteFile(dir / "a.cases", "0 0 10 5 3 2 => INSIDE\n");
+  const Names formats = HelpFormats(help);
+  ASSERT_FALSE(formats.empty()) << help;
+  for (const std::string& format : formats) {
+    SCOPED_TRACE(format);
+    const Outcome run =
+        RunProcess(LOCATE_SCORE_PATH, {"--each", "--format", format, "-o", dir / format, dir / "a.cases"}, "");
+    EXPECT_EQ(named.contains(format), run.err.find("--each writes") == std::string::npos) << run.err;
+  }
 }
 
 // What a command other than a run takes, as the help's paragraph on it, the
@@ -184,15 +211,14 @@ Names ManualEachFormats(const std::string& manual, const Names& formats) {
   return named;
 }
 
-// The words beside --shard in the help, its lines joined and the backticks
-// around a command dropped.
-std::string HelpShardRow(const std::string& help) {
+// The words beside `option` ("--shard ") in the help, its lines joined.
+std::string HelpRow(const std::string& help, std::string_view option) {
   std::istringstream lines(help);
   std::string row;
   bool in = false;
   for (std::string line; std::getline(lines, line);) {
     if (StartsOptionRow(line)) {
-      in = line.find("--shard ") != std::string::npos;
+      in = line.find(option) != std::string::npos;
     } else if (!line.starts_with("    ")) {
       in = false;
     }
@@ -200,6 +226,13 @@ std::string HelpShardRow(const std::string& help) {
     if (!row.empty()) row += ' ';
     row += line.substr(HelpColumn(line));
   }
+  return row;
+}
+
+// The words beside --shard in the help, the backticks around a command
+// dropped.
+std::string HelpShardRow(const std::string& help) {
+  std::string row = HelpRow(help, "--shard ");
   std::erase(row, '`');
   return row;
 }

@@ -164,6 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"FAKE_LOCATE_POINT=hang=3,crash=6,flood=8,fail=11", "FAKE_LOCATE_POINT_ON=0 0 10 5 3 2"}},
         MergeCase{"EachOfTwelveFiles", TwelveFiles, true, {1, 3, 7, 15}},
         MergeCase{"EachOfAnEmptyFolder", [] { return std::string(); }, true, {2}, {}, {}, "", true},
+        MergeCase{"EachOfAFolderWithFilesPassedOver", TwelveFiles, true, {1, 4}, {"--cases-named", "*[02468].txt"},
+                  {}, "cases-", true},
         MergeCase{"EachOfAFileWithErrorsAfterTheFirst",
                   [] { return std::string("0 0 10 5 0 0 => TOP-LEFT\n\f0 0 10 5 3\n0 0 1\n0 0 10 5 3 2 => TOP\n"); },
                   true,
@@ -473,7 +475,7 @@ TEST(LocateScoreMerge, RefusesForgedParts) {
        "P1 was written by locate-score 0.1.0, not by this locate-score " LOCATE_SCORE_VERSION
        ": write the parts again with it"},
       {"another part version", EditHeader([](Header& h) { h = {{"partVersion", 7}, {"program", h["program"]}}; }),
-       "P1 is a part of version 7, not this build's 1: write the parts again with it"},
+       "P1 is a part of version 7, not this build's 1 or 2: write the parts again with it"},
       {"a time limit without a program", EditHeader([](Header& h) { h["options"]["timeoutMs"] = 1000; }),
        "P1:1: options/timeoutMs is given without a --program: write the parts again"},
       {"a probe exposing past the thirteen", EditHeader([](Header& h) { h["probeExposes"][0] = 8192; }),
@@ -559,11 +561,37 @@ TEST(LocateScoreMerge, RefusesForgedPartsOfFiles) {
        "P1:3: holds a case of no file scored"},
       {"a line of neither kind", [](std::string& text) { text += "x\n"; },
        "P1:3: is not a line of a part of files: 'f' or 'c' and its fields"},
+      {"a file passed over in a part of the form before them", [](std::string& text) { text += "p\tx\n"; },
+       "P1:3: is not a line of a part of files: 'f' or 'c' and its fields"},
       {"an error edited", EditFields(2, [](Fields& f) { f.at(3) += "!"; }),
        "the parts hold files other than those of the run they were cut from: write the parts again"},
   };
   ASSERT_EQ(0, RunScore({"--each", "--shard", "1/2", "-o", dir / "P1", files[0], files[1]}).status);
   ASSERT_EQ(0, RunScore({"--each", "--shard", "2/2", "-o", dir / "P2", files[0], files[1]}).status);
+  ExpectRefused(cases, ReadFile(dir / "P1"), ReadFile(dir / "P2"));
+}
+
+// Forged lines of the files an --each part passed over: "p" and the path,
+// after the line of the file they were found with.
+TEST(LocateScoreMerge, RefusesForgedFilesPassedOver) {
+  using Fields = std::vector<std::string>;
+  const TempDir dir;
+  const std::string folder = dir / "class";
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+  WriteFile(folder + "/a", ReadFile(kCareless));
+  WriteFile(folder + "/b", ReadFile(kCareless));
+  WriteFile(folder + "/README", "");
+  const ForgedCase cases[] = {
+      {"a file passed over of three fields", EditFields(3, [](Fields& f) { f.emplace_back("x"); }),
+       "P1:3: holds 3 fields, not the 2 of a file passed over"},
+      {"a file passed over before any file", Replace("\nf\t", "\np\tx\nf\t"),
+       "P1:2: holds a file passed over before any file"},
+      {"a file passed over edited", EditFields(3, [](Fields& f) { f.at(1) += "!"; }),
+       "P1 holds lines other than those it was written with: write the parts again"},
+  };
+  ASSERT_EQ(0, RunScore({"--each", "--shard", "1/2", "-o", dir / "P1", folder}).status);
+  ASSERT_EQ(0, RunScore({"--each", "--shard", "2/2", "-o", dir / "P2", folder}).status);
+  ASSERT_EQ('p', LinesOf(ReadFile(dir / "P1")).at(2).front());
   ExpectRefused(cases, ReadFile(dir / "P1"), ReadFile(dir / "P2"));
 }
 
@@ -637,7 +665,7 @@ TEST(LocateScoreMerge, RefusesWhatIsNoFile) {
 TEST(LocateScoreShard, PartsDifferInSizeByOneAtMost) {
   const TempDir dir;
   std::string text;
-  for (int i = 0; i < 11; ++i) text += "c" + std::to_string(i) + ": 0 0 10 5 3 2 => INSIDE\n";
+  for (int i = 0; i < 11; ++i) text += 'c' + (std::to_string(i) + ": 0 0 10 5 3 2 => INSIDE\n");
   WriteFile(dir / "eleven.cases", text);
   std::vector<std::size_t> sizes;
   std::vector<std::string> names;

@@ -1,5 +1,5 @@
 // Tests of the pieces under every layer: Expected, temporary files, waiting
-// for a child, hexadecimal, blocks of work side by side.
+// for a child, hexadecimal, blocks of work side by side and written in order.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <csignal>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <variant>
@@ -22,6 +23,7 @@
 #include "score/util/hex.h"
 #include "score/util/side_by_side.h"
 #include "score/util/temporary_file.h"
+#include "score/util/thread_pool.h"
 #include "score/util/wait.h"
 #include "tests/support/temp_dir.h"
 
@@ -248,6 +250,34 @@ TEST(RunBlocksSideBySide, EachItemInOneBlockInOrder) {
       EXPECT_EQ(std::min(row.count, (k + 1) * row.size), ranges[k].second) << "block " << k;
     }
     EXPECT_TRUE(std::all_of(visits.begin(), visits.end(), [](const std::atomic<int>& v) { return v == 1; }));
+  }
+}
+
+// The blocks reach the stream in order, whole, over rounds of at most `most`
+// blocks, each round made while the one before is written, however many
+// threads the pool has.
+TEST(WriteBlocksSideBySide, WritesEveryBlockInOrder) {
+  const struct {
+    std::size_t count;
+    std::size_t size;
+    std::size_t most;
+    std::size_t threads;
+  } rows[] = {
+      {0, 4, 2, 3}, {1, 4, 2, 3}, {8, 4, 2, 3}, {9, 4, 2, 3}, {1000, 3, 2, 4}, {1000, 7, 16, 15}, {50, 1, 4, 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.count) + " items in blocks of " + std::to_string(row.size) + ", " +
+                 std::to_string(row.most) + " at most, on " + std::to_string(row.threads) + " threads");
+    ThreadPool pool(row.threads);
+    const SideBySideOn on(pool);
+    std::ostringstream out;
+    WriteBlocksSideBySide(out, row.count, row.size, row.most,
+                          [](std::string& text, std::size_t first, std::size_t last) {
+                            for (std::size_t i = first; i < last; ++i) text += std::to_string(i) + '\n';
+                          });
+    std::string expected;
+    for (std::size_t i = 0; i < row.count; ++i) expected += std::to_string(i) + '\n';
+    EXPECT_EQ(expected, out.str());
   }
 }
 

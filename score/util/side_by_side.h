@@ -50,8 +50,9 @@ void RunBlocksSideBySide(std::size_t count, std::size_t size,
 
 // Writes to `out`, in order, the text `block(text, first, last)` adds for each
 // block of `size` items of [0, count). The blocks are made side by side, up to
-// `most` at a time and no more than a thread each, so that the text held at once
-// stays within `most` blocks' whatever `count`.
+// `most` at a time and no more than a thread each, while one thread writes those
+// made before, so that the text held at once stays within twice `most` blocks'
+// whatever `count`.
 void WriteBlocksSideBySide(std::ostream& out, std::size_t count, std::size_t size, std::size_t most,
                            const std::function<void(std::string& text, std::size_t first, std::size_t last)>& block);
 
