@@ -206,9 +206,10 @@ char MatrixMark(const CaseScore& row, const CaseRuns& runs, std::size_t impl) {
 }
 
 std::array<char, ImplCount> MatrixMarks(const CaseScore& row, const CaseRuns& runs) {
-  const std::uint16_t notMade = runs.EndedMask(RunEnd::NotStarted);
   std::array<char, ImplCount> marks{};
-  for (std::size_t impl = 1; impl < ImplCount; ++impl) marks[impl] = MarkOfRuns(row, runs, notMade, impl);
+  for (std::size_t impl = 1; impl < ImplCount; ++impl) {
+    marks[impl] = runs.Mark(impl) != kSpelledOut ? MarkOf(row, RunEnd::Exited, 0, impl) : MatrixMark(row, runs, impl);
+  }
   return marks;
 }
 

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <csignal>
 #include <memory>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <variant>
@@ -249,6 +251,39 @@ TEST(RunBlocksSideBySide, EachItemInOneBlockInOrder) {
     }
     EXPECT_TRUE(std::all_of(visits.begin(), visits.end(), [](const std::atomic<int>& v) { return v == 1; }));
   }
+}
+
+// The blocks' text comes out in order and whole, however many blocks are held
+// at once, and a block that throws stops the writing without a hang.
+TEST(WriteBlocksSideBySide, BlocksInOrderWhateverHeldAtOnce) {
+  const struct {
+    std::size_t count;
+    std::size_t size;
+    std::size_t most;
+  } rows[] = {
+      {0, 4, 2}, {1, 4, 1}, {9, 1, 1}, {1000, 3, 2}, {1000, 7, 64}, {5000, 1, 3},
+  };
+  ThreadPool pool(8);
+  const SideBySideOn onPool(pool);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.count) + " items in blocks of " + std::to_string(row.size) + ", " +
+                 std::to_string(row.most) + " held at once");
+    std::string expected;
+    for (std::size_t i = 0; i < row.count; ++i) expected += std::to_string(i) + '\n';
+    std::ostringstream out;
+    WriteBlocksSideBySide(out, row.count, row.size, row.most, [](std::string& text, std::size_t first, std::size_t last) {
+      for (std::size_t i = first; i < last; ++i) text += std::to_string(i) + '\n';
+    });
+    EXPECT_EQ(expected, out.str());
+  }
+  std::ostringstream out;
+  const auto failing = [](std::string& text, std::size_t first, std::size_t) {
+    if (first == 40) throw std::runtime_error("block 40");
+    text += std::to_string(first) + '\n';
+  };
+  EXPECT_THROW(WriteBlocksSideBySide(out, 1000, 1, 4, failing), std::runtime_error);
+  EXPECT_EQ(0U, out.str().find("0\n1\n"));
+  EXPECT_EQ(std::string::npos, out.str().find("\n40\n"));
 }
 
 }  // namespace
