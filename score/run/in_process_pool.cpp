@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "score/run/input_reader.h"
+#include "score/util/large_pages.h"
 #include "score/util/side_by_side.h"
 
 namespace locate_score {
@@ -29,7 +30,8 @@ void LocateEach(RunInputs cases, std::size_t first, std::size_t last, std::vecto
 
 std::vector<CaseRuns> RunInProcess(RunInputs cases, const Progress& progress, unsigned jobs,
                                    const InputRead& read) {
-  std::vector<CaseRuns> runs(cases.size());
+  std::vector<CaseRuns> runs;
+  ResizeOnLargePages(runs, cases.size(), jobs != 0 ? jobs : SideBySideThreads());
   RunOnThreads(cases.size(), jobs, [&](std::size_t first, std::size_t last) {
     LocateEach(cases, first, last, runs, read);
   });
