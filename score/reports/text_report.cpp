@@ -6,11 +6,11 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "score/reports/report_formats.h"
@@ -28,7 +28,7 @@ constexpr std::string_view kDim = "\033[2m";
 constexpr std::string_view kReset = "\033[0m";
 constexpr std::size_t kNameColumns = 40;  // of a name in the matrix; a longer one is cut
 constexpr std::size_t kRowsABlock = 4096;  // of the matrix, made on one thread
-constexpr std::size_t kMostBlocks = 16;    // made side by side
+constexpr std::size_t kMostBlocks = 32;    // held at once, made or being made
 
 std::string Paint(std::string_view text, std::string_view colour, ReportStyle style);
 void WriteNotMade(std::ostream& out, const Results& results);
@@ -192,47 +192,81 @@ std::size_t DigitCount(std::size_t number) {
   return digits;
 }
 
-void AppendNumber(std::string& text, std::size_t number) {
-  std::array<char, std::numeric_limits<std::size_t>::digits10 + 1> digits{};
-  const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), number);
-  text.append(digits.data(), end);
-}
-
 void AppendPadding(std::string& text, std::size_t columns, std::size_t width) {
   text.append(width - std::min(width, columns), ' ');
 }
+
+// The blanks after text of `columns` in a column `width` wide.
+std::size_t Padding(std::size_t columns, std::size_t width) { return width - std::min(width, columns); }
+
+// A name as the matrix shows it, escaped and cut, and the columns it takes.
+struct MadeName {
+  std::string text;
+  std::size_t columns = 0;
+};
+
+// The name a row shows, given or made, and the columns it takes.
+struct ShownText {
+  std::string_view text;
+  std::size_t columns = 0;
+};
 
 // What the matrix shows of each case's name and how wide its first two columns
 // are. Each name is escaped and cut once; most are short and shown as they
 // are, which needs no copy, so only the others are kept.
 struct MatrixColumns {
-  std::unordered_map<std::size_t, std::string> madeNames;
+  std::unordered_map<std::size_t, MadeName> madeNames;
   std::size_t nameWidth = 4;
   std::size_t placeWidth = 5;
 };
 
 bool ShownAsGiven(const std::string& name) { return name.size() <= kNameColumns && WrittenAsItIs(name); }
 
-std::string_view ShownName(const std::vector<TestCase>& cases, const MatrixColumns& columns, std::size_t i) {
+// A name shown as given is printable ASCII: a byte a column.
+ShownText ShownName(const std::vector<TestCase>& cases, const MatrixColumns& columns, std::size_t i) {
   const std::string& given = cases[i].name;
-  if (ShownAsGiven(given)) return given;
-  return columns.madeNames.at(i);
+  if (columns.madeNames.empty() || ShownAsGiven(given)) return {given, given.size()};
+  const MadeName& made = columns.madeNames.at(i);
+  return {made.text, made.columns};
 }
 
-// The cases of a file follow one another: a place is measured, not built.
-MatrixColumns MeasureColumns(const std::vector<TestCase>& cases) {
+// The columns of the cases from `first` to `last`. The cases of a file follow
+// one another: a place is measured, not built.
+MatrixColumns MeasureBlock(const std::vector<TestCase>& cases, std::size_t first, std::size_t last) {
   MatrixColumns columns;
   const std::string* file = nullptr;
   std::size_t fileColumns = 0;
-  for (std::size_t i = 0; i < cases.size(); ++i) {
+  for (std::size_t i = first; i < last; ++i) {
     const TestCase& c = cases[i];
-    if (!ShownAsGiven(c.name)) columns.madeNames.emplace(i, Cut(EscapeInput(c.name), kNameColumns));
-    columns.nameWidth = std::max(columns.nameWidth, Columns(ShownName(cases, columns, i)));
+    if (ShownAsGiven(c.name)) {
+      columns.nameWidth = std::max(columns.nameWidth, c.name.size());
+    } else {
+      MadeName made{Cut(EscapeInput(c.name), kNameColumns)};
+      made.columns = Columns(made.text);
+      columns.nameWidth = std::max(columns.nameWidth, made.columns);
+      columns.madeNames.emplace(i, std::move(made));
+    }
     if (file == nullptr || c.file != *file) {
       file = &c.file;
       fileColumns = Columns(EscapeInput(c.file));
     }
     columns.placeWidth = std::max(columns.placeWidth, fileColumns + 1 + DigitCount(c.line));
+  }
+  return columns;
+}
+
+// The blocks of cases are measured side by side and their columns joined.
+MatrixColumns MeasureColumns(const std::vector<TestCase>& cases) {
+  constexpr std::size_t kCasesABlock = std::size_t{1} << 16;
+  std::vector<MatrixColumns> blocks(BlockCount(cases.size(), kCasesABlock));
+  RunBlocksSideBySide(cases.size(), kCasesABlock, [&](std::size_t k, std::size_t first, std::size_t last) {
+    blocks[k] = MeasureBlock(cases, first, last);
+  });
+  MatrixColumns columns;
+  for (MatrixColumns& block : blocks) {
+    columns.nameWidth = std::max(columns.nameWidth, block.nameWidth);
+    columns.placeWidth = std::max(columns.placeWidth, block.placeWidth);
+    columns.madeNames.merge(block.madeNames);
   }
   return columns;
 }
@@ -257,44 +291,51 @@ void AppendColouredMarks(std::string& text, const std::array<char, ImplCount>& m
   text += '\n';
 }
 
-// The plain marks are laid out whole and added at once.
-void AppendPlainMarks(std::string& text, const std::array<char, ImplCount>& marks) {
-  std::array<char, 3 * (ImplCount - 1) + 1> tail{};
-  for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-    tail[3 * impl - 3] = ' ';
-    tail[3 * impl - 2] = ' ';
-    tail[3 * impl - 1] = marks[impl];
-  }
-  tail.back() = '\n';
-  text.append(tail.data(), tail.size());
+// The bytes of a row's plain marks, each after two blanks, and its line end.
+constexpr std::size_t kPlainMarksBytes = 3 * (ImplCount - 1) + 1;
+
+// Writes the plain marks into the row's last kPlainMarksBytes, blanks already.
+void PutPlainMarks(char* at, const std::array<char, ImplCount>& marks) {
+  for (std::size_t impl = 1; impl < ImplCount; ++impl) at[3 * impl - 1] = marks[impl];
+  at[kPlainMarksBytes - 1] = '\n';
 }
 
-// The rows of the cases from `first` to `last`, added to `text`.
+// The file of the cases last met, as the place column shows it.
+struct ShownFile {
+  const std::string* file = nullptr;
+  std::string escaped;
+  std::size_t columns = 0;
+};
+
+// The rows of the cases from `first` to `last`, added to `text`: a row's
+// bytes are added as blanks at once and its words copied into them.
 void AppendRows(std::string& text, const Results& results, const MatrixColumns& columns, ReportStyle style,
                 std::size_t first, std::size_t last) {
-  const std::string* file = nullptr;
-  std::string escapedFile;
-  std::size_t fileColumns = 0;
+  ShownFile shownFile;
   for (std::size_t i = first; i < last; ++i) {
     const TestCase& c = results.cases[i];
-    if (file == nullptr || c.file != *file) {
-      file = &c.file;
-      escapedFile = EscapeInput(c.file);
-      fileColumns = Columns(escapedFile);
+    if (shownFile.file == nullptr || c.file != *shownFile.file) {
+      shownFile.file = &c.file;
+      shownFile.escaped = EscapeInput(c.file);
+      shownFile.columns = Columns(shownFile.escaped);
     }
-    const std::string_view shown = ShownName(results.cases, columns, i);
-    text += shown;
-    AppendPadding(text, Columns(shown), columns.nameWidth);
-    text += "  ";
-    text += escapedFile;
-    text += ':';
-    AppendNumber(text, c.line);
-    AppendPadding(text, fileColumns + 1 + DigitCount(c.line), columns.placeWidth);
+    const ShownText shown = ShownName(results.cases, columns, i);
+    const std::size_t digits = DigitCount(c.line);
+    const std::size_t placeAt = shown.text.size() + Padding(shown.columns, columns.nameWidth) + 2;
+    const std::size_t marksAt = placeAt + shownFile.escaped.size() + 1 + digits +
+                                Padding(shownFile.columns + 1 + digits, columns.placeWidth);
+    const std::size_t rowAt = text.size();
+    text.append(marksAt + (style.colour ? 0 : kPlainMarksBytes), ' ');
+    char* row = text.data() + rowAt;
+    std::copy(shown.text.begin(), shown.text.end(), row);
+    char* place = std::copy(shownFile.escaped.begin(), shownFile.escaped.end(), row + placeAt);
+    *place = ':';
+    std::to_chars(place + 1, place + 1 + digits, c.line);
     const std::array<char, ImplCount> marks = MatrixMarks(results.score.cases[i], results.runs[i]);
     if (style.colour) {
       AppendColouredMarks(text, marks);
     } else {
-      AppendPlainMarks(text, marks);
+      PutPlainMarks(row + marksAt, marks);
     }
   }
 }

@@ -17,6 +17,7 @@ namespace locate_score {
 namespace {
 
 constexpr std::size_t kShownOutput = 40;  // bytes of an odd output quoted in full
+constexpr std::uint16_t kEveryRun = (1U << ImplCount) - 1;  // bit N for implementation N
 
 std::string Quote(const std::string& output, std::size_t length);
 char MarkOf(const CaseScore& row, RunEnd end, int code, std::size_t impl);
@@ -206,9 +207,18 @@ char MatrixMark(const CaseScore& row, const CaseRuns& runs, std::size_t impl) {
 }
 
 std::array<char, ImplCount> MatrixMarks(const CaseScore& row, const CaseRuns& runs) {
-  const std::uint16_t notMade = runs.EndedMask(RunEnd::NotStarted);
+  const std::uint16_t marked = runs.MarkedMask();
   std::array<char, ImplCount> marks{};
-  for (std::size_t impl = 1; impl < ImplCount; ++impl) marks[impl] = MarkOfRuns(row, runs, notMade, impl);
+  if (marked == kEveryRun && row.verdict == CaseVerdict::Valid) {
+    // Every run exited with status 0: each gave a wrong answer or the right one.
+    for (std::size_t impl = 1; impl < ImplCount; ++impl) marks[impl] = row.exposes[impl] ? 'x' : '.';
+    return marks;
+  }
+  const std::uint16_t notMade = marked == kEveryRun ? 0 : runs.EndedMask(RunEnd::NotStarted);
+  for (std::size_t impl = 1; impl < ImplCount; ++impl) {
+    marks[impl] = (marked & (1U << impl)) != 0 ? MarkOf(row, RunEnd::Exited, 0, impl)
+                                               : MarkOfRuns(row, runs, notMade, impl);
+  }
   return marks;
 }
 

@@ -169,7 +169,8 @@ inline constexpr std::string_view kEveryErrorIn = "locate-score's standard error
 // the mark depends on how it went.
 [[nodiscard]] char MatrixMark(const CaseScore& row, const CaseRuns& runs, std::size_t impl);
 // The marks of a case's row, implementations 1 to 13 (the first unused), each
-// as MatrixMark gives it, the runs not made looked up once for the row.
+// as MatrixMark gives it, a run's end looked up only where its mark does not
+// say it exited with status 0.
 [[nodiscard]] std::array<char, ImplCount> MatrixMarks(const CaseScore& row, const CaseRuns& runs);
 
 // Each mark a matrix shows for an exposing run or a wrong case, with its

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "score/run/input_reader.h"
+#include "score/util/large_pages.h"
 #include "score/util/side_by_side.h"
 
 namespace locate_score {
@@ -22,15 +23,17 @@ namespace {
 // rarely, few enough that the threads end close together.
 constexpr std::size_t kCasesATurn = 256;
 
-void LocateEach(RunInputs cases, std::size_t first, std::size_t last, std::vector<CaseRuns>& runs);
+void LocateEach(RunInputs cases, std::size_t first, std::size_t last, std::vector<CaseRuns>& runs,
+                const InputRead& read);
 
 }  // namespace
 
-std::vector<CaseRuns> RunInProcess(RunInputs cases, const Progress& progress,
-                                   unsigned jobs) {
-  std::vector<CaseRuns> runs(cases.size());
+std::vector<CaseRuns> RunInProcess(RunInputs cases, const Progress& progress, unsigned jobs,
+                                   const InputRead& read) {
+  std::vector<CaseRuns> runs;
+  ResizeOnLargePages(runs, cases.size(), jobs != 0 ? jobs : SideBySideThreads());
   RunOnThreads(cases.size(), jobs, [&](std::size_t first, std::size_t last) {
-    LocateEach(cases, first, last, runs);
+    LocateEach(cases, first, last, runs, read);
   });
   if (progress) progress(cases.size() * ImplCount, cases.size() * ImplCount);
   return runs;
@@ -50,10 +53,12 @@ namespace {
 
 // Reads each input of [first, last) once, as locate-point does, and locates
 // it with every implementation.
-void LocateEach(RunInputs cases, std::size_t first, std::size_t last, std::vector<CaseRuns>& runs) {
+void LocateEach(RunInputs cases, std::size_t first, std::size_t last, std::vector<CaseRuns>& runs,
+                const InputRead& read) {
   InputReader reader;
   for (std::size_t i = first; i < last; ++i) {
     const LocateInput input = reader.Read(cases[i]);
+    if (read) read(i, input);
     for (std::int32_t impl = 0; impl < ImplCount; ++impl) {
       runs[i].SetPosition(ImplIndex(impl), Locate(impl, input));
     }

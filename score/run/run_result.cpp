@@ -102,6 +102,17 @@ std::uint16_t CaseRuns::EndedMask(RunEnd end) const {
   return mask;
 }
 
+std::uint16_t CaseRuns::MarkedMask() const {
+  // Exited is 0: the state of a run that exited with a mark is its answer.
+  static_assert(Kept::Of(kNoOutput, RunEnd::Exited, 0).state == kNoOutput);
+  std::uint16_t mask = 0;
+  for (std::size_t impl = 0; impl < ImplCount; ++impl) {
+    const Kept& kept = runs_[impl];
+    mask = static_cast<std::uint16_t>(mask | ((kept.state <= kNoOutput && kept.code == 0 ? 1U : 0U) << impl));
+  }
+  return mask;
+}
+
 const CaseRuns::Other* CaseRuns::OtherOf(std::size_t impl) const {
   if (!others_) return nullptr;
   const auto found = std::find_if(others_->begin(), others_->end(),

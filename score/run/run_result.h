@@ -94,6 +94,10 @@ class CaseRuns {
   // Which runs ended as `end`: bit N for implementation N.
   [[nodiscard]] std::uint16_t EndedMask(RunEnd end) const;
 
+  // Which runs Mark gives a letter or kNoOutputMark, having exited with status
+  // 0: bit N for implementation N.
+  [[nodiscard]] std::uint16_t MarkedMask() const;
+
   // How implementation `impl`'s run ended, and its code, without its output.
   [[nodiscard]] RunEnd EndOf(std::size_t impl) const { return runs_.at(impl).End(); }
   [[nodiscard]] int CodeOf(std::size_t impl) const { return runs_.at(impl).code; }
@@ -106,7 +110,7 @@ class CaseRuns {
 
     [[nodiscard]] std::uint8_t Answer() const { return state & 0x0FU; }
     [[nodiscard]] RunEnd End() const { return static_cast<RunEnd>(state >> 4U); }
-    static Kept Of(std::uint8_t answer, RunEnd end, int code) {
+    static constexpr Kept Of(std::uint8_t answer, RunEnd end, int code) {
       return {static_cast<std::uint8_t>(answer | (static_cast<unsigned>(end) << 4U)),
               static_cast<std::uint8_t>(code)};
     }

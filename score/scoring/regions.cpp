@@ -15,6 +15,7 @@
 
 #include "locator/locator.h"
 #include "score/run/input_reader.h"
+#include "score/util/side_by_side.h"
 
 namespace locate_score {
 
@@ -87,10 +88,12 @@ Region RegionOf(const locate_point::LocateInput& input) {
 Region RegionOfInput(std::string_view input) { return RegionOf(InputReader().Read(input)); }
 
 std::vector<Region> RegionsOfCases(std::span<const TestCase> cases) {
-  std::vector<Region> regions;
-  regions.reserve(cases.size());
-  InputReader reader;
-  for (const TestCase& testCase : cases) regions.push_back(RegionOf(reader.Read(testCase.input)));
+  constexpr std::size_t kCasesABlock = std::size_t{1} << 16;
+  std::vector<Region> regions(cases.size());
+  RunBlocksSideBySide(cases.size(), kCasesABlock, [&](std::size_t, std::size_t first, std::size_t last) {
+    InputReader reader;
+    for (std::size_t i = first; i < last; ++i) regions[i] = RegionOf(reader.Read(cases[i].input));
+  });
   return regions;
 }
 
@@ -181,11 +184,15 @@ ExposureMask UnknownToProbes(const ProbeFindings& probes) {
 
 RegionMap MapRegions(std::span<const TestCase> cases, const Score& score,
                      std::span<const ExposureMask> probeExposes) {
+  return MapRegions(RegionsOfCases(cases), score, probeExposes);
+}
+
+RegionMap MapRegions(std::span<const Region> caseRegions, const Score& score,
+                     std::span<const ExposureMask> probeExposes) {
   RegionMap map;
   for (const Region region : kRegions) map.at(static_cast<std::size_t>(region)).region = region;
-  InputReader reader;
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    RegionRow& row = map.at(static_cast<std::size_t>(RegionOf(reader.Read(cases[i].input))));
+  for (std::size_t i = 0; i < caseRegions.size(); ++i) {
+    RegionRow& row = map.at(static_cast<std::size_t>(caseRegions[i]));
     ++row.cases;
     row.wrong += score.cases[i].verdict == CaseVerdict::Wrong;
     row.exposes |= MaskOf(score.cases[i]);

@@ -63,7 +63,8 @@ inline constexpr std::size_t RegionCount = 20;
 // The region of a case's standard input, read as locate-point reads it.
 [[nodiscard]] Region RegionOfInput(std::string_view input);
 
-// The region of each case's input, in the order of `cases`.
+// The region of each case's input, in the order of `cases`, the inputs read
+// side by side.
 [[nodiscard]] std::vector<Region> RegionsOfCases(std::span<const TestCase> cases);
 
 // An input made to fall in a region, for finding what inputs of that region
@@ -143,6 +144,11 @@ struct ProbeFindings {
 // what its valid cases expose, and what its probes would expose by
 // `probeExposes` (one mask a probe, or none when the probes were not run).
 [[nodiscard]] RegionMap MapRegions(std::span<const TestCase> cases, const Score& score,
+                                   std::span<const ExposureMask> probeExposes);
+
+// The same map from the region of each case, `caseRegions[i]` that of the
+// case scored as `score.cases[i]`, found as its input was read for its runs.
+[[nodiscard]] RegionMap MapRegions(std::span<const Region> caseRegions, const Score& score,
                                    std::span<const ExposureMask> probeExposes);
 
 // A region with a probe that exposes some implementation, and the first such

@@ -23,7 +23,7 @@ void CountProbeGaps(Results& results);
 }  // namespace
 
 Results Collect(std::vector<TestCase> cases, std::vector<CaseRuns> runs, int minExposed,
-                ProbeFindings probes, ResultsShown shown) {
+                ProbeFindings probes, ResultsShown shown, std::span<const Region> caseRegions) {
   Results results;
   results.cases = std::move(cases);
   results.runs = std::move(runs);
@@ -33,7 +33,10 @@ Results Collect(std::vector<TestCase> cases, std::vector<CaseRuns> runs, int min
   results.casesNotMade = CasesWithRunsNotMade(results);
   results.caseFiles = CasesByFile(results.cases);
   results.probes = std::move(probes);
-  if (shown.regions) results.regions = MapRegions(results.cases, results.score, results.probes.exposes);
+  if (shown.regions) {
+    results.regions = caseRegions.empty() ? MapRegions(results.cases, results.score, results.probes.exposes)
+                                          : MapRegions(caseRegions, results.score, results.probes.exposes);
+  }
   CountProbeGaps(results);
   const bool tolerated = MeetsMinExposed(results.score, minExposed);
   for (std::size_t impl = 1; impl < ImplCount; ++impl) {

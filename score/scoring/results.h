@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "score/cases/case_file.h"
@@ -63,9 +64,11 @@ struct ResultsShown {
 // found (`probes`, its lists of notMade and differing filled out with none to
 // the length of its exposes) by region where `shown` asks, counts the probes
 // the map lacks, and decides the verdicts and the exit status. What `shown`
-// leaves out stays empty.
+// leaves out stays empty. The map takes each case's region from
+// `caseRegions` where given, one a case, else reads each input again.
 [[nodiscard]] Results Collect(std::vector<TestCase> cases, std::vector<CaseRuns> runs,
-                              int minExposed = FaultyCount, ProbeFindings probes = {}, ResultsShown shown = {});
+                              int minExposed = FaultyCount, ProbeFindings probes = {}, ResultsShown shown = {},
+                              std::span<const Region> caseRegions = {});
 
 // How many faulty implementations have `verdict`.
 [[nodiscard]] std::size_t CountOf(const Results& results, ImplVerdict verdict);

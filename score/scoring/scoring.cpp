@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "score/util/large_pages.h"
 #include "score/util/side_by_side.h"
 
 namespace locate_score {
@@ -52,7 +53,7 @@ BlockCounts ScoreBlock(std::span<const TestCase> cases, std::span<const CaseRuns
 
 Score ScoreRuns(std::span<const TestCase> cases, std::span<const CaseRuns> runs) {
   Score score;
-  score.cases.resize(cases.size());
+  ResizeOnLargePages(score.cases, cases.size(), SideBySideThreads());
   std::vector<BlockCounts> blocks(BlockCount(cases.size(), kCasesABlock));
   RunBlocksSideBySide(cases.size(), kCasesABlock, [&](std::size_t k, std::size_t first, std::size_t last) {
     blocks[k] = ScoreBlock(cases.subspan(first, last - first), runs.subspan(first, last - first),

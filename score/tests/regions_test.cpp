@@ -372,6 +372,17 @@ TEST(MapRegions, EachCaseInOneRegionOnRandomFiles) {
       for (const CaseScore& row : results.score.cases) fileExposes |= MaskOf(row);
       EXPECT_EQ(fileExposes, exposes);
       EXPECT_EQ(0x1FFF, wouldExpose);
+      // The regions found as the runs read each input make the same map.
+      std::vector<Region> read(count);
+      const Results fromRuns = Collect(
+          file.cases, RunInProcess(file.cases, {}, 2, [&](std::size_t i, const LocateInput& input) { read[i] = RegionOf(input); }),
+          FaultyCount, {.exposes = probeExposes, .notMade = {}, .differing = {}}, {}, read);
+      for (const Region region : AllRegions()) {
+        const RegionRow& reread = results.regions.at(static_cast<std::size_t>(region));
+        const RegionRow& found = fromRuns.regions.at(static_cast<std::size_t>(region));
+        EXPECT_EQ(reread.cases, found.cases) << RegionName(region);
+        EXPECT_EQ(reread.exposes, found.exposes) << RegionName(region);
+      }
       // Each valid case lies where the reference's answer says, and its
       // region exposes all that it exposes.
       for (std::size_t i = 0; i < count; ++i) {

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <variant>
@@ -253,32 +254,42 @@ TEST(RunBlocksSideBySide, EachItemInOneBlockInOrder) {
   }
 }
 
-// The blocks reach the stream in order, whole, over rounds of at most `most`
-// blocks, each round made while the one before is written, however many
-// threads the pool has.
-TEST(WriteBlocksSideBySide, WritesEveryBlockInOrder) {
+// The blocks' text comes out in order and whole, however many blocks are held
+// at once and however many threads the pool has, and a block that throws stops
+// the writing without a hang.
+TEST(WriteBlocksSideBySide, BlocksInOrderWhateverHeldAtOnce) {
   const struct {
     std::size_t count;
     std::size_t size;
     std::size_t most;
     std::size_t threads;
   } rows[] = {
-      {0, 4, 2, 3}, {1, 4, 2, 3}, {8, 4, 2, 3}, {9, 4, 2, 3}, {1000, 3, 2, 4}, {1000, 7, 16, 15}, {50, 1, 4, 1},
+      {0, 4, 2, 3},       {1, 4, 1, 3},    {8, 4, 2, 3},    {9, 1, 1, 8},    {1000, 3, 2, 4},
+      {1000, 7, 16, 15}, {1000, 7, 64, 8}, {5000, 1, 3, 8}, {50, 1, 4, 1},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::to_string(row.count) + " items in blocks of " + std::to_string(row.size) + ", " +
-                 std::to_string(row.most) + " at most, on " + std::to_string(row.threads) + " threads");
+                 std::to_string(row.most) + " held at once, on " + std::to_string(row.threads) + " threads");
     ThreadPool pool(row.threads);
-    const SideBySideOn on(pool);
-    std::ostringstream out;
-    WriteBlocksSideBySide(out, row.count, row.size, row.most,
-                          [](std::string& text, std::size_t first, std::size_t last) {
-                            for (std::size_t i = first; i < last; ++i) text += std::to_string(i) + '\n';
-                          });
+    const SideBySideOn onPool(pool);
     std::string expected;
     for (std::size_t i = 0; i < row.count; ++i) expected += std::to_string(i) + '\n';
+    std::ostringstream out;
+    WriteBlocksSideBySide(out, row.count, row.size, row.most, [](std::string& text, std::size_t first, std::size_t last) {
+      for (std::size_t i = first; i < last; ++i) text += std::to_string(i) + '\n';
+    });
     EXPECT_EQ(expected, out.str());
   }
+  ThreadPool pool(8);
+  const SideBySideOn onPool(pool);
+  std::ostringstream out;
+  const auto failing = [](std::string& text, std::size_t first, std::size_t) {
+    if (first == 40) throw std::runtime_error("block 40");
+    text += std::to_string(first) + '\n';
+  };
+  EXPECT_THROW(WriteBlocksSideBySide(out, 1000, 1, 4, failing), std::runtime_error);
+  EXPECT_EQ(0U, out.str().find("0\n1\n"));
+  EXPECT_EQ(std::string::npos, out.str().find("\n40\n"));
 }
 
 }  // namespace

@@ -23,6 +23,15 @@ void AskForLargePages(std::span<std::byte> room);
 // the kernel can be asked to.
 void MakeLargePagesSideBySide(std::span<std::byte> room, std::size_t threads);
 
+// Makes `values` hold `count` values made anew, its pages made side by side
+// first on `threads` threads rather than a fault at a time on this one.
+template <typename T>
+void ResizeOnLargePages(std::vector<T>& values, std::size_t count, std::size_t threads) {
+  values.reserve(count);
+  MakeLargePagesSideBySide(RoomOf(values), threads);
+  values.resize(count);
+}
+
 }  // namespace locate_score
 
 #endif  // SCORE_UTIL_LARGE_PAGES_H

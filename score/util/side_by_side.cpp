@@ -1,8 +1,9 @@
 #include "score/util/side_by_side.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,7 +15,28 @@ namespace {
 // The pool SideBySideOn put in use, or none.
 std::atomic<ThreadPool*> inUse{nullptr};
 
-void WriteTexts(std::ostream& out, std::vector<std::string>& texts);
+// The blocks of WriteBlocksSideBySide between being made and being written:
+// block k is made into slot k % slots, once block k - slots there is written.
+class BlocksInOrder {
+ public:
+  BlocksInOrder(std::ostream& out, std::size_t slots) : out_(out), texts_(slots), made_(slots, false) {}
+
+  // The slot to make block `k` in, once it is free; none once a block failed.
+  std::string* SlotFor(std::size_t k);
+  // Block `k` is made: written now, with the blocks made after it, when it is due.
+  void Made(std::size_t k);
+  // A block failed: the threads waiting for a slot stop.
+  void Fail();
+
+ private:
+  std::ostream& out_;
+  std::vector<std::string> texts_;
+  std::vector<bool> made_;  // whether a slot holds its block, made and not yet written
+  std::size_t next_ = 0;    // the block due to be written
+  bool failed_ = false;
+  std::mutex lock_;
+  std::condition_variable written_;
+};
 
 }  // namespace
 
@@ -41,37 +63,55 @@ void RunBlocksSideBySide(std::size_t count, std::size_t size,
                 [&](std::size_t k) { block(k, k * size, std::min(count, (k + 1) * size)); });
 }
 
-// Each round's blocks are made while those of the round before are written,
-// the two rounds' in two sets of texts used in turn.
 void WriteBlocksSideBySide(std::ostream& out, std::size_t count, std::size_t size, std::size_t most,
                            const std::function<void(std::string& text, std::size_t first, std::size_t last)>& block) {
-  const std::size_t width = std::max<std::size_t>(1, std::min(SideBySideThreads(), most));
-  std::array<std::vector<std::string>, 2> texts{std::vector<std::string>(width), std::vector<std::string>(width)};
-  const std::size_t rounds = BlockCount(BlockCount(count, size), width);
-  for (std::size_t round = 0; round <= rounds; ++round) {
-    std::vector<std::string>& made = texts.at(round % 2);
-    std::vector<std::string>& written = texts.at((round + 1) % 2);
-    const std::size_t start = round * width * size;
-    const std::size_t inRound = round < rounds ? std::min(width, BlockCount(count - start, size)) : 0;
-    RunSideBySide(inRound + 1, inRound + 1, [&](std::size_t turn) {
-      if (turn == 0) {
-        WriteTexts(out, written);
-        return;
-      }
-      const std::size_t first = start + (turn - 1) * size;
-      block(made[turn - 1], first, std::min(count, first + size));
-    });
-  }
+  const std::size_t threads = SideBySideThreads();
+  BlocksInOrder blocks(out, std::max<std::size_t>(1, std::min(most, 2 * threads)));
+  RunSideBySide(BlockCount(count, size), threads, [&](std::size_t k) {
+    try {
+      std::string* text = blocks.SlotFor(k);
+      if (text == nullptr) return;
+      block(*text, k * size, std::min(count, (k + 1) * size));
+      blocks.Made(k);
+    } catch (...) {
+      blocks.Fail();
+      throw;
+    }
+  });
 }
 
 namespace {
 
-// Writes each of `texts` to `out` in order and empties it, keeping its room.
-void WriteTexts(std::ostream& out, std::vector<std::string>& texts) {
-  for (std::string& text : texts) {
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+std::string* BlocksInOrder::SlotFor(std::size_t k) {
+  std::unique_lock held(lock_);
+  written_.wait(held, [&] { return failed_ || k < next_ + texts_.size(); });
+  return failed_ ? nullptr : &texts_[k % texts_.size()];
+}
+
+// Only the thread that made the block due writes, and the lock is let go
+// while it does: the block due and its slot are then no other thread's.
+void BlocksInOrder::Made(std::size_t k) {
+  std::unique_lock held(lock_);
+  made_[k % texts_.size()] = true;
+  if (k != next_) return;
+  while (made_[next_ % texts_.size()]) {
+    std::string& text = texts_[next_ % texts_.size()];
+    held.unlock();
+    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
     text.clear();
+    held.lock();
+    made_[next_ % texts_.size()] = false;
+    ++next_;
+    written_.notify_all();
   }
+}
+
+void BlocksInOrder::Fail() {
+  {
+    const std::scoped_lock held(lock_);
+    failed_ = true;
+  }
+  written_.notify_all();
 }
 
 }  // namespace

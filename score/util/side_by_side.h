@@ -49,10 +49,11 @@ void RunBlocksSideBySide(std::size_t count, std::size_t size,
                          const std::function<void(std::size_t k, std::size_t first, std::size_t last)>& block);
 
 // Writes to `out`, in order, the text `block(text, first, last)` adds for each
-// block of `size` items of [0, count). The blocks are made side by side, up to
-// `most` at a time and no more than a thread each, while one thread writes those
-// made before, so that the text held at once stays within twice `most` blocks'
-// whatever `count`.
+// block of `size` items of [0, count). The blocks are made side by side, at
+// most `most` held at once whatever `count`; the thread that finishes the block
+// due next writes it and those after it already made, so one thread at a time
+// writes and no thread waits for a round to end. What a block throws is thrown
+// here, the blocks after it left unwritten.
 void WriteBlocksSideBySide(std::ostream& out, std::size_t count, std::size_t size, std::size_t most,
                            const std::function<void(std::string& text, std::size_t first, std::size_t last)>& block);
 

@@ -73,7 +73,10 @@ ScoredFiles ScoreFiles(const Plan& plan, std::span<const EachEntry> entries, std
     std::move(all.begin() + first, all.begin() + last, caseFile.cases.begin());
     std::vector<CaseRuns> fileRuns(std::make_move_iterator(runs.begin() + first),
                                    std::make_move_iterator(runs.begin() + last));
-    file.results = Collect(std::move(caseFile.cases), std::move(fileRuns), plan.minExposed, made.probes, shown);
+    const std::span<const Region> regions =
+        made.regions.empty() ? std::span<const Region>() : std::span(made.regions).subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first));
+    file.results =
+        Collect(std::move(caseFile.cases), std::move(fileRuns), plan.minExposed, made.probes, shown, regions);
     file.results.elapsed = all.empty() ? runTime
                                        : runTime * static_cast<double>(last - first) / static_cast<double>(all.size());
     file.status = file.results.status;

@@ -6,7 +6,9 @@
 #include <span>
 #include <ostream>
 #include <utility>
+#include <vector>
 
+#include "locator/locator.h"
 #include "score/parts/fingerprint.h"
 #include "score/parts/part_writer.h"
 #include "score/reports/wording.h"
@@ -14,10 +16,13 @@
 #include "score/run/program_check.h"
 #include "score/run/shared_runs.h"
 #include "score/run/worker_pool.h"
+#include "score/scoring/regions.h"
 #include "score/scoring/scoring.h"
 #include "score/workflows/report_set.h"
 
 namespace locate_score {
+
+using locate_point::LocateInput;
 
 Scored ScoreRun(const Plan& plan, Console& console) {
   std::vector<ReportFile> files = ReportFiles(plan);
@@ -55,8 +60,8 @@ Results ScoreCases(const Plan& plan, std::vector<TestCase> cases, Console& conso
   const auto start = std::chrono::steady_clock::now();
   const Progress progress = console.progress ? console.progress() : Progress();
   CaseAndProbeRuns runs = RunCasesAndProbes(plan, cases, progress);
-  Results results =
-      Collect(std::move(cases), std::move(runs.runs), plan.minExposed, std::move(runs.probes), ShownByReports(plan));
+  Results results = Collect(std::move(cases), std::move(runs.runs), plan.minExposed, std::move(runs.probes),
+                            ShownByReports(plan), runs.regions);
   results.elapsed = std::chrono::steady_clock::now() - start;
   if (!plan.program) return results;
   const EarlierRuns none;
@@ -78,7 +83,7 @@ std::vector<CaseRuns> RunCases(const Plan& plan, std::span<const TestCase> cases
 }
 
 CaseAndProbeRuns RunCasesAndProbes(const Plan& plan, std::vector<TestCase>& cases, const Progress& progress) {
-  if (!RunsProbes(plan)) return {RunCases(plan, cases, progress), {}};
+  if (!RunsProbes(plan)) return {RunCases(plan, cases, progress), {}, {}};
   std::vector<TestCase> probes;
   probes.reserve(Probes().size());
   for (const Probe& probe : Probes()) {
@@ -89,7 +94,12 @@ CaseAndProbeRuns RunCasesAndProbes(const Plan& plan, std::vector<TestCase>& case
     // In-process nothing is shared: the probes are run on their own, and the
     // cases are left where they lie.
     std::vector<CaseRuns> probeRuns = RunCases(plan, probes, {});
-    return {RunCases(plan, cases, progress), FindingsOf(probeRuns)};
+    if (!ShownByReports(plan).regions) return {RunCases(plan, cases, progress), FindingsOf(probeRuns), {}};
+    std::vector<Region> regions(cases.size());
+    std::vector<CaseRuns> runs = RunInProcess(cases, progress, plan.jobs, [&](std::size_t i, const LocateInput& input) {
+      regions[i] = RegionOf(input);
+    });
+    return {std::move(runs), FindingsOf(probeRuns), std::move(regions)};
   }
   // Beside the cases, in one pool of workers, each input a probe shares with
   // a case run once.

@@ -44,12 +44,16 @@ struct Scored {
 struct CaseAndProbeRuns {
   std::vector<CaseRuns> runs;
   ProbeFindings probes;  // empty when RunsProbes(plan) is false
+  // In-process, when a report shows the map, each case's region as its input
+  // was read for its runs; else empty.
+  std::vector<Region> regions;
 };
 
 // Makes the runs of `cases` as RunCases does, and when RunsProbes(plan) those
 // of the probes: in-process on their own, with --program beside the cases in
 // the same runs (so a case and a probe of the same input share their runs);
-// `cases` is as it was when this returns.
+// `cases` is as it was when this returns. In-process the cases' regions come
+// with their runs when a report shows the map.
 [[nodiscard]] CaseAndProbeRuns RunCasesAndProbes(const Plan& plan, std::vector<TestCase>& cases,
                                                  const Progress& progress);
 
