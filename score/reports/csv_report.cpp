@@ -112,15 +112,16 @@ void AppendCaseRow(std::string& text, const Results& results, std::size_t index,
   const TestCase& testCase = results.cases[index];
   const CaseScore& row = results.score.cases[index];
   const CaseRuns& runs = results.runs[index];
-  AppendEscaped(text, testCase.file);
+  AppendEscaped(text, testCase.File());
   text += ',';
-  AppendNumber(text, testCase.line);
-  for (const std::string_view bytes : {std::string_view(testCase.name), std::string_view(testCase.input)}) {
+  AppendNumber(text, testCase.Line());
+  const std::string name = testCase.Name();
+  for (const std::string_view bytes : {std::string_view(name), testCase.Input()}) {
     text += ',';
     AppendEscaped(text, bytes);
   }
   text += ',';
-  text += testCase.expected.empty() ? kNone : std::string_view(testCase.expected);
+  text += testCase.Expected().empty() ? kNone : testCase.Expected();
   text += ',';
   AppendOutcome(text, runs[0]);
   for (const std::string_view cell : {Truth(row.verdict == CaseVerdict::Wrong),

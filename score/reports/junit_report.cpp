@@ -22,7 +22,7 @@ constexpr std::string_view kImplementations = "locate-point implementations";
 
 // The case's name, with its line added where its file has another case of
 // that name: readers keep one test of a name in a class.
-using NameCounts = std::unordered_map<std::string_view, std::size_t>;
+using NameCounts = std::unordered_map<std::string, std::size_t>;
 NameCounts CountNames(const Results& results, const std::vector<std::size_t>& file);
 std::string UniqueName(const TestCase& testCase, const NameCounts& counts);
 // What a file's suite holds: the cases it lists, each a test, and past
@@ -81,13 +81,13 @@ namespace {
 // How many cases of a file bear each name, counted once for the file.
 NameCounts CountNames(const Results& results, const std::vector<std::size_t>& file) {
   NameCounts counts;
-  for (const std::size_t i : file) ++counts[results.cases[i].name];
+  for (const std::size_t i : file) ++counts[results.cases[i].Name()];
   return counts;
 }
 
 std::string UniqueName(const TestCase& testCase, const NameCounts& counts) {
-  if (counts.at(testCase.name) == 1) return testCase.name;
-  return testCase.name + " (line " + std::to_string(testCase.line) + ")";
+  if (counts.at(testCase.Name()) == 1) return testCase.Name();
+  return testCase.Name() + " (line " + std::to_string(testCase.Line()) + ")";
 }
 
 std::size_t Listing::Tests() const {
@@ -127,7 +127,7 @@ Listing ListOf(const Results& results, const std::vector<std::size_t>& file, std
 
 void WriteCaseSuite(std::ostream& out, const Results& results, const std::vector<std::size_t>& file,
                     const Listing& listing) {
-  const std::string& path = results.cases[file.front()].file;
+  const std::string& path = results.cases[file.front()].File();
   out << "  <testsuite" << Attribute("name", path) << Attribute("tests", std::to_string(listing.Tests()))
       << Attribute("failures", std::to_string(listing.Failures(results)))
       << Attribute("errors", std::to_string(listing.Errors())) << Attribute("skipped", "0") << ">\n";
@@ -137,7 +137,7 @@ void WriteCaseSuite(std::ostream& out, const Results& results, const std::vector
     const std::size_t i = listing.listed[k];
     const TestCase& testCase = results.cases[i];
     out << "    <testcase" << Attribute("classname", path) << Attribute("name", UniqueName(testCase, counts))
-        << Attribute("file", path) << Attribute("line", std::to_string(testCase.line));
+        << Attribute("file", path) << Attribute("line", std::to_string(testCase.Line()));
     if (!notMade[k].empty()) {
       out << ">\n      <error" << Attribute("message", "runs not made: " + notMade[k])
           << Attribute("type", "runs not made") << ">" << XmlText(std::string(kIncomplete) + "\n")
@@ -163,7 +163,7 @@ void WriteCaseSuite(std::ostream& out, const Results& results, const std::vector
 void WriteLeftOut(std::ostream& out, const std::string& path, const TestCase& first, const Listing& listing) {
   const auto test = [&](const std::string& name) {
     out << "    <testcase" << Attribute("classname", path) << Attribute("name", name) << Attribute("file", path)
-        << Attribute("line", std::to_string(first.line));
+        << Attribute("line", std::to_string(first.Line()));
   };
   if (listing.passing > 0) {
     test(std::to_string(listing.passing) + (listing.passing == 1 ? " case that passes" : " cases that pass"));

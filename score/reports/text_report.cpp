@@ -175,7 +175,7 @@ void WriteNextSteps(std::ostream& out, const Results& results) {
   std::string files;
   std::string last = "FILE";
   for (const std::vector<std::size_t>& file : results.caseFiles) {
-    const std::string& name = results.cases[file.front()].file;
+    const std::string& name = results.cases[file.front()].File();
     if (name == kStandardInputFile) continue;
     last = ShellWord(name);
     files += (files.empty() ? "" : " ") + last;
@@ -213,8 +213,8 @@ struct MatrixColumns {
 
 bool ShownAsGiven(const std::string& name) { return name.size() <= kNameColumns && WrittenAsItIs(name); }
 
-std::string_view ShownName(const std::vector<TestCase>& cases, const MatrixColumns& columns, std::size_t i) {
-  const std::string& given = cases[i].name;
+std::string ShownName(const std::vector<TestCase>& cases, const MatrixColumns& columns, std::size_t i) {
+  std::string given = cases[i].Name();
   if (ShownAsGiven(given)) return given;
   return columns.madeNames.at(i);
 }
@@ -226,13 +226,13 @@ MatrixColumns MeasureColumns(const std::vector<TestCase>& cases) {
   std::size_t fileColumns = 0;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const TestCase& c = cases[i];
-    if (!ShownAsGiven(c.name)) columns.madeNames.emplace(i, Cut(EscapeInput(c.name), kNameColumns));
+    if (!ShownAsGiven(c.Name())) columns.madeNames.emplace(i, Cut(EscapeInput(c.Name()), kNameColumns));
     columns.nameWidth = std::max(columns.nameWidth, Columns(ShownName(cases, columns, i)));
-    if (file == nullptr || c.file != *file) {
-      file = &c.file;
-      fileColumns = Columns(EscapeInput(c.file));
+    if (file == nullptr || c.File() != *file) {
+      file = &c.File();
+      fileColumns = Columns(EscapeInput(c.File()));
     }
-    columns.placeWidth = std::max(columns.placeWidth, fileColumns + 1 + DigitCount(c.line));
+    columns.placeWidth = std::max(columns.placeWidth, fileColumns + 1 + DigitCount(c.Line()));
   }
   return columns;
 }
@@ -277,19 +277,19 @@ void AppendRows(std::string& text, const Results& results, const MatrixColumns& 
   std::size_t fileColumns = 0;
   for (std::size_t i = first; i < last; ++i) {
     const TestCase& c = results.cases[i];
-    if (file == nullptr || c.file != *file) {
-      file = &c.file;
-      escapedFile = EscapeInput(c.file);
+    if (file == nullptr || c.File() != *file) {
+      file = &c.File();
+      escapedFile = EscapeInput(c.File());
       fileColumns = Columns(escapedFile);
     }
-    const std::string_view shown = ShownName(results.cases, columns, i);
+    const std::string shown = ShownName(results.cases, columns, i);
     text += shown;
     AppendPadding(text, Columns(shown), columns.nameWidth);
     text += "  ";
     text += escapedFile;
     text += ':';
-    AppendNumber(text, c.line);
-    AppendPadding(text, fileColumns + 1 + DigitCount(c.line), columns.placeWidth);
+    AppendNumber(text, c.Line());
+    AppendPadding(text, fileColumns + 1 + DigitCount(c.Line()), columns.placeWidth);
     const std::array<char, ImplCount> marks = MatrixMarks(results.score.cases[i], results.runs[i]);
     if (style.colour) {
       AppendColouredMarks(text, marks);

@@ -90,7 +90,7 @@ std::vector<Region> RegionsOfCases(std::span<const TestCase> cases) {
   std::vector<Region> regions;
   regions.reserve(cases.size());
   InputReader reader;
-  for (const TestCase& testCase : cases) regions.push_back(RegionOf(reader.Read(testCase.input)));
+  for (const TestCase& testCase : cases) regions.push_back(RegionOf(reader.Read(testCase.Input())));
   return regions;
 }
 
@@ -185,7 +185,7 @@ RegionMap MapRegions(std::span<const TestCase> cases, const Score& score,
   for (const Region region : kRegions) map.at(static_cast<std::size_t>(region)).region = region;
   InputReader reader;
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    RegionRow& row = map.at(static_cast<std::size_t>(RegionOf(reader.Read(cases[i].input))));
+    RegionRow& row = map.at(static_cast<std::size_t>(RegionOf(reader.Read(cases[i].Input()))));
     ++row.cases;
     row.wrong += score.cases[i].verdict == CaseVerdict::Wrong;
     row.exposes |= MaskOf(score.cases[i]);

@@ -99,7 +99,7 @@ std::vector<std::vector<std::size_t>> CasesByFile(const std::vector<TestCase>& c
   std::vector<std::vector<Stretch>> blocks(BlockCount(cases.size(), kCasesABlock));
   RunBlocksSideBySide(cases.size(), kCasesABlock, [&](std::size_t k, std::size_t first, std::size_t last) {
     for (std::size_t i = first; i < last; ++i) {
-      if (i == first || cases[i].file != cases[i - 1].file) blocks[k].push_back({i, i});
+      if (i == first || cases[i].File() != cases[i - 1].File()) blocks[k].push_back({i, i});
       blocks[k].back().last = i + 1;
     }
   });
@@ -108,7 +108,7 @@ std::vector<std::vector<std::size_t>> CasesByFile(const std::vector<TestCase>& c
   std::vector<std::size_t> sizes;
   for (std::vector<Stretch>& block : blocks) {
     for (Stretch& stretch : block) {
-      const auto [at, added] = fileIndex.try_emplace(cases[stretch.first].file, sizes.size());
+      const auto [at, added] = fileIndex.try_emplace(cases[stretch.first].File(), sizes.size());
       if (added) sizes.push_back(0);
       stretch.file = at->second;
       stretch.at = sizes[stretch.file];

@@ -28,7 +28,7 @@ BlockCounts ScoreBlock(std::span<const TestCase> cases, std::span<const CaseRuns
   BlockCounts counts;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     CaseScore& row = rows[i];
-    const std::uint16_t answered = runs[i].AnsweredMask(cases[i].expected);
+    const std::uint16_t answered = runs[i].AnsweredMask(cases[i].Expected());
     const std::uint16_t notMade = runs[i].EndedMask(RunEnd::NotStarted);
     row.verdict = (notMade & 1U) != 0    ? CaseVerdict::Unscored
                   : (answered & 1U) == 0 ? CaseVerdict::Wrong

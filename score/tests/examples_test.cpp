@@ -51,8 +51,8 @@ TEST(Examples, CarelessExposesOnlyInsideAndOutside) {
   EXPECT_EQ((std::vector<int>{9, 10}), Exposed(scored.score.exposed));
   for (std::size_t i = 0; i < scored.file.cases.size(); ++i) {
     const TestCase& c = scored.file.cases[i];
-    SCOPED_TRACE(c.input);
-    EXPECT_EQ(std::vector<int>{c.expected == "INSIDE" ? 10 : 9},
+    SCOPED_TRACE(c.Input());
+    EXPECT_EQ(std::vector<int>{c.Expected() == "INSIDE" ? 10 : 9},
               Exposed(scored.score.cases[i].exposes));
   }
 }

@@ -1082,7 +1082,7 @@ TEST(CsvReport, EscapesWhatACaseFileBrings) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     std::ostringstream out;
-    FindFormat("csv")->write(out, Collect({row.testCase}, {AllAnswer(row.testCase.expected)}), {});
+    FindFormat("csv")->write(out, Collect({row.testCase}, {AllAnswer(std::string(row.testCase.Expected()))}), {});
     const std::string table = out.str();
     const std::size_t begin = table.find("\r\n") + 2;
     const std::string cells = table.substr(begin, row.cells.size() + 1);
@@ -1250,7 +1250,7 @@ TEST(GradescopeReport, WithinWhatAnAutograderTakes) {
   Results malformed;
   for (std::size_t line = 1; line <= 30; ++line) malformed.errors.push_back({"m.cases", line, "no '=>'"});
   Results longNames = Many(20, "INSIDE");
-  for (TestCase& c : longNames.cases) c.name += std::string(100'000, '\x01');
+  for (TestCase& c : longNames.cases) c = {c.Name() + std::string(100'000, '\x01'), c.File(), c.Line(), c.Input(), c.Expected()};
   const struct {
     const char* name;
     Results results;

@@ -376,9 +376,9 @@ TEST(MapRegions, EachCaseInOneRegionOnRandomFiles) {
       // region exposes all that it exposes.
       for (std::size_t i = 0; i < count; ++i) {
         if (results.score.cases[i].verdict == CaseVerdict::Wrong) continue;
-        const RegionRow& row = results.regions.at(static_cast<std::size_t>(RegionOfInput(file.cases[i].input)));
-        EXPECT_EQ(locate_point::PositionWord(ReferencePositionIn(row.region)), file.cases[i].expected)
-            << EscapeInput(file.cases[i].input);
+        const RegionRow& row = results.regions.at(static_cast<std::size_t>(RegionOfInput(file.cases[i].Input())));
+        EXPECT_EQ(locate_point::PositionWord(ReferencePositionIn(row.region)), file.cases[i].Expected())
+            << EscapeInput(file.cases[i].Input());
         EXPECT_EQ(MaskOf(results.score.cases[i]), MaskOf(results.score.cases[i]) & row.exposes);
         EXPECT_GE(row.cases - row.wrong, 1U);
       }

@@ -314,7 +314,7 @@ TEST(StreamedReports, CasesInBlocksStandInTheirOrder) {
     ASSERT_EQ(count, report["matrix"]["rows"].size());
     for (std::size_t i = 0; i < count; ++i) {
       ASSERT_EQ(i, report["cases"][i]["index"].get<std::size_t>());
-      ASSERT_EQ(Tree::parse(JsonString(results.cases[i].name)), report["cases"][i]["name"]) << "case " << i;
+      ASSERT_EQ(Tree::parse(JsonString(results.cases[i].Name())), report["cases"][i]["name"]) << "case " << i;
       for (std::size_t impl = 1; impl < ImplCount; ++impl) {
         ASSERT_EQ(results.score.cases[i].exposes[impl], report["matrix"]["rows"][i][impl - 1].get<bool>())
             << "case " << i << ", implementation " << impl;
@@ -389,8 +389,8 @@ TEST(Parts, GiveBackRandomRunsWhole) {
       for (std::size_t i = 0; i < count; ++i) {
         const TestCase& want = whole.cases[i];
         const TestCase& got = merged->results.cases[i];
-        ASSERT_EQ(std::tie(want.name, want.file, want.line, want.input, want.expected),
-                  std::tie(got.name, got.file, got.line, got.input, got.expected));
+        ASSERT_EQ(std::tuple(want.Name(), want.File(), want.Line(), want.Input(), want.Expected()),
+                  std::tuple(got.Name(), got.File(), got.Line(), got.Input(), got.Expected()));
         for (std::size_t impl = 0; impl < ImplCount; ++impl) {
           const RunResult wantRun = whole.runs[i][impl];
           const RunResult gotRun = merged->results.runs[i][impl];
