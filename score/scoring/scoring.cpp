@@ -41,7 +41,7 @@ BlockCounts ScoreBlock(std::span<const TestCase> cases, std::span<const CaseRuns
     if (row.verdict == CaseVerdict::Unscored) continue;
     for (std::size_t impl = 1; impl < ImplCount; ++impl) {
       const bool made = (notMade & (1U << impl)) == 0;
-      row.exposes[impl] = made && (answered & (1U << impl)) == 0;
+      row.exposes.Set(impl, made && (answered & (1U << impl)) == 0);
       if (row.exposes[impl]) counts.exposed = static_cast<std::uint16_t>(counts.exposed | (1U << impl));
     }
   }

@@ -26,7 +26,9 @@ Scored ScoreExample(const std::string& name) {
   return scored;
 }
 
-std::vector<int> Exposed(const std::array<bool, ImplCount>& exposes) {
+// The implementations that `exposes`, a std::array<bool> or an ImplSet, holds.
+template <typename Set>
+std::vector<int> Exposed(const Set& exposes) {
   std::vector<int> impls;
   for (int impl = 1; impl < ImplCount; ++impl) {
     if (exposes[ImplIndex(impl)]) impls.push_back(impl);
