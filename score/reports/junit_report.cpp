@@ -23,7 +23,7 @@ constexpr std::string_view kImplementations = "locate-point implementations";
 // The case's name, with its line added where its file has another case of
 // that name: readers keep one test of a name in a class.
 using NameCounts = std::unordered_map<std::string, std::size_t>;
-NameCounts CountNames(const Results& results, const std::vector<std::size_t>& file);
+NameCounts CountNames(const Results& results, const FileCases& file);
 std::string UniqueName(const TestCase& testCase, const NameCounts& counts);
 // What a file's suite holds: the cases it lists, each a test, and past
 // kJunitCasesListed cases in the run, a test for its passing cases and one for
@@ -40,8 +40,8 @@ struct Listing {
 };
 // Every case of `file`, or, in a run of more than kJunitCasesListed, its
 // failing ones while `room` lasts; `room` is taken down by those listed.
-Listing ListOf(const Results& results, const std::vector<std::size_t>& file, std::size_t& room);
-void WriteCaseSuite(std::ostream& out, const Results& results, const std::vector<std::size_t>& file,
+Listing ListOf(const Results& results, const FileCases& file, std::size_t& room);
+void WriteCaseSuite(std::ostream& out, const Results& results, const FileCases& file,
                     const Listing& listing);
 void WriteLeftOut(std::ostream& out, const std::string& path, const TestCase& first, const Listing& listing);
 void WriteImplementationSuite(std::ostream& out, const Results& results);
@@ -60,7 +60,7 @@ void WriteJunitReport(std::ostream& out, const Results& results, ReportStyle /*s
   std::size_t tests = FaultyCount;
   std::size_t failures = CountOf(results, ImplVerdict::Survives);
   std::size_t errors = CountOf(results, ImplVerdict::Undecided);
-  for (const std::vector<std::size_t>& file : results.caseFiles) {
+  for (const FileCases& file : results.caseFiles) {
     listings.push_back(ListOf(results, file, room));
     tests += listings.back().Tests();
     failures += listings.back().Failures(results);
@@ -79,7 +79,7 @@ void WriteJunitReport(std::ostream& out, const Results& results, ReportStyle /*s
 namespace {
 
 // How many cases of a file bear each name, counted once for the file.
-NameCounts CountNames(const Results& results, const std::vector<std::size_t>& file) {
+NameCounts CountNames(const Results& results, const FileCases& file) {
   NameCounts counts;
   for (const std::size_t i : file) ++counts[results.cases[i].Name()];
   return counts;
@@ -106,7 +106,7 @@ std::size_t Listing::Errors() const {
   return static_cast<std::size_t>(errors) + (wrongLeft == 0 && notMadeLeft > 0 ? 1 : 0);
 }
 
-Listing ListOf(const Results& results, const std::vector<std::size_t>& file, std::size_t& room) {
+Listing ListOf(const Results& results, const FileCases& file, std::size_t& room) {
   const bool whole = results.cases.size() <= kJunitCasesListed;
   Listing listing;
   for (const std::size_t i : file) {
@@ -125,7 +125,7 @@ Listing ListOf(const Results& results, const std::vector<std::size_t>& file, std
   return listing;
 }
 
-void WriteCaseSuite(std::ostream& out, const Results& results, const std::vector<std::size_t>& file,
+void WriteCaseSuite(std::ostream& out, const Results& results, const FileCases& file,
                     const Listing& listing) {
   const std::string& path = results.cases[file.front()].File();
   out << "  <testsuite" << Attribute("name", path) << Attribute("tests", std::to_string(listing.Tests()))

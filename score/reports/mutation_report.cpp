@@ -102,7 +102,7 @@ std::size_t TestBytes(const Results& results, std::size_t i) {
 // test's id is the case's index in the run.
 void WriteTestFiles(JsonStream& json, const Results& results, const MutationLayout& layout) {
   json.Begin('{');
-  for (const std::vector<std::size_t>& file : results.caseFiles) {
+  for (const FileCases& file : results.caseFiles) {
     if (std::none_of(file.begin(), file.end(), [&](std::size_t i) { return Written(layout, i); })) continue;
     const std::string& name = results.cases[file.front()].File();
     json.AnyKey(layout.fileKey != nullptr ? layout.fileKey(name) : EscapeInput(name));

@@ -174,7 +174,7 @@ std::string ShellWord(std::string_view name) {
 void WriteNextSteps(std::ostream& out, const Results& results) {
   std::string files;
   std::string last = "FILE";
-  for (const std::vector<std::size_t>& file : results.caseFiles) {
+  for (const FileCases& file : results.caseFiles) {
     const std::string& name = results.cases[file.front()].File();
     if (name == kStandardInputFile) continue;
     last = ShellWord(name);

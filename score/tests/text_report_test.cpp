@@ -221,6 +221,13 @@ TEST(Collect, VerdictOfAnImplementation) {
   }
 }
 
+// The places each file's list goes over, the files in order.
+std::vector<std::vector<std::size_t>> PlacesOf(const std::vector<FileCases>& files) {
+  std::vector<std::vector<std::size_t>> places;
+  for (const FileCases& file : files) places.emplace_back(file.begin(), file.end());
+  return places;
+}
+
 // The cases of each file, the files in the order first met.
 TEST(Collect, CasesByFile) {
   const struct {
@@ -236,7 +243,7 @@ TEST(Collect, CasesByFile) {
     std::vector<TestCase> cases;
     for (const std::string& file : row.files) cases.push_back({"c", file, 1, "", "TOP"});
     std::vector<CaseRuns> runs(cases.size(), AllAnswer("TOP"));
-    EXPECT_EQ(row.byFile, Collect(std::move(cases), std::move(runs)).caseFiles);
+    EXPECT_EQ(row.byFile, PlacesOf(Collect(std::move(cases), std::move(runs)).caseFiles));
   }
 }
 
@@ -262,8 +269,12 @@ TEST(Collect, CasesByFileInLongStretches) {
     SCOPED_TRACE(std::to_string(cases.size()) + " cases");
     std::vector<CaseRuns> runs(cases.size(), AllAnswer("TOP"));
     const Results results = Collect(std::move(cases), std::move(runs));
-    ASSERT_EQ(order.size(), results.caseFiles.size());
-    for (std::size_t f = 0; f < order.size(); ++f) EXPECT_EQ(expected[order[f]], results.caseFiles[f]) << order[f];
+    const std::vector<std::vector<std::size_t>> places = PlacesOf(results.caseFiles);
+    ASSERT_EQ(order.size(), places.size());
+    for (std::size_t f = 0; f < order.size(); ++f) {
+      EXPECT_EQ(expected[order[f]], places[f]) << order[f];
+      EXPECT_EQ(expected[order[f]].size(), results.caseFiles[f].size()) << order[f];
+    }
   }
 }
 
