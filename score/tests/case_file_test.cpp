@@ -295,6 +295,31 @@ TEST(ReadCaseFiles, RepeatedNames) {
 // A part of a run reads only its window of the cases, yet gives the same
 // cases, count, digest and errors as a whole read cut to that window, from
 // short files to one read in pieces, with names, repeats and errors anywhere.
+// A case is a view of its file's text and of its input decoded beside it:
+// its copies keep those, the CaseFile that read them moved and gone, and
+// its name is read off its line, never off its decoded input.
+TEST(TestCase, KeepsItsBytesPastItsCaseFile) {
+  const TempDir dir;
+  const std::string file = dir / "a.cases";
+  WriteFile(file, "\xEF\xBB\xBF" "first: 1\\s2 => TOP\n3 4 => LEFT\n  \\x62: 5 => ERROR\nc:\\x41=>\n");
+  std::vector<TestCase> kept;
+  {
+    const std::vector<std::string> paths = {file};
+    std::istringstream in;
+    CaseFile read = ReadCaseFiles(paths, in);
+    const CaseFile moved = std::move(read);
+    kept = moved.cases;
+  }
+  std::vector<std::string> described;
+  for (const TestCase& c : kept) {
+    described.push_back(c.File() + ":" + std::to_string(c.Line()) + "|" + c.Name() + "|" + std::string(c.Input()) +
+                        "|" + std::string(c.Expected()));
+  }
+  EXPECT_EQ((std::vector<std::string>{file + ":1|first|1 2|TOP", file + ":2|line-2|3 4|LEFT",
+                                      file + ":3|line-3|b: 5|ERROR", file + ":4|c|A|"}),
+            described);
+}
+
 TEST(ReadCaseWindow, GivesTheWholeReadCutToTheWindow) {
   std::string big = "\xEF\xBB\xBF# a long file, read in pieces\n";
   while (big.size() < 3 * kMaxLineBytes) {
