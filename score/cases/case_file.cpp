@@ -226,6 +226,7 @@ SharedCaseBytes::SharedCaseBytes(const SharedCaseBytes& other) noexcept : bytes_
 }
 
 SharedCaseBytes& SharedCaseBytes::operator=(const SharedCaseBytes& other) noexcept {
+  if (this == &other) return *this;
   if (other.bytes_ != nullptr) other.bytes_->uses.fetch_add(1, std::memory_order_relaxed);
   Release();
   bytes_ = other.bytes_;

@@ -311,6 +311,7 @@ TEST(TestCase, KeepsItsBytesPastItsCaseFile) {
     kept = moved.cases;
   }
   std::vector<std::string> described;
+  described.reserve(kept.size());
   for (const TestCase& c : kept) {
     described.push_back(c.File() + ":" + std::to_string(c.Line()) + "|" + c.Name() + "|" + std::string(c.Input()) +
                         "|" + std::string(c.Expected()));

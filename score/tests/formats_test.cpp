@@ -250,7 +250,7 @@ Results OneCaseInEach(const NamesAndKeys& names) {
   std::vector<TestCase> cases;
   std::vector<CaseRuns> runs;
   for (const auto& [name, key] : names) {
-    cases.push_back({std::string("c").append(std::to_string(cases.size())), name, 1, "", "TOP"});
+    cases.emplace_back(std::string("c").append(std::to_string(cases.size())), name, 1, "", "TOP");
     runs.push_back(AllAnswer("TOP"));
   }
   return Collect(std::move(cases), std::move(runs));
@@ -491,7 +491,7 @@ Results Many(std::size_t count, const std::string& said, bool notMade = false) {
   std::vector<TestCase> cases;
   std::vector<CaseRuns> runs;
   for (std::size_t i = 0; i < count; ++i) {
-    cases.push_back({"case-" + std::to_string(i), "many.cases", i + 1, "0 0 10 5 5 0", "TOP"});
+    cases.emplace_back("case-" + std::to_string(i), "many.cases", i + 1, "0 0 10 5 5 0", "TOP");
     runs.push_back(AllAnswer(said));
     if (notMade) runs.back().Set(5, {"", RunEnd::NotStarted, EAGAIN});
   }
@@ -634,7 +634,7 @@ TEST(HtmlReport, VerdictAboveTheViewer) {
   std::vector<TestCase> all;
   std::vector<CaseRuns> runs;
   for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-    all.push_back({std::string("c").append(std::to_string(impl)), "f", impl, "", "TOP"});
+    all.emplace_back(std::string("c").append(std::to_string(impl)), "f", impl, "", "TOP");
     runs.push_back(AllAnswer("TOP"));
     runs.back().Set(impl, {"LEFT", RunEnd::Exited, 0});
   }
@@ -691,7 +691,7 @@ TEST(MarkdownReport, StaysWithinTheSummaryLimit) {
     std::vector<TestCase> cases;
     std::vector<CaseRuns> runs;
     for (std::size_t i = 0; i < kCases; ++i) {
-      cases.push_back({"case-" + std::to_string(i), "many.cases", i + 1, "", "TOP"});
+      cases.emplace_back("case-" + std::to_string(i), "many.cases", i + 1, "", "TOP");
       runs.push_back(AllAnswer(row.wrong ? "INSIDE" : "TOP"));
       if (!row.wrong && i % 3 == 0) runs.back().Set(4, {"", RunEnd::Exited, 0});
     }
@@ -979,7 +979,7 @@ TEST(MapReport, EscapesTheFilesItNames) {
     std::vector<TestCase> cases;
     std::vector<CaseRuns> runs;
     for (const std::string& file : row.files) {
-      cases.push_back({std::string("c").append(std::to_string(cases.size())), file, 1, "0 0 10 5 0 0", "TOP-LEFT"});
+      cases.emplace_back(std::string("c").append(std::to_string(cases.size())), file, 1, "0 0 10 5 0 0", "TOP-LEFT");
       runs.push_back(AllAnswer("TOP-LEFT"));
     }
     const std::string svg = Map(Collect(std::move(cases), std::move(runs)));
@@ -1009,7 +1009,7 @@ TEST(HtmlReport, MapAboveTheViewer) {
   std::vector<TestCase> all;
   std::vector<CaseRuns> runs;
   for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-    all.push_back({std::string("c").append(std::to_string(impl)), "f", impl, "", "TOP"});
+    all.emplace_back(std::string("c").append(std::to_string(impl)), "f", impl, "", "TOP");
     runs.push_back(AllAnswer("TOP"));
     runs.back().Set(impl, {"LEFT", RunEnd::Exited, 0});
   }

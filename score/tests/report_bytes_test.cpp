@@ -231,7 +231,7 @@ Results ScoredExample(const std::string& name) {
   CaseFile cases = ParseCases(ReadFile(std::string(EXAMPLES_DIR) + "/" + name), "examples/" + name);
   std::vector<CaseRuns> runs = RunInProcess(cases.cases);
   std::vector<TestCase> probes;
-  for (const Probe& probe : Probes()) probes.push_back({"", "", 0, probe.input, ""});
+  for (const Probe& probe : Probes()) probes.emplace_back("", "", 0, probe.input, "");
   return Collect(std::move(cases.cases), std::move(runs), FaultyCount, FindingsOf(RunInProcess(probes)));
 }
 
@@ -270,8 +270,7 @@ Results RandomResults(std::mt19937& random, std::size_t count) {
   std::vector<CaseRuns> runs;
   for (std::size_t i = 0; i < count; ++i) {
     const std::string word = kWords[pick(random) % kWords.size()];
-    cases.push_back({OddBytes(random, 5), files[pick(random) % files.size()], i + 1,
-                     OddBytes(random, 8), word});
+    cases.emplace_back(OddBytes(random, 5), files[pick(random) % files.size()], i + 1, OddBytes(random, 8), word);
     CaseRuns caseRuns;
     caseRuns.Fill({word, RunEnd::Exited, 0});
     for (std::size_t impl = 0; impl < ImplCount; ++impl) {

@@ -126,7 +126,7 @@ TEST(RunProgram, FilesEveryResultInItsPlace) {
   std::vector<TestCase> cases;
   cases.reserve(5);
   for (int i = 0; i < 5; ++i) {
-    cases.push_back({"c", "f", static_cast<std::size_t>(i) + 1, std::string(std::size_t{1} << (4 * i), 'a'), ""});
+    cases.emplace_back("c", "f", static_cast<std::size_t>(i) + 1, std::string(std::size_t{1} << (4 * i), 'a'), "");
   }
   const std::vector<CaseRuns> runs = RunProgram(cases, command, 3);
   ASSERT_EQ(cases.size(), runs.size());
@@ -289,7 +289,7 @@ TEST(RunEachInputOnce, RunsEachDistinctInputOnceAndGivesItsRunsToEveryCase) {
     SCOPED_TRACE(row.name);
     std::vector<TestCase> cases;
     for (std::size_t i = 0; i < row.inputs.size(); ++i) {
-      cases.push_back({"c" + std::to_string(i), "f", i + 1, row.inputs[i], ""});
+      cases.emplace_back("c" + std::to_string(i), "f", i + 1, row.inputs[i], "");
     }
     std::vector<std::vector<std::string>> calls;
     // Implementation 0 writes the input back, 1 its place among those run.
