@@ -47,6 +47,7 @@ std::string_view LineContent(std::string_view line);
 std::string_view Trim(std::string_view text);
 std::optional<std::string_view> LeadingName(std::string_view text);
 std::string MadeName(std::size_t number);
+std::shared_ptr<const CaseSource> SourceNamed(std::string_view file);
 // The code of an answer in a case: 0 for none, else 1 and the position's place.
 std::uint64_t ExpectedCode(std::string_view expected);
 
@@ -248,7 +249,7 @@ void SharedCaseBytes::Release() noexcept {
 
 TestCase::TestCase(std::string_view name, std::string_view file, std::size_t line, std::string_view input,
                    std::string_view expected)
-    : bytes_(SharedCaseBytes::Make(std::make_shared<const CaseSource>(CaseSource{std::string(file), {}}))),
+    : bytes_(SharedCaseBytes::Make(SourceNamed(file))),
       at_(kWhole | kDecoded),
       line_(static_cast<std::uint32_t>(line)),
       inputLength_(static_cast<std::uint32_t>(input.size())) {
@@ -484,6 +485,16 @@ class MadeNameText {
 };
 
 std::string MadeName(std::size_t number) { return std::string(MadeNameText(number).View()); }
+
+// A source of no text named `file`. Cases made whole one after another
+// mostly name one file, as a part's do: its name is then kept once for them.
+std::shared_ptr<const CaseSource> SourceNamed(std::string_view file) {
+  thread_local std::shared_ptr<const CaseSource> last;
+  if (last == nullptr || last->file != file) {
+    last = std::make_shared<const CaseSource>(CaseSource{std::string(file), {}});
+  }
+  return last;
+}
 
 std::uint64_t ExpectedCode(std::string_view expected) {
   if (expected.empty()) return 0;
