@@ -250,7 +250,7 @@ void SharedCaseBytes::Release() noexcept {
 TestCase::TestCase(std::string_view name, std::string_view file, std::size_t line, std::string_view input,
                    std::string_view expected)
     : bytes_(SharedCaseBytes::Make(SourceNamed(file))),
-      at_(kWhole | kDecoded),
+      at_(kWhole | kDecoded | LineBits(line)),
       line_(static_cast<std::uint32_t>(line)),
       inputLength_(static_cast<std::uint32_t>(input.size())) {
   CaseBytes& bytes = *bytes_.Get();
@@ -262,14 +262,14 @@ TestCase::TestCase(std::string_view name, std::string_view file, std::size_t lin
 TestCase::TestCase(SharedCaseBytes bytes, const CasePlace& place)
     : bytes_(std::move(bytes)),
       at_((place.inputAt & kPlaceMask) | (ExpectedCode(place.expected) << kPlaceBits) |
-          (place.decoded ? kDecoded : 0)),
+          (place.decoded ? kDecoded : 0) | LineBits(place.line)),
       line_(static_cast<std::uint32_t>(place.line)),
       inputLength_(static_cast<std::uint32_t>(place.inputLength)) {}
 
 std::string TestCase::Name() const {
   if (Whole()) return bytes_.Get()->name;
   if (const std::optional<std::string_view> given = GivenName()) return std::string(*given);
-  return bytes_.Get() == nullptr ? std::string() : MadeName(line_);
+  return bytes_.Get() == nullptr ? std::string() : MadeName(Line());
 }
 
 std::optional<std::string_view> TestCase::GivenName() const {

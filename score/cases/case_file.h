@@ -94,7 +94,8 @@ class TestCase {
   [[nodiscard]] std::optional<std::string_view> GivenName() const;
   // As given on the command line; kStandardInputFile for "-".
   [[nodiscard]] const std::string& File() const;
-  [[nodiscard]] std::size_t Line() const { return line_; }  // 1-based
+  // 1-based.
+  [[nodiscard]] std::size_t Line() const { return (at_ >> kLineBitsAt << 32U) | line_; }
   // Standard input exactly, escapes decoded.
   [[nodiscard]] std::string_view Input() const;
   // One of the eleven position words, or empty for no output.
@@ -105,11 +106,14 @@ class TestCase {
   [[nodiscard]] bool Whole() const { return (at_ & kWhole) != 0; }
 
   // at_: the input's place in the low kPlaceBits, then the answer's code,
-  // then whether the input is decoded and whether the case was made whole.
+  // then whether the input is decoded and whether the case was made whole,
+  // then the line's bits past line_'s.
   static constexpr unsigned kPlaceBits = 48;
   static constexpr std::uint64_t kPlaceMask = (std::uint64_t{1} << kPlaceBits) - 1;
   static constexpr std::uint64_t kDecoded = std::uint64_t{1} << (kPlaceBits + 4);
   static constexpr std::uint64_t kWhole = std::uint64_t{1} << (kPlaceBits + 5);
+  static constexpr unsigned kLineBitsAt = kPlaceBits + 6;
+  static constexpr std::uint64_t LineBits(std::size_t line) { return std::uint64_t{line} >> 32U << kLineBitsAt; }
 
   SharedCaseBytes bytes_;
   std::uint64_t at_ = 0;

@@ -321,6 +321,31 @@ TEST(TestCase, KeepsItsBytesPastItsCaseFile) {
             described);
 }
 
+// A case made whole, as a part's are, gives back what it was made of, a
+// line past 2^32 and a name no case file could give included.
+TEST(TestCase, MadeWholeGivesBackWhatItWasMadeOf) {
+  const struct {
+    std::string name;
+    std::string file;
+    std::size_t line;
+    std::string input;
+    std::string expected;
+  } rows[] = {
+      {"c", "f.cases", 3, "0 0 10 5 0 0", "TOP-LEFT"},
+      {"a,\"b\" c", "a\nb", std::size_t{5} << 32U | 7U, std::string("\0\xFF", 2), ""},
+      {"", "", 0, "", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TestCase c(row.name, row.file, row.line, row.input, row.expected);
+    EXPECT_EQ(row.name, c.Name());
+    EXPECT_EQ(row.file, c.File());
+    EXPECT_EQ(row.line, c.Line());
+    EXPECT_EQ(row.input, c.Input());
+    EXPECT_EQ(row.expected, c.Expected());
+  }
+}
+
 TEST(ReadCaseWindow, GivesTheWholeReadCutToTheWindow) {
   std::string big = "\xEF\xBB\xBF# a long file, read in pieces\n";
   while (big.size() < 3 * kMaxLineBytes) {
