@@ -67,7 +67,9 @@ std::uint64_t CaseHasher::operator()(std::string_view file, std::size_t line, st
   return CaseHashAfter(fileHash_, line, name, input, expected);
 }
 
-std::uint64_t CaseHasher::operator()(const TestCase& c) { return (*this)(c.file, c.line, c.name, c.input, c.expected); }
+std::uint64_t CaseHasher::operator()(const TestCase& c) {
+  return (*this)(c.File(), c.Line(), c.Name(), c.Input(), c.Expected());
+}
 
 Digest DigestOf(std::span<const TestCase> cases) {
   Digest digest;

@@ -12,7 +12,7 @@
 
 namespace locate_score {
 
-struct TestCase;
+class TestCase;
 
 // A digest of a run of values, made so that the digests of runs one after
 // the other give the digest of the whole: each value is added as

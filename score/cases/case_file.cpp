@@ -10,9 +10,11 @@
 #include <charconv>
 #include <cerrno>
 #include <cstddef>
+#include <deque>
 #include <istream>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <streambuf>
 #include <string>
@@ -42,6 +44,12 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view LineContent(std::string_view line);
+std::string_view Trim(std::string_view text);
+std::optional<std::string_view> LeadingName(std::string_view text);
+std::string MadeName(std::size_t number);
+std::shared_ptr<const CaseSource> SourceNamed(std::string_view file);
+// The code of an answer in a case: 0 for none, else 1 and the position's place.
+std::uint64_t ExpectedCode(std::string_view expected);
 
 // A long file is parsed in pieces side by side, each at least this long, and
 // in at most kMostPieces.
@@ -53,7 +61,8 @@ struct LineCase {
   std::string_view name;
   std::string_view input;
   std::string_view expected;
-  bool named = false;  // given on the line rather than made of its number
+  bool named = false;    // given on the line rather than made of its number
+  bool decoded = false;  // the input had escapes, and is decoded in the scratch
 };
 
 // Where a line's name and input are made when the line does not hold them
@@ -64,7 +73,7 @@ struct LineScratch {
 };
 
 Expected<LineCase> ReadLineCase(std::string_view content, std::size_t number, LineScratch& scratch);
-TestCase CaseOf(const LineCase& read, const std::string& file, std::size_t number);
+TestCase CaseOf(const LineCase& read, std::size_t number, const SharedCaseBytes& bytes);
 
 // The names that lines give rather than have made of their numbers.
 struct GivenNames {
@@ -79,7 +88,7 @@ std::string ByteEscape(char byte);
 
 // A case file's text, cut before a line over kMaxLineBytes.
 struct ReadText {
-  std::string text;
+  std::shared_ptr<CaseSource> source;
   std::size_t longLine = 0;  // the number of the line over the cap, where the reading stopped; 0 for none
 };
 
@@ -101,7 +110,7 @@ struct ParsedText {
   GivenNames names;
 };
 
-ParsedText ParseText(std::string_view text, const std::string& file);
+ParsedText ParseText(const std::shared_ptr<const CaseSource>& source);
 
 // Whole lines of a text, from a line's start to past a line end, the number
 // of the first, and where its case lines fall among the text's.
@@ -119,13 +128,14 @@ struct PieceRead {
 };
 
 std::vector<Piece> PiecesOf(std::string_view text);
-void FillCases(const Piece& piece, const std::string& file, std::span<TestCase> cases, PieceRead& read);
+void FillCases(const Piece& piece, const std::shared_ptr<const CaseSource>& source, std::span<TestCase> cases,
+               PieceRead& read);
 
 // A piece of a file read for a window of the cases: what the count of its
 // case lines gives, and what it holds once read.
 struct WindowPiece {
   Piece piece;
-  const std::string* file = nullptr;
+  std::shared_ptr<const CaseSource> source;
   std::size_t firstCase = 0;  // of all the files' cases, the place of its first
   std::vector<TestCase> cases;        // those in the window
   std::vector<std::string_view> names;  // the names given, in the file's text
@@ -138,7 +148,9 @@ void ReadWindowLines(WindowPiece& piece, CaseWindow window);
 
 }  // namespace
 
-CaseFile ParseCases(std::string_view text, const std::string& file) { return ParseText(text, file).file; }
+CaseFile ParseCases(std::string_view text, const std::string& file) {
+  return ParseText(std::make_shared<const CaseSource>(CaseSource{file, std::string(text)})).file;
+}
 
 CaseFile ReadCaseFiles(std::span<const std::string> paths, std::istream& in, Opening opening) {
   CaseFile all;
@@ -170,12 +182,12 @@ WindowRead ReadCaseWindow(std::span<const std::string> paths, std::istream& in,
   // neither blank nor a comment is a case, or an error.
   std::vector<WindowPiece> pieces;
   for (const FileText& text : texts) {
-    std::string_view body = text.read->text;
+    std::string_view body = text.read->source->text;
     if (body.starts_with(kByteOrderMark)) body.remove_prefix(kByteOrderMark.size());
     for (const Piece& piece : PiecesOf(body)) {
       WindowPiece& added = pieces.emplace_back();
       added.piece = piece;
-      added.file = &text.name;
+      added.source = text.read->source;
     }
   }
   const std::size_t threads = std::min(SideBySideThreads(), pieces.size());
@@ -202,6 +214,96 @@ WindowRead ReadCaseWindow(std::span<const std::string> paths, std::istream& in,
     piece.cases = {};
   }
   return read;
+}
+
+SharedCaseBytes SharedCaseBytes::Make(std::shared_ptr<const CaseSource> source) {
+  auto* bytes = new CaseBytes;
+  bytes->source = std::move(source);
+  return SharedCaseBytes(bytes);
+}
+
+SharedCaseBytes::SharedCaseBytes(const SharedCaseBytes& other) noexcept : bytes_(other.bytes_) {
+  if (bytes_ != nullptr) bytes_->uses.fetch_add(1, std::memory_order_relaxed);
+}
+
+SharedCaseBytes& SharedCaseBytes::operator=(const SharedCaseBytes& other) noexcept {
+  if (this == &other) return *this;
+  if (other.bytes_ != nullptr) other.bytes_->uses.fetch_add(1, std::memory_order_relaxed);
+  Release();
+  bytes_ = other.bytes_;
+  return *this;
+}
+
+SharedCaseBytes& SharedCaseBytes::operator=(SharedCaseBytes&& other) noexcept {
+  if (this != &other) {
+    Release();
+    bytes_ = std::exchange(other.bytes_, nullptr);
+  }
+  return *this;
+}
+
+void SharedCaseBytes::Release() noexcept {
+  if (bytes_ != nullptr && bytes_->uses.fetch_sub(1, std::memory_order_acq_rel) == 1) delete bytes_;
+  bytes_ = nullptr;
+}
+
+TestCase::TestCase(std::string_view name, std::string_view file, std::size_t line, std::string_view input,
+                   std::string_view expected)
+    : bytes_(SharedCaseBytes::Make(SourceNamed(file))),
+      at_(kWhole | kDecoded | LineBits(line)),
+      line_(static_cast<std::uint32_t>(line)),
+      inputLength_(static_cast<std::uint32_t>(input.size())) {
+  CaseBytes& bytes = *bytes_.Get();
+  bytes.decoded = input;
+  bytes.name = name;
+  bytes.expected = expected;
+}
+
+TestCase::TestCase(SharedCaseBytes bytes, const CasePlace& place)
+    : bytes_(std::move(bytes)),
+      at_((place.inputAt & kPlaceMask) | (ExpectedCode(place.expected) << kPlaceBits) |
+          (place.decoded ? kDecoded : 0) | LineBits(place.line)),
+      line_(static_cast<std::uint32_t>(place.line)),
+      inputLength_(static_cast<std::uint32_t>(place.inputLength)) {}
+
+std::string TestCase::Name() const {
+  if (Whole()) return bytes_.Get()->name;
+  if (const std::optional<std::string_view> given = GivenName()) return std::string(*given);
+  return bytes_.Get() == nullptr ? std::string() : MadeName(Line());
+}
+
+std::optional<std::string_view> TestCase::GivenName() const {
+  if (bytes_.Get() == nullptr) return std::nullopt;
+  if (Whole()) return bytes_.Get()->name;
+  // The name is on the input's line before it, as "NAME:" and blanks.
+  const std::string_view region = Region();
+  const std::size_t inputAt = at_ & kPlaceMask;
+  const std::size_t lineEnd = inputAt == 0 ? std::string_view::npos : region.rfind('\n', inputAt - 1);
+  const std::size_t lineStart = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
+  std::string_view before = region.substr(lineStart, inputAt - lineStart);
+  if (lineStart == 0 && before.starts_with(kByteOrderMark)) before.remove_prefix(kByteOrderMark.size());
+  return LeadingName(Trim(before));
+}
+
+const std::string& TestCase::File() const {
+  static const std::string noFile;
+  return bytes_.Get() == nullptr ? noFile : bytes_.Get()->source->file;
+}
+
+std::string_view TestCase::Input() const {
+  if (bytes_.Get() == nullptr) return {};
+  return Region().substr(at_ & kPlaceMask, inputLength_);
+}
+
+std::string_view TestCase::Expected() const {
+  if (Whole()) return bytes_.Get()->expected;
+  const std::uint64_t code = (at_ >> kPlaceBits) & 0xFU;
+  return code == 0 ? std::string_view() : PositionWord(kPositions.at(code - 1));
+}
+
+std::string_view TestCase::Region() const {
+  const CaseBytes& bytes = *bytes_.Get();
+  return (at_ & kDecoded) != 0 ? std::string_view(bytes.decoded) : std::string_view(bytes.source->text);
 }
 
 std::string EscapeList() {
@@ -382,6 +484,24 @@ class MadeNameText {
   std::size_t size_ = 0;
 };
 
+std::string MadeName(std::size_t number) { return std::string(MadeNameText(number).View()); }
+
+// A source of no text named `file`. Cases made whole one after another
+// mostly name one file, as a part's do: its name is then kept once for them.
+std::shared_ptr<const CaseSource> SourceNamed(std::string_view file) {
+  thread_local std::shared_ptr<const CaseSource> last;
+  if (last == nullptr || last->file != file) {
+    last = std::make_shared<const CaseSource>(CaseSource{std::string(file), {}});
+  }
+  return last;
+}
+
+std::uint64_t ExpectedCode(std::string_view expected) {
+  if (expected.empty()) return 0;
+  const auto* const found = std::ranges::find(kPositions, expected, PositionWord);
+  return static_cast<std::uint64_t>(found - kPositions.begin()) + 1;
+}
+
 // A line without its "\r" and the blanks at either end.
 std::string_view LineContent(std::string_view line) {
   if (line.ends_with('\r')) line.remove_suffix(1);
@@ -406,7 +526,8 @@ void ForEachCaseLine(std::string_view text, std::size_t firstLine, Each each) {
 
 // The cases of `text` parsed in pieces side by side, each piece writing its
 // cases into its own stretch of the one list.
-ParsedText ParseText(std::string_view text, const std::string& file) {
+ParsedText ParseText(const std::shared_ptr<const CaseSource>& source) {
+  std::string_view text = source->text;
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   const std::vector<Piece> pieces = PiecesOf(text);
   ParsedText parsed;
@@ -418,35 +539,33 @@ ParsedText ParseText(std::string_view text, const std::string& file) {
   cases.resize(pieces.back().firstCase + pieces.back().caseLines);
   std::vector<PieceRead> reads(pieces.size());
   RunSideBySide(pieces.size(), pieces.size(), [&](std::size_t k) {
-    FillCases(pieces[k], file, std::span(cases).subspan(pieces[k].firstCase, pieces[k].caseLines), reads[k]);
+    FillCases(pieces[k], source, std::span(cases).subspan(pieces[k].firstCase, pieces[k].caseLines), reads[k]);
   });
   for (PieceRead& read : reads) {
     std::move(read.errors.begin(), read.errors.end(), std::back_inserter(parsed.file.errors));
     Join(parsed.names, read.names);
   }
   // A line in error leaves its place empty, a case of no line.
-  if (!parsed.file.errors.empty()) std::erase_if(cases, [](const TestCase& c) { return c.line == 0; });
+  if (!parsed.file.errors.empty()) std::erase_if(cases, [](const TestCase& c) { return c.Line() == 0; });
   return parsed;
 }
 
 // The cases of `piece`'s case lines written into `cases`, one a line, and
 // the errors of those that are none, whose places are left empty.
-void FillCases(const Piece& piece, const std::string& file, std::span<TestCase> cases, PieceRead& read) {
+void FillCases(const Piece& piece, const std::shared_ptr<const CaseSource>& source, std::span<TestCase> cases,
+               PieceRead& read) {
+  const SharedCaseBytes bytes = SharedCaseBytes::Make(source);
   LineScratch scratch;
   std::size_t at = 0;
   ForEachCaseLine(piece.text, piece.firstLine, [&](std::string_view content, std::size_t number) {
     TestCase& to = cases[at++];
     const Expected<LineCase> line = ReadLineCase(content, number, scratch);
     if (!line) {
-      read.errors.push_back({file, number, line.error()});
+      read.errors.push_back({source->file, number, line.error()});
       return;
     }
     if (line->named) Join(read.names, {.any = true, .likeMade = line->name.starts_with("line-")});
-    to.name = line->name;
-    to.file = file;
-    to.line = number;
-    to.input = line->input;
-    to.expected = line->expected;
+    to = CaseOf(*line, number, bytes);
   });
 }
 
@@ -466,7 +585,8 @@ LineCount CountLines(std::string_view text) {
 // The cases of `piece` that `window` holds, and the digest and given names
 // of them all; the piece is unsure from its first error on.
 void ReadWindowLines(WindowPiece& piece, CaseWindow window) {
-  const std::string& file = *piece.file;
+  const std::string& file = piece.source->file;
+  const SharedCaseBytes bytes = SharedCaseBytes::Make(piece.source);
   const std::size_t first = std::max(piece.firstCase, window.begin);
   const std::size_t last = std::min(piece.firstCase + piece.piece.caseLines, window.end);
   piece.cases.reserve(last > first ? last - first : 0);
@@ -484,7 +604,7 @@ void ReadWindowLines(WindowPiece& piece, CaseWindow window) {
       piece.names.push_back(read->name);
     }
     piece.digest.Add(hash(file, number, read->name, read->input, read->expected));
-    if (place >= window.begin && place < window.end) piece.cases.push_back(CaseOf(*read, file, number));
+    if (place >= window.begin && place < window.end) piece.cases.push_back(CaseOf(*read, number, bytes));
     ++place;
   });
 }
@@ -501,9 +621,20 @@ void CutToWindow(WindowRead& read, const std::function<CaseWindow(std::size_t to
   cases.erase(cases.begin(), at(wanted.begin));
 }
 
-// The case of `file` at line `number` that `read` gives, its bytes its own.
-TestCase CaseOf(const LineCase& read, const std::string& file, std::size_t number) {
-  return {std::string(read.name), file, number, std::string(read.input), std::string(read.expected)};
+// The case at line `number` that `read` gives, a view of its line in the
+// source of `bytes`, or of its decoded input after its name in `bytes`.
+TestCase CaseOf(const LineCase& read, std::size_t number, const SharedCaseBytes& bytes) {
+  CasePlace place{.inputLength = read.input.size(), .decoded = read.decoded, .line = number, .expected = read.expected};
+  if (read.decoded) {
+    std::string& decoded = bytes.Get()->decoded;
+    decoded += '\n';
+    if (read.named) decoded.append(read.name).push_back(':');
+    place.inputAt = decoded.size();
+    decoded.append(read.input);
+  } else {
+    place.inputAt = static_cast<std::size_t>(read.input.data() - bytes.Get()->source->text.data());
+  }
+  return {bytes, place};
 }
 
 // The case on a line's `content`, its bytes where the line holds them as
@@ -533,7 +664,9 @@ Expected<LineCase> ReadLineCase(std::string_view content, std::size_t number, Li
     what.append(EscapeInput(read.expected)).append("' is not a position word (");
     return Error(what.append(PositionWordList()).append(") nor empty"));
   }
-  TRY_ASSIGN(read.input, DecodeEscapes(Trim(rest.substr(0, arrow)), scratch.input));
+  const std::string_view input = Trim(rest.substr(0, arrow));
+  read.decoded = input.find('\\') != std::string_view::npos;
+  TRY_ASSIGN(read.input, DecodeEscapes(input, scratch.input));
   return read;
 }
 
@@ -549,16 +682,19 @@ void Join(GivenNames& names, GivenNames more) {
 // looked up as well, and cases without a given name are not looked at.
 void AddRepeatedNames(CaseFile& all, GivenNames names) {
   if (!names.any) return;
-  const auto generated = [](const TestCase& c) { return c.name == MadeNameText(c.line).View(); };
+  const auto generated = [](const TestCase& c, std::string_view name) { return name == MadeNameText(c.Line()).View(); };
+  std::deque<std::string> made;  // the made names looked up, which the keys are views of
   std::unordered_map<std::string_view, const TestCase*> first;
   for (const TestCase& c : all.cases) {
-    if (!names.likeMade && c.name.starts_with("line-")) continue;
-    const auto [earlier, isFirst] = first.try_emplace(c.name, &c);
+    const std::optional<std::string_view> given = c.GivenName();
+    if (!names.likeMade && !given) continue;
+    const std::string_view name = given ? *given : std::string_view(made.emplace_back(c.Name()));
+    const auto [earlier, isFirst] = first.try_emplace(name, &c);
     const TestCase& other = *earlier->second;
-    if (isFirst || (generated(c) && generated(other))) continue;
-    all.errors.push_back({c.file, c.line,
-                          "'" + c.name + "' already names the case at " + EscapeInput(other.file) + ":" +
-                              std::to_string(other.line)});
+    if (isFirst || (generated(c, name) && generated(other, name))) continue;
+    all.errors.push_back({std::string(c.File()), c.Line(),
+                          "'" + std::string(name) + "' already names the case at " + EscapeInput(other.File()) +
+                              ":" + std::to_string(other.Line())});
   }
 }
 
@@ -592,7 +728,10 @@ std::vector<Piece> PiecesOf(std::string_view text) {
 // The text of `path`, "-" meaning `in`.
 FileText ReadOne(const std::string& path, std::istream& in, Opening opening) {
   const bool standardInput = path == "-";
-  return {standardInput ? std::string(kStandardInputFile) : path, standardInput ? ReadStream(in) : ReadFile(path, opening)};
+  FileText text{standardInput ? std::string(kStandardInputFile) : path,
+                standardInput ? ReadStream(in) : ReadFile(path, opening)};
+  if (text.read) text.read->source->file = text.name;
+  return text;
 }
 
 // The cases and errors of `text` after those of `all`; the names its lines give.
@@ -602,7 +741,7 @@ GivenNames AddFile(CaseFile& all, FileText text) {
     all.errors.push_back({name, 0, "cannot read: " + text.read.error()});
     return {};
   }
-  ParsedText parsed = ParseText(text.read->text, name);
+  ParsedText parsed = ParseText(text.read->source);
   CaseFile& one = parsed.file;
   if (text.read->longLine != 0) {
     one.errors.push_back({name, text.read->longLine,
@@ -626,8 +765,8 @@ GivenNames AddFile(CaseFile& all, FileText text) {
 template <typename ReadSome>
 Expected<ReadText> ReadChunks(const ReadSome& readSome, std::size_t expectedBytes) {
   try {
-    ReadText read;
-    std::string& text = read.text;
+    ReadText read{std::make_shared<CaseSource>()};
+    std::string& text = read.source->text;
     std::size_t lineStart = 0;  // where the line being read starts in `text`
     std::size_t lineNumber = 1;  // of that line
     // The byte order mark before the first line is no part of it.

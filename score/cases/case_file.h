@@ -6,12 +6,17 @@
 #include <sys/types.h>
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <cstddef>
 #include <functional>
 #include <iosfwd>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "score/cases/case_digest.h"
@@ -21,13 +26,99 @@ namespace locate_score {
 // The file of a case read from standard input ("-").
 inline constexpr std::string_view kStandardInputFile = "<stdin>";
 
-// One test case: the bytes for standard input and the answer it expects.
-struct TestCase {
-  std::string name;      // the NAME before the colon, or "line-N" without one
-  std::string file;      // as given on the command line; kStandardInputFile for "-"
-  std::size_t line = 0;  // 1-based
-  std::string input;     // standard input exactly, escapes decoded
-  std::string expected;  // one of the eleven position words, or empty for no output
+// A case file's name and text, which the cases read from it are views of.
+struct CaseSource {
+  std::string file;  // as given on the command line; kStandardInputFile for "-"
+  std::string text;
+};
+
+// What cases read together share: their file's source, and the inputs of
+// theirs whose escapes are decoded, each after a line end and its "NAME:";
+// a case made whole keeps its name and answer here too.
+struct CaseBytes {
+  std::shared_ptr<const CaseSource> source;
+  std::string decoded;
+  std::string name;      // of a case made whole
+  std::string expected;  // of a case made whole
+  mutable std::atomic<std::size_t> uses{1};
+};
+
+// A share of a CaseBytes, counted in it, the size of a pointer; the last
+// share gone, the bytes go too.
+class SharedCaseBytes {
+ public:
+  SharedCaseBytes() = default;
+  // New bytes of `source`, this the one share of them.
+  [[nodiscard]] static SharedCaseBytes Make(std::shared_ptr<const CaseSource> source);
+  ~SharedCaseBytes() { Release(); }
+  SharedCaseBytes(const SharedCaseBytes& other) noexcept;
+  SharedCaseBytes& operator=(const SharedCaseBytes& other) noexcept;
+  SharedCaseBytes(SharedCaseBytes&& other) noexcept : bytes_(std::exchange(other.bytes_, nullptr)) {}
+  SharedCaseBytes& operator=(SharedCaseBytes&& other) noexcept;
+
+  // The bytes, or null for none; only their maker writes them, before any
+  // other share is made.
+  [[nodiscard]] CaseBytes* Get() const { return bytes_; }
+
+ private:
+  explicit SharedCaseBytes(CaseBytes* bytes) : bytes_(bytes) {}
+  void Release() noexcept;
+
+  CaseBytes* bytes_ = nullptr;
+};
+
+// Where a case read from a line lies in its bytes.
+struct CasePlace {
+  std::size_t inputAt = 0;  // in the source's text, or in `decoded`
+  std::size_t inputLength = 0;
+  bool decoded = false;     // the input is in `decoded`
+  std::size_t line = 0;     // 1-based
+  std::string_view expected;  // one of the eleven position words, or empty
+};
+
+// One test case: the bytes for standard input and the answer it expects, as
+// views of the bytes it shares with the other cases of its file.
+class TestCase {
+ public:
+  // The case of no file, no line and no bytes.
+  TestCase() = default;
+  // A case holding its own copies of the bytes given.
+  TestCase(std::string_view name, std::string_view file, std::size_t line, std::string_view input,
+           std::string_view expected);
+  // The case `place` finds in `bytes`, its input on a line after its name.
+  TestCase(SharedCaseBytes bytes, const CasePlace& place);
+
+  // The NAME before the colon, or "line-N" without one.
+  [[nodiscard]] std::string Name() const;
+  // The NAME before the colon, or nothing for a case whose name is made.
+  [[nodiscard]] std::optional<std::string_view> GivenName() const;
+  // As given on the command line; kStandardInputFile for "-".
+  [[nodiscard]] const std::string& File() const;
+  // 1-based.
+  [[nodiscard]] std::size_t Line() const { return (at_ >> kLineBitsAt << 32U) | line_; }
+  // Standard input exactly, escapes decoded.
+  [[nodiscard]] std::string_view Input() const;
+  // One of the eleven position words, or empty for no output.
+  [[nodiscard]] std::string_view Expected() const;
+
+ private:
+  [[nodiscard]] std::string_view Region() const;
+  [[nodiscard]] bool Whole() const { return (at_ & kWhole) != 0; }
+
+  // at_: the input's place in the low kPlaceBits, then the answer's code,
+  // then whether the input is decoded and whether the case was made whole,
+  // then the line's bits past line_'s.
+  static constexpr unsigned kPlaceBits = 48;
+  static constexpr std::uint64_t kPlaceMask = (std::uint64_t{1} << kPlaceBits) - 1;
+  static constexpr std::uint64_t kDecoded = std::uint64_t{1} << (kPlaceBits + 4);
+  static constexpr std::uint64_t kWhole = std::uint64_t{1} << (kPlaceBits + 5);
+  static constexpr unsigned kLineBitsAt = kPlaceBits + 6;
+  static constexpr std::uint64_t LineBits(std::size_t line) { return std::uint64_t{line} >> 32U << kLineBitsAt; }
+
+  SharedCaseBytes bytes_;
+  std::uint64_t at_ = 0;
+  std::uint32_t line_ = 0;
+  std::uint32_t inputLength_ = 0;
 };
 
 // A line that cannot be read as a case.

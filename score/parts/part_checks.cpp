@@ -196,8 +196,7 @@ Expected<std::pair<TestCase, CaseRuns>> CheckCase(PartCase read, const PartPlace
       runs.Set(impl, std::move(run));
     }
   }
-  TestCase testCase{std::move(read.name), std::move(read.file), static_cast<std::size_t>(line),
-                    std::move(read.input), std::move(read.expected)};
+  TestCase testCase{read.name, read.file, static_cast<std::size_t>(line), read.input, read.expected};
   return std::pair{std::move(testCase), std::move(runs)};
 }
 

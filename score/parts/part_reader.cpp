@@ -142,15 +142,15 @@ void BodyReader::Keep(TestCase testCase, CaseRuns runs) {
   if (file_ != nullptr) {
     file_->results.cases.push_back(std::move(testCase));
     file_->results.runs.push_back(std::move(runs));
-    lastFile_ = &file_->results.cases.back().file;
+    lastFile_ = &file_->results.cases.back().File();
   } else if (content_.cases < slots_.cases.size()) {
     content_.digest.Add(hash_(testCase));
     slots_.cases[content_.cases] = std::move(testCase);
     slots_.runs[content_.cases] = std::move(runs);
-    lastFile_ = &slots_.cases[content_.cases].file;
+    lastFile_ = &slots_.cases[content_.cases].File();
     ++content_.cases;
   } else {
-    keptFile_ = std::move(testCase.file);
+    keptFile_ = testCase.File();
     lastFile_ = &keptFile_;
     ++content_.cases;
   }

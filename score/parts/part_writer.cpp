@@ -172,13 +172,13 @@ void AddHeader(std::string& out, const PartHeader& header, std::uint64_t version
 // case before's, a mark a run, then the runs the marks leave out spelled out.
 void AddCase(std::string& out, const TestCase& c, const CaseRuns& runs, const std::string*& lastFile) {
   out += 'c';
-  AddField(out, c.name);
-  AddField(out, lastFile != nullptr && *lastFile == c.file ? std::string_view() : std::string_view(c.file));
-  lastFile = &c.file;
+  AddField(out, c.Name());
+  AddField(out, lastFile != nullptr && *lastFile == c.File() ? std::string_view() : std::string_view(c.File()));
+  lastFile = &c.File();
   out += '\t';
-  AddNumber(out, c.line);
-  AddField(out, c.input);
-  AddField(out, c.expected);
+  AddNumber(out, c.Line());
+  AddField(out, c.Input());
+  AddField(out, c.Expected());
   out += '\t';
   std::array<RunResult, ImplCount> spelled;
   std::size_t count = 0;

@@ -128,7 +128,7 @@ void AppendCaseRows(std::string& text, const Results& results, const MarkCells& 
   const std::string* file = nullptr;
   std::string fileField;
   for (std::size_t i = first; i < last; ++i) {
-    const std::string& name = results.cases[i].file;
+    const std::string& name = results.cases[i].File();
     if (file == nullptr || name != *file) {
       file = &name;
       fileField.clear();
@@ -149,13 +149,14 @@ void AppendCaseRow(std::string& text, const Results& results, const MarkCells& c
   const CaseRuns& runs = results.runs[index];
   text += fileField;
   text += ',';
-  AppendNumber(text, testCase.line);
-  for (const std::string_view bytes : {std::string_view(testCase.name), std::string_view(testCase.input)}) {
+  AppendNumber(text, testCase.Line());
+  const std::string name = testCase.Name();
+  for (const std::string_view bytes : {std::string_view(name), testCase.Input()}) {
     text += ',';
     AppendEscaped(text, bytes);
   }
   text += ',';
-  text += testCase.expected.empty() ? kNone : std::string_view(testCase.expected);
+  text += testCase.Expected().empty() ? kNone : testCase.Expected();
   AppendRun(text, cells, runs, 0);
   for (const std::string_view cell : {Truth(row.verdict == CaseVerdict::Wrong),
                                       Truth(row.verdict != CaseVerdict::Unscored), RegionName(region)}) {

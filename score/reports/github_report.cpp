@@ -89,14 +89,14 @@ std::vector<Annotation> CaseErrors(const Results& results, std::size_t room) {
   const auto before = [&results](const Item& a, const Item& b) {
     const TestCase& x = results.cases[a.first];
     const TestCase& y = results.cases[b.first];
-    return std::tie(x.file, x.line) < std::tie(y.file, y.line);
+    return x.File() != y.File() ? x.File() < y.File() : x.Line() < y.Line();
   };
   const auto make = [&results](const Item& item) -> Annotation {
     const TestCase& c = results.cases[item.first];
     if (!item.second) {
-      return {RelativePath(c.file), c.line, "wrong case " + c.name, ExpectedAndSaid(c, results.runs[item.first][0])};
+      return {RelativePath(c.File()), c.Line(), "wrong case " + c.Name(), ExpectedAndSaid(c, results.runs[item.first][0])};
     }
-    return {RelativePath(c.file), c.line, "runs not made for " + c.name,
+    return {RelativePath(c.File()), c.Line(), "runs not made for " + c.Name(),
             DescribeNotMade(results.score.cases[item.first], results.runs[item.first]) + "; " +
                 std::string(kIncomplete)};
   };

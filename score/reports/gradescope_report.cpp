@@ -72,7 +72,7 @@ Json ImplementationTest(const Results& results, int impl) {
   const std::vector<std::size_t> exposing = CasesExposing(results.score, impl);
   std::string output = exposing.empty() ? "not exposed by any valid case" : "exposed by ";
   for (std::size_t i = 0; i < exposing.size() && i < kNamedCases; ++i) {
-    output += (i == 0 ? "" : ", ") + results.cases[exposing[i]].name;
+    output += (i == 0 ? "" : ", ") + results.cases[exposing[i]].Name();
   }
   if (exposing.size() > kNamedCases) output += " and " + std::to_string(exposing.size() - kNamedCases) + " more";
   return Test(name, verdict == ImplVerdict::Exposed ? Outcome::Passed : Outcome::Failed, 1, output);

@@ -82,7 +82,7 @@ namespace {
 std::string Title(const Results& results) {
   std::string title = "locate-score:";
   for (std::size_t k = 0; k < results.caseFiles.size(); ++k) {
-    title += (k == 0 ? " " : ", ") + results.cases[results.caseFiles[k].front()].file;
+    title += (k == 0 ? " " : ", ") + results.cases[results.caseFiles[k].front()].File();
   }
   const std::string incomplete = IncompleteWords(results.score);
   return incomplete.empty() ? title : title + " (" + incomplete + ")";
@@ -90,8 +90,8 @@ std::string Title(const Results& results) {
 
 // "<b>name</b> at <code>file:line</code>: ", escaped for the page.
 std::string CaseItem(const TestCase& testCase) {
-  return "<li><b>" + XmlText(EscapeInput(testCase.name)) + "</b> at <code>" + XmlText(EscapeInput(testCase.file)) +
-         ":" + std::to_string(testCase.line) + "</code>: ";
+  return "<li><b>" + XmlText(EscapeInput(testCase.Name())) + "</b> at <code>" + XmlText(EscapeInput(testCase.File())) +
+         ":" + std::to_string(testCase.Line()) + "</code>: ";
 }
 
 void WriteVerdict(std::ostream& out, const Results& results, const std::vector<bool>& tests) {

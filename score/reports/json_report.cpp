@@ -118,11 +118,11 @@ void WriteCase(JsonStream& json, const Results& results, std::size_t index, Json
   const RunResult reference = runs[0];
   BeginItem(json, '{', schema);
   json.Member("index", index);
-  json.Member("name", testCase.name);
-  json.Member("file", testCase.file);
-  json.Member("line", testCase.line);
-  json.Member("input", testCase.input);
-  json.Member("expected", testCase.expected);
+  json.Member("name", testCase.Name());
+  json.Member("file", testCase.File());
+  json.Member("line", testCase.Line());
+  json.Member("input", testCase.Input());
+  json.Member("expected", testCase.Expected());
   json.Member("reference", reference.output);
   json.Member("referenceAnswer", DescribeAnswer(reference));
   json.Member("wrong", row.verdict == CaseVerdict::Wrong);

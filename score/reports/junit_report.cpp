@@ -22,8 +22,8 @@ constexpr std::string_view kImplementations = "locate-point implementations";
 
 // The case's name, with its line added where its file has another case of
 // that name: readers keep one test of a name in a class.
-using NameCounts = std::unordered_map<std::string_view, std::size_t>;
-NameCounts CountNames(const Results& results, const std::vector<std::size_t>& file);
+using NameCounts = std::unordered_map<std::string, std::size_t>;
+NameCounts CountNames(const Results& results, const FileCases& file);
 std::string UniqueName(const TestCase& testCase, const NameCounts& counts);
 // What a file's suite holds: the cases it lists, each a test, and past
 // kJunitCasesListed cases in the run, a test for its passing cases and one for
@@ -40,8 +40,8 @@ struct Listing {
 };
 // Every case of `file`, or, in a run of more than kJunitCasesListed, its
 // failing ones while `room` lasts; `room` is taken down by those listed.
-Listing ListOf(const Results& results, const std::vector<std::size_t>& file, std::size_t& room);
-void WriteCaseSuite(std::ostream& out, const Results& results, const std::vector<std::size_t>& file,
+Listing ListOf(const Results& results, const FileCases& file, std::size_t& room);
+void WriteCaseSuite(std::ostream& out, const Results& results, const FileCases& file,
                     const Listing& listing);
 void WriteLeftOut(std::ostream& out, const std::string& path, const TestCase& first, const Listing& listing);
 void WriteImplementationSuite(std::ostream& out, const Results& results);
@@ -60,7 +60,7 @@ void WriteJunitReport(std::ostream& out, const Results& results, ReportStyle /*s
   std::size_t tests = FaultyCount;
   std::size_t failures = CountOf(results, ImplVerdict::Survives);
   std::size_t errors = CountOf(results, ImplVerdict::Undecided);
-  for (const std::vector<std::size_t>& file : results.caseFiles) {
+  for (const FileCases& file : results.caseFiles) {
     listings.push_back(ListOf(results, file, room));
     tests += listings.back().Tests();
     failures += listings.back().Failures(results);
@@ -79,15 +79,15 @@ void WriteJunitReport(std::ostream& out, const Results& results, ReportStyle /*s
 namespace {
 
 // How many cases of a file bear each name, counted once for the file.
-NameCounts CountNames(const Results& results, const std::vector<std::size_t>& file) {
+NameCounts CountNames(const Results& results, const FileCases& file) {
   NameCounts counts;
-  for (const std::size_t i : file) ++counts[results.cases[i].name];
+  for (const std::size_t i : file) ++counts[results.cases[i].Name()];
   return counts;
 }
 
 std::string UniqueName(const TestCase& testCase, const NameCounts& counts) {
-  if (counts.at(testCase.name) == 1) return testCase.name;
-  return testCase.name + " (line " + std::to_string(testCase.line) + ")";
+  if (counts.at(testCase.Name()) == 1) return testCase.Name();
+  return testCase.Name() + " (line " + std::to_string(testCase.Line()) + ")";
 }
 
 std::size_t Listing::Tests() const {
@@ -106,7 +106,7 @@ std::size_t Listing::Errors() const {
   return static_cast<std::size_t>(errors) + (wrongLeft == 0 && notMadeLeft > 0 ? 1 : 0);
 }
 
-Listing ListOf(const Results& results, const std::vector<std::size_t>& file, std::size_t& room) {
+Listing ListOf(const Results& results, const FileCases& file, std::size_t& room) {
   const bool whole = results.cases.size() <= kJunitCasesListed;
   Listing listing;
   for (const std::size_t i : file) {
@@ -125,9 +125,9 @@ Listing ListOf(const Results& results, const std::vector<std::size_t>& file, std
   return listing;
 }
 
-void WriteCaseSuite(std::ostream& out, const Results& results, const std::vector<std::size_t>& file,
+void WriteCaseSuite(std::ostream& out, const Results& results, const FileCases& file,
                     const Listing& listing) {
-  const std::string& path = results.cases[file.front()].file;
+  const std::string& path = results.cases[file.front()].File();
   out << "  <testsuite" << Attribute("name", path) << Attribute("tests", std::to_string(listing.Tests()))
       << Attribute("failures", std::to_string(listing.Failures(results)))
       << Attribute("errors", std::to_string(listing.Errors())) << Attribute("skipped", "0") << ">\n";
@@ -137,7 +137,7 @@ void WriteCaseSuite(std::ostream& out, const Results& results, const std::vector
     const std::size_t i = listing.listed[k];
     const TestCase& testCase = results.cases[i];
     out << "    <testcase" << Attribute("classname", path) << Attribute("name", UniqueName(testCase, counts))
-        << Attribute("file", path) << Attribute("line", std::to_string(testCase.line));
+        << Attribute("file", path) << Attribute("line", std::to_string(testCase.Line()));
     if (!notMade[k].empty()) {
       out << ">\n      <error" << Attribute("message", "runs not made: " + notMade[k])
           << Attribute("type", "runs not made") << ">" << XmlText(std::string(kIncomplete) + "\n")
@@ -163,7 +163,7 @@ void WriteCaseSuite(std::ostream& out, const Results& results, const std::vector
 void WriteLeftOut(std::ostream& out, const std::string& path, const TestCase& first, const Listing& listing) {
   const auto test = [&](const std::string& name) {
     out << "    <testcase" << Attribute("classname", path) << Attribute("name", name) << Attribute("file", path)
-        << Attribute("line", std::to_string(first.line));
+        << Attribute("line", std::to_string(first.Line()));
   };
   if (listing.passing > 0) {
     test(std::to_string(listing.passing) + (listing.passing == 1 ? " case that passes" : " cases that pass"));

@@ -314,7 +314,7 @@ void WriteHeading(std::ostream& out, const Results& results, int& y) {
     const auto room = static_cast<std::size_t>((kWidth - 2 * kMargin) * 100 / (kLabelFont * 56));
     const std::size_t around = lead.size() + others.size();
     const std::string files =
-        lead + Tail(EscapeInput(results.cases[results.caseFiles.front().front()].file),
+        lead + Tail(EscapeInput(results.cases[results.caseFiles.front().front()].File()),
                     room > around + 16 ? room - around : 16) +
         others;
     y += kLabelFont + 10;

@@ -179,7 +179,7 @@ std::string NotMade(const Results& results) {
   const std::vector<std::size_t>& cases = results.casesNotMade;
   for (std::size_t k = 0; k < std::min(cases.size(), kNotMadeListed); ++k) {
     const TestCase& c = results.cases[cases[k]];
-    table += "| " + Cell(c.name) + " | " + Cell(Place(c)) + " | " +
+    table += "| " + Cell(c.Name()) + " | " + Cell(Place(c)) + " | " +
              Cell(DescribeNotMade(results.score.cases[cases[k]], results.runs[cases[k]])) + " |\n";
   }
   if (cases.size() > kNotMadeListed) {
@@ -190,13 +190,13 @@ std::string NotMade(const Results& results) {
 
 std::string WrongRow(const Results& results, std::size_t index) {
   const TestCase& c = results.cases[index];
-  return "| " + Cell(c.name) + " | " + Cell(Place(c)) + " | " + std::string(ExpectedAnswer(c)) +
+  return "| " + Cell(c.Name()) + " | " + Cell(Place(c)) + " | " + std::string(ExpectedAnswer(c)) +
          " | " + Cell(DescribeAnswer(results.runs[index][0])) + " |\n";
 }
 
 // A blank cell where the case does not expose the implementation.
 std::string MatrixRow(const Results& results, std::size_t index) {
-  std::string row = "| " + Cell(results.cases[index].name) + " | " + Cell(Place(results.cases[index])) + " |";
+  std::string row = "| " + Cell(results.cases[index].Name()) + " | " + Cell(Place(results.cases[index])) + " |";
   for (std::size_t impl = 1; impl < ImplCount; ++impl) {
     const char mark = MatrixMark(results.score.cases[index], results.runs[index], impl);
     row += mark == '.' ? std::string(" |") : std::string{' ', mark, ' ', '|'};

@@ -95,16 +95,16 @@ std::size_t TestBytes(const Results& results, std::size_t i) {
   const std::size_t id = std::to_string(i).size() + 3;  // "N",
   const CaseScore& row = results.score.cases[i];
   const std::size_t lists = row.verdict == CaseVerdict::Wrong ? 0 : std::size_t{FaultyCount} + static_cast<std::size_t>(std::popcount(MaskOf(row)));
-  return JsonString(results.cases[i].name).size() + id + 20 + lists * id;
+  return JsonString(results.cases[i].Name()).size() + id + 20 + lists * id;
 }
 
 // Each case file, in the order first met, with its cases written as tests; a
 // test's id is the case's index in the run.
 void WriteTestFiles(JsonStream& json, const Results& results, const MutationLayout& layout) {
   json.Begin('{');
-  for (const std::vector<std::size_t>& file : results.caseFiles) {
+  for (const FileCases& file : results.caseFiles) {
     if (std::none_of(file.begin(), file.end(), [&](std::size_t i) { return Written(layout, i); })) continue;
-    const std::string& name = results.cases[file.front()].file;
+    const std::string& name = results.cases[file.front()].File();
     json.AnyKey(layout.fileKey != nullptr ? layout.fileKey(name) : EscapeInput(name));
     json.Begin('{');
     json.Key("tests");
@@ -114,10 +114,10 @@ void WriteTestFiles(JsonStream& json, const Results& results, const MutationLayo
       const TestCase& testCase = results.cases[i];
       json.Begin('{');
       json.Member("id", std::to_string(i));
-      json.Member("name", testCase.name);
+      json.Member("name", testCase.Name());
       if (layout.testPlaces) {
         json.Key("location");
-        WritePlace(json, testCase.line, 1);
+        WritePlace(json, testCase.Line(), 1);
       }
       json.End();
     }

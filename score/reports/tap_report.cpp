@@ -86,7 +86,7 @@ void WriteImplementationPoint(std::ostream& out, const Results& results, int imp
   switch (verdict) {
     case ImplVerdict::Exposed: {
       const TestCase& first = results.cases[CasesExposing(results.score, impl).front()];
-      out << "ok " << point << " - " << Description(what + " is exposed by " + first.name) << '\n';
+      out << "ok " << point << " - " << Description(what + " is exposed by " + first.Name()) << '\n';
       return;
     }
     case ImplVerdict::Undecided:

@@ -174,8 +174,8 @@ std::string ShellWord(std::string_view name) {
 void WriteNextSteps(std::ostream& out, const Results& results) {
   std::string files;
   std::string last = "FILE";
-  for (const std::vector<std::size_t>& file : results.caseFiles) {
-    const std::string& name = results.cases[file.front()].file;
+  for (const FileCases& file : results.caseFiles) {
+    const std::string& name = results.cases[file.front()].File();
     if (name == kStandardInputFile) continue;
     last = ShellWord(name);
     files += (files.empty() ? "" : " ") + last;
@@ -207,7 +207,7 @@ struct MadeName {
 
 // The name a row shows, given or made, and the columns it takes.
 struct ShownText {
-  std::string_view text;
+  std::string text;
   std::size_t columns = 0;
 };
 
@@ -224,8 +224,11 @@ bool ShownAsGiven(const std::string& name) { return name.size() <= kNameColumns 
 
 // A name shown as given is printable ASCII: a byte a column.
 ShownText ShownName(const std::vector<TestCase>& cases, const MatrixColumns& columns, std::size_t i) {
-  const std::string& given = cases[i].name;
-  if (columns.madeNames.empty() || ShownAsGiven(given)) return {given, given.size()};
+  std::string given = cases[i].Name();
+  if (columns.madeNames.empty() || ShownAsGiven(given)) {
+    const std::size_t width = given.size();
+    return {std::move(given), width};
+  }
   const MadeName& made = columns.madeNames.at(i);
   return {made.text, made.columns};
 }
@@ -238,19 +241,20 @@ MatrixColumns MeasureBlock(const std::vector<TestCase>& cases, std::size_t first
   std::size_t fileColumns = 0;
   for (std::size_t i = first; i < last; ++i) {
     const TestCase& c = cases[i];
-    if (ShownAsGiven(c.name)) {
-      columns.nameWidth = std::max(columns.nameWidth, c.name.size());
+    const std::string name = c.Name();
+    if (ShownAsGiven(name)) {
+      columns.nameWidth = std::max(columns.nameWidth, name.size());
     } else {
-      MadeName made{Cut(EscapeInput(c.name), kNameColumns)};
+      MadeName made{Cut(EscapeInput(name), kNameColumns)};
       made.columns = Columns(made.text);
       columns.nameWidth = std::max(columns.nameWidth, made.columns);
       columns.madeNames.emplace(i, std::move(made));
     }
-    if (file == nullptr || c.file != *file) {
-      file = &c.file;
-      fileColumns = Columns(EscapeInput(c.file));
+    if (file == nullptr || c.File() != *file) {
+      file = &c.File();
+      fileColumns = Columns(EscapeInput(c.File()));
     }
-    columns.placeWidth = std::max(columns.placeWidth, fileColumns + 1 + DigitCount(c.line));
+    columns.placeWidth = std::max(columns.placeWidth, fileColumns + 1 + DigitCount(c.Line()));
   }
   return columns;
 }
@@ -314,13 +318,13 @@ void AppendRows(std::string& text, const Results& results, const MatrixColumns& 
   ShownFile shownFile;
   for (std::size_t i = first; i < last; ++i) {
     const TestCase& c = results.cases[i];
-    if (shownFile.file == nullptr || c.file != *shownFile.file) {
-      shownFile.file = &c.file;
-      shownFile.escaped = EscapeInput(c.file);
+    if (shownFile.file == nullptr || c.File() != *shownFile.file) {
+      shownFile.file = &c.File();
+      shownFile.escaped = EscapeInput(c.File());
       shownFile.columns = Columns(shownFile.escaped);
     }
     const ShownText shown = ShownName(results.cases, columns, i);
-    const std::size_t digits = DigitCount(c.line);
+    const std::size_t digits = DigitCount(c.Line());
     const std::size_t placeAt = shown.text.size() + Padding(shown.columns, columns.nameWidth) + 2;
     const std::size_t marksAt = placeAt + shownFile.escaped.size() + 1 + digits +
                                 Padding(shownFile.columns + 1 + digits, columns.placeWidth);
@@ -330,7 +334,7 @@ void AppendRows(std::string& text, const Results& results, const MatrixColumns& 
     std::copy(shown.text.begin(), shown.text.end(), row);
     char* place = std::copy(shownFile.escaped.begin(), shownFile.escaped.end(), row + placeAt);
     *place = ':';
-    std::to_chars(place + 1, place + 1 + digits, c.line);
+    std::to_chars(place + 1, place + 1 + digits, c.Line());
     const std::array<char, ImplCount> marks = MatrixMarks(results.score.cases[i], results.runs[i]);
     if (style.colour) {
       AppendColouredMarks(text, marks);

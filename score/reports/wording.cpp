@@ -59,21 +59,21 @@ std::string DescribeAnswer(const RunResult& run) {
 }
 
 std::string_view ExpectedAnswer(const TestCase& testCase) {
-  return testCase.expected.empty() ? kNothing : std::string_view(testCase.expected);
+  return testCase.Expected().empty() ? kNothing : std::string_view(testCase.Expected());
 }
 
 std::string Place(const TestCase& testCase) {
-  return testCase.file + ":" + std::to_string(testCase.line);
+  return testCase.File() + ":" + std::to_string(testCase.Line());
 }
 
-std::string CaseAt(const TestCase& testCase) { return testCase.name + " at " + Place(testCase); }
+std::string CaseAt(const TestCase& testCase) { return testCase.Name() + " at " + Place(testCase); }
 
 std::string TerminalPlace(const TestCase& testCase) {
-  return EscapeInput(testCase.file) + ":" + std::to_string(testCase.line);
+  return EscapeInput(testCase.File()) + ":" + std::to_string(testCase.Line());
 }
 
 std::string TerminalCaseAt(const TestCase& testCase) {
-  return EscapeInput(testCase.name) + " at " + TerminalPlace(testCase);
+  return EscapeInput(testCase.Name()) + " at " + TerminalPlace(testCase);
 }
 
 std::string ExpectedAndSaid(const TestCase& testCase, const RunResult& reference) {
@@ -81,7 +81,7 @@ std::string ExpectedAndSaid(const TestCase& testCase, const RunResult& reference
 }
 
 std::string WrongCaseWords(const TestCase& testCase, const RunResult& reference) {
-  const std::string input = testCase.input.empty() ? "no input" : "input " + EscapeInput(testCase.input);
+  const std::string input = testCase.Input().empty() ? "no input" : "input " + EscapeInput(testCase.Input());
   return input + ", " + ExpectedAndSaid(testCase, reference);
 }
 
@@ -240,7 +240,7 @@ std::vector<AnalysisLine> AnalysisLines(std::span<const TestCase> cases, const S
     }
     return text.empty() ? std::string("none") : text;
   };
-  const auto name = [&](std::size_t index) { return cases[index].name; };
+  const auto name = [&](std::size_t index) { return cases[index].Name(); };
   const auto numbers = [](const std::vector<int>& impls, std::string_view separator) {
     std::string text;
     for (const int impl : impls) text += (text.empty() ? "" : std::string(separator)) + std::to_string(impl);

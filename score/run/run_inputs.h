@@ -24,7 +24,7 @@ struct RunInputs {
   [[nodiscard]] std::size_t size() const { return picked.empty() ? cases.size() : picked.size(); }
   [[nodiscard]] bool empty() const { return size() == 0; }
   [[nodiscard]] std::string_view operator[](std::size_t i) const {
-    return cases[picked.empty() ? i : picked[i]].input;
+    return cases[picked.empty() ? i : picked[i]].Input();
   }
 };
 

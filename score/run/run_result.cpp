@@ -35,7 +35,7 @@ std::optional<Position> MarkedPosition(char mark) {
 }
 
 CaseRuns::CaseRuns(const CaseRuns& other)
-    : runs_(other.runs_),
+    : answers_(other.answers_),
       others_(other.others_ ? std::make_unique<std::vector<Other>>(*other.others_) : nullptr) {}
 
 CaseRuns& CaseRuns::operator=(const CaseRuns& other) {
@@ -44,38 +44,33 @@ CaseRuns& CaseRuns::operator=(const CaseRuns& other) {
 }
 
 RunResult CaseRuns::operator[](std::size_t impl) const {
-  const Kept& kept = runs_.at(impl);
-  RunResult run{{}, kept.End(), kept.code, 0};
-  if (kept.Answer() < locate_point::kPositions.size()) {
-    run.output = PositionWord(static_cast<Position>(kept.Answer()));
-  } else if (const Other* other = kept.Answer() == kOther ? OtherOf(impl) : nullptr) {
-    run.output = other->output;
-    run.droppedBytes = other->droppedBytes;
-  }
-  return run;
+  const std::uint8_t answer = answers_.at(impl);
+  if (answer < locate_point::kPositions.size()) return {std::string(PositionWord(static_cast<Position>(answer))), RunEnd::Exited, 0, 0};
+  const Other* other = answer == kOther ? OtherOf(impl) : nullptr;
+  if (other == nullptr) return {};
+  return {other->output, other->end, other->code, other->droppedBytes};
 }
 
 char CaseRuns::Mark(std::size_t impl) const {
-  const Kept& kept = runs_.at(impl);
-  if (kept.End() != RunEnd::Exited || kept.code != 0 || kept.Answer() == kOther) return kSpelledOut;
-  if (kept.Answer() == kNoOutput) return kNoOutputMark;
-  return static_cast<char>('a' + kept.Answer());
+  const std::uint8_t answer = answers_.at(impl);
+  if (answer == kOther) return kSpelledOut;
+  if (answer == kNoOutput) return kNoOutputMark;
+  return static_cast<char>('a' + answer);
 }
 
 void CaseRuns::Set(std::size_t impl, RunResult run) {
-  if (others_) std::erase_if(*others_, [impl](const Other& other) { return other.impl == impl; });
-  const std::uint8_t answer = run.output.empty() && run.droppedBytes == 0 ? kNoOutput
-                              : run.droppedBytes == 0                     ? WordCode(run.output, kOther)
-                                                                          : kOther;
-  runs_.at(impl) = Kept::Of(answer, run.end, run.code);
+  DropOther(impl);
+  const bool clean = run.end == RunEnd::Exited && static_cast<std::uint8_t>(run.code) == 0 && run.droppedBytes == 0;
+  const std::uint8_t answer = !clean ? kOther : run.output.empty() ? kNoOutput : WordCode(run.output, kOther);
+  answers_.at(impl) = answer;
   if (answer != kOther) return;
   if (!others_) others_ = std::make_unique<std::vector<Other>>();
-  others_->push_back({impl, std::move(run.output), run.droppedBytes});
+  others_->push_back({impl, std::move(run.output), run.droppedBytes, run.end, static_cast<std::uint8_t>(run.code)});
 }
 
 void CaseRuns::SetPosition(std::size_t impl, std::optional<Position> position) {
-  runs_.at(impl) =
-      Kept::Of(position ? static_cast<std::uint8_t>(*position) : kNoOutput, RunEnd::Exited, 0);
+  DropOther(impl);
+  answers_.at(impl) = position ? static_cast<std::uint8_t>(*position) : kNoOutput;
 }
 
 void CaseRuns::Fill(const RunResult& run) {
@@ -86,9 +81,7 @@ std::uint16_t CaseRuns::AnsweredMask(std::string_view answer) const {
   const std::uint8_t code = answer.empty() ? kNoOutput : WordCode(answer, kOther);
   std::uint16_t mask = 0;
   for (std::size_t impl = 0; impl < ImplCount; ++impl) {
-    const Kept& kept = runs_[impl];
-    const bool answered =
-        code != kOther && kept.Answer() == code && kept.code == 0 && kept.End() == RunEnd::Exited;
+    const bool answered = code != kOther && answers_[impl] == code;
     mask = static_cast<std::uint16_t>(mask | (answered ? 1U << impl : 0U));
   }
   return mask;
@@ -97,20 +90,27 @@ std::uint16_t CaseRuns::AnsweredMask(std::string_view answer) const {
 std::uint16_t CaseRuns::EndedMask(RunEnd end) const {
   std::uint16_t mask = 0;
   for (std::size_t impl = 0; impl < ImplCount; ++impl) {
-    mask = static_cast<std::uint16_t>(mask | (runs_[impl].End() == end ? 1U << impl : 0U));
+    mask = static_cast<std::uint16_t>(mask | (EndOf(impl) == end ? 1U << impl : 0U));
   }
   return mask;
 }
 
 std::uint16_t CaseRuns::MarkedMask() const {
-  // Exited is 0: the state of a run that exited with a mark is its answer.
-  static_assert(Kept::Of(kNoOutput, RunEnd::Exited, 0).state == kNoOutput);
   std::uint16_t mask = 0;
   for (std::size_t impl = 0; impl < ImplCount; ++impl) {
-    const Kept& kept = runs_[impl];
-    mask = static_cast<std::uint16_t>(mask | ((kept.state <= kNoOutput && kept.code == 0 ? 1U : 0U) << impl));
+    mask = static_cast<std::uint16_t>(mask | ((answers_[impl] != kOther ? 1U : 0U) << impl));
   }
   return mask;
+}
+
+RunEnd CaseRuns::EndOf(std::size_t impl) const {
+  const Other* other = answers_.at(impl) == kOther ? OtherOf(impl) : nullptr;
+  return other == nullptr ? RunEnd::Exited : other->end;
+}
+
+int CaseRuns::CodeOf(std::size_t impl) const {
+  const Other* other = answers_.at(impl) == kOther ? OtherOf(impl) : nullptr;
+  return other == nullptr ? 0 : other->code;
 }
 
 const CaseRuns::Other* CaseRuns::OtherOf(std::size_t impl) const {
@@ -118,6 +118,10 @@ const CaseRuns::Other* CaseRuns::OtherOf(std::size_t impl) const {
   const auto found = std::find_if(others_->begin(), others_->end(),
                                   [impl](const Other& other) { return other.impl == impl; });
   return found == others_->end() ? nullptr : &*found;
+}
+
+void CaseRuns::DropOther(std::size_t impl) {
+  if (others_) std::erase_if(*others_, [impl](const Other& other) { return other.impl == impl; });
 }
 
 }  // namespace locate_score

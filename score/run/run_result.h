@@ -64,8 +64,8 @@ inline constexpr char kSpelledOut = '*';
 [[nodiscard]] std::optional<Position> MarkedPosition(char mark);
 
 // What implementations 0 to 13 did with one case, indexed by implementation,
-// kept small: half a byte for the answer, half for the end and one for the
-// code; only output that is not a position word is kept aside.
+// kept small: a byte a run for a run that exited with status 0 having written
+// a position word or nothing; any other run is kept whole aside.
 class CaseRuns {
  public:
   // Every run exited with status 0 and wrote nothing.
@@ -99,38 +99,32 @@ class CaseRuns {
   [[nodiscard]] std::uint16_t MarkedMask() const;
 
   // How implementation `impl`'s run ended, and its code, without its output.
-  [[nodiscard]] RunEnd EndOf(std::size_t impl) const { return runs_.at(impl).End(); }
-  [[nodiscard]] int CodeOf(std::size_t impl) const { return runs_.at(impl).code; }
+  [[nodiscard]] RunEnd EndOf(std::size_t impl) const;
+  [[nodiscard]] int CodeOf(std::size_t impl) const;
 
  private:
-  // Two bytes a run.
-  struct Kept {
-    std::uint8_t state = 0;  // the answer in the low four bits, the RunEnd in the high four
-    std::uint8_t code = 0;   // exit statuses, signal numbers and errnos all fit
-
-    [[nodiscard]] std::uint8_t Answer() const { return state & 0x0FU; }
-    [[nodiscard]] RunEnd End() const { return static_cast<RunEnd>(state >> 4U); }
-    static constexpr Kept Of(std::uint8_t answer, RunEnd end, int code) {
-      return {static_cast<std::uint8_t>(answer | (static_cast<unsigned>(end) << 4U)),
-              static_cast<std::uint8_t>(code)};
-    }
-  };
+  // A run kept whole: one that did not exit with status 0, or wrote what is
+  // neither a position word nor nothing.
   struct Other {
     std::size_t impl = 0;
     std::string output;
     std::size_t droppedBytes = 0;
+    RunEnd end = RunEnd::Exited;
+    std::uint8_t code = 0;  // exit statuses, signal numbers and errnos all fit
   };
+  // A run's byte: the place of its position word, kNoOutput or kOther.
   static constexpr auto kNoOutput = static_cast<std::uint8_t>(locate_point::kPositions.size());
   static constexpr std::uint8_t kOther = kNoOutput + 1;
 
   [[nodiscard]] const Other* OtherOf(std::size_t impl) const;
+  void DropOther(std::size_t impl);
 
-  std::array<Kept, ImplCount> runs_{MakeEmpty()};
-  std::unique_ptr<std::vector<Other>> others_;  // made for the first other output
+  std::array<std::uint8_t, ImplCount> answers_{MakeEmpty()};
+  std::unique_ptr<std::vector<Other>> others_;  // made for the first run kept whole
 
-  static constexpr std::array<Kept, ImplCount> MakeEmpty() {
-    std::array<Kept, ImplCount> empty{};
-    for (Kept& kept : empty) kept.state = kNoOutput;
+  static constexpr std::array<std::uint8_t, ImplCount> MakeEmpty() {
+    std::array<std::uint8_t, ImplCount> empty{};
+    for (std::uint8_t& answer : empty) answer = kNoOutput;
     return empty;
   }
 };

@@ -27,11 +27,11 @@ DistinctInputs FindDistinctInputs(std::span<const TestCase> cases) {
   const std::size_t mask = slots - 1;
   std::vector<Slot> table(slots);
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    const std::string_view input = cases[i].input;
+    const std::string_view input = cases[i].Input();
     const auto [tag, first] = PlaceOf(input, slots);
     std::size_t slot = first;
     while (table[slot].distinct != UINT32_MAX &&
-           (table[slot].tag != tag || cases[distinct.first[table[slot].distinct]].input != input)) {
+           (table[slot].tag != tag || cases[distinct.first[table[slot].distinct]].Input() != input)) {
       slot = (slot + 1) & mask;
     }
     if (table[slot].distinct == UINT32_MAX) {

@@ -58,7 +58,7 @@ ExposureMask BitOf(int impl) { return static_cast<ExposureMask>(1U << (impl - 1)
 
 }  // namespace
 
-ExposureMask MaskOf(const CaseScore& row) { return MaskOf(row.exposes); }
+ExposureMask MaskOf(const CaseScore& row) { return static_cast<ExposureMask>(row.exposes.Bits() >> 1U); }
 
 ExposureMask MaskOf(const std::array<bool, ImplCount>& exposes) {
   ExposureMask mask = 0;

@@ -28,7 +28,7 @@ RunsReview ReviewProgramRuns(std::span<const TestCase> cases, std::span<const Ca
     // Shared, the runs of a case are those of the first case of its input.
     if (first != i && !shared) review.disagreement = FirstDisagreement(i, runs[first], runs[i]);
     if (first != i) continue;
-    if (const auto before = earlier.find(cases[i].input); before != earlier.end()) {
+    if (const auto before = earlier.find(std::string(cases[i].Input())); before != earlier.end()) {
       review.disagreement = FirstDisagreement(i, before->second, runs[i]);
     }
   }
@@ -36,7 +36,7 @@ RunsReview ReviewProgramRuns(std::span<const TestCase> cases, std::span<const Ca
 }
 
 void RememberRuns(EarlierRuns& earlier, std::span<const TestCase> cases, std::span<const CaseRuns> runs) {
-  for (std::size_t i = 0; i < cases.size(); ++i) earlier.try_emplace(cases[i].input, runs[i]);
+  for (std::size_t i = 0; i < cases.size(); ++i) earlier.try_emplace(std::string(cases[i].Input()), runs[i]);
 }
 
 namespace {

@@ -92,7 +92,7 @@ std::vector<Region> RegionsOfCases(std::span<const TestCase> cases) {
   std::vector<Region> regions(cases.size());
   RunBlocksSideBySide(cases.size(), kCasesABlock, [&](std::size_t, std::size_t first, std::size_t last) {
     InputReader reader;
-    for (std::size_t i = first; i < last; ++i) regions[i] = RegionOf(reader.Read(cases[i].input));
+    for (std::size_t i = first; i < last; ++i) regions[i] = RegionOf(reader.Read(cases[i].Input()));
   });
   return regions;
 }

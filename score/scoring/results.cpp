@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
-#include <numeric>
 #include <string_view>
 #include <utility>
 
@@ -16,7 +15,7 @@ namespace {
 
 std::vector<std::size_t> CasesWithRunsNotMade(const Results& results);
 std::size_t RunsNotMade(const Results& results, std::size_t impl);
-std::vector<std::vector<std::size_t>> CasesByFile(const std::vector<TestCase>& cases);
+std::vector<FileCases> CasesByFile(const std::vector<TestCase>& cases);
 // Fills out the probes' lists and counts the probes the map lacks.
 void CountProbeGaps(Results& results);
 
@@ -48,6 +47,30 @@ Results Collect(std::vector<TestCase> cases, std::vector<CaseRuns> runs, int min
   }
   results.status = StatusOf(results.score, minExposed);
   return results;
+}
+
+FileCases::Iterator::Iterator(const std::vector<Stretch>* stretches, std::size_t stretch)
+    : stretches_(stretches), stretch_(stretch), place_(stretch < stretches->size() ? (*stretches)[stretch].first : 0) {}
+
+FileCases::Iterator& FileCases::Iterator::operator++() {
+  if (++place_ < (*stretches_)[stretch_].last) return *this;
+  *this = Iterator(stretches_, stretch_ + 1);
+  return *this;
+}
+
+FileCases::Iterator FileCases::Iterator::operator++(int) {
+  Iterator before = *this;
+  ++*this;
+  return before;
+}
+
+void FileCases::Add(std::size_t first, std::size_t last) {
+  if (!stretches_.empty() && stretches_.back().last == first) {
+    stretches_.back().last = last;
+  } else {
+    stretches_.push_back({first, last});
+  }
+  size_ += last - first;
 }
 
 std::size_t CountOf(const Results& results, ImplVerdict verdict) {
@@ -88,45 +111,27 @@ void CountProbeGaps(Results& results) {
   results.unknownToProbes = UnknownToProbes(probes);
 }
 
-// Cases come a file at a time, so each block of cases finds the runs of
-// cases of one file; the runs are given their files in order, and their
-// places in each file's list, then written out side by side.
-std::vector<std::vector<std::size_t>> CasesByFile(const std::vector<TestCase>& cases) {
-  struct Stretch {
-    std::size_t first = 0;
-    std::size_t last = 0;
-    std::size_t file = 0;  // into the lists
-    std::size_t at = 0;    // in the file's list
-  };
+// Cases come a file at a time, so each block of cases finds the stretches
+// of cases of one file side by side; the stretches are given their files in
+// order.
+std::vector<FileCases> CasesByFile(const std::vector<TestCase>& cases) {
   constexpr std::size_t kCasesABlock = std::size_t{1} << 16;
-  std::vector<std::vector<Stretch>> blocks(BlockCount(cases.size(), kCasesABlock));
+  std::vector<std::vector<FileCases::Stretch>> blocks(BlockCount(cases.size(), kCasesABlock));
   RunBlocksSideBySide(cases.size(), kCasesABlock, [&](std::size_t k, std::size_t first, std::size_t last) {
     for (std::size_t i = first; i < last; ++i) {
-      if (i == first || cases[i].file != cases[i - 1].file) blocks[k].push_back({i, i});
+      if (i == first || cases[i].File() != cases[i - 1].File()) blocks[k].push_back({i, i});
       blocks[k].back().last = i + 1;
     }
   });
-  std::vector<std::vector<std::size_t>> files;
+  std::vector<FileCases> files;
   std::map<std::string_view, std::size_t> fileIndex;
-  std::vector<std::size_t> sizes;
-  for (std::vector<Stretch>& block : blocks) {
-    for (Stretch& stretch : block) {
-      const auto [at, added] = fileIndex.try_emplace(cases[stretch.first].file, sizes.size());
-      if (added) sizes.push_back(0);
-      stretch.file = at->second;
-      stretch.at = sizes[stretch.file];
-      sizes[stretch.file] += stretch.last - stretch.first;
+  for (const std::vector<FileCases::Stretch>& block : blocks) {
+    for (const FileCases::Stretch& stretch : block) {
+      const auto [at, added] = fileIndex.try_emplace(cases[stretch.first].File(), files.size());
+      if (added) files.emplace_back();
+      files[at->second].Add(stretch.first, stretch.last);
     }
   }
-  files.resize(sizes.size());
-  for (std::size_t f = 0; f < files.size(); ++f) files[f].resize(sizes[f]);
-  RunBlocksSideBySide(cases.size(), kCasesABlock, [&](std::size_t k, std::size_t, std::size_t) {
-    for (const Stretch& stretch : blocks[k]) {
-      std::iota(files[stretch.file].begin() + static_cast<std::ptrdiff_t>(stretch.at),
-                files[stretch.file].begin() + static_cast<std::ptrdiff_t>(stretch.at + stretch.last - stretch.first),
-                stretch.first);
-    }
-  });
   return files;
 }
 

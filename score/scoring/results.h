@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <vector>
@@ -18,6 +19,56 @@
 #include "score/scoring/verdicts.h"
 
 namespace locate_score {
+
+// The places of one file's cases among all the cases, in order, kept as the
+// stretches of cases one after the other that they come in.
+class FileCases {
+ public:
+  // The places `first` to before `last`.
+  struct Stretch {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    [[nodiscard]] bool operator==(const Stretch&) const = default;
+  };
+
+  // Goes over the places one by one.
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const std::size_t*;
+    using reference = std::size_t;
+
+    Iterator() = default;
+    Iterator(const std::vector<Stretch>* stretches, std::size_t stretch);
+    [[nodiscard]] std::size_t operator*() const { return place_; }
+    Iterator& operator++();
+    Iterator operator++(int);
+    [[nodiscard]] bool operator==(const Iterator& other) const {
+      return stretch_ == other.stretch_ && place_ == other.place_;
+    }
+
+   private:
+    const std::vector<Stretch>* stretches_ = nullptr;
+    std::size_t stretch_ = 0;
+    std::size_t place_ = 0;
+  };
+
+  // Adds the places `first` to before `last`, all after those there.
+  void Add(std::size_t first, std::size_t last);
+
+  [[nodiscard]] Iterator begin() const { return {&stretches_, 0}; }
+  [[nodiscard]] Iterator end() const { return {&stretches_, stretches_.size()}; }
+  // The first place; there is one in every file's list.
+  [[nodiscard]] std::size_t front() const { return stretches_.front().first; }
+  [[nodiscard]] std::size_t size() const { return size_; }
+  [[nodiscard]] bool operator==(const FileCases&) const = default;
+
+ private:
+  std::vector<Stretch> stretches_;
+  std::size_t size_ = 0;
+};
 
 // The cases, their runs (runs[i] belongs to cases[i]), the score and its
 // analyses, the --min-exposed it is judged by, and what Collect decides from
@@ -45,7 +96,7 @@ struct Results {
   // order.
   std::vector<std::size_t> casesNotMade;
   // Each case file's cases, the files in the order first met.
-  std::vector<std::vector<std::size_t>> caseFiles;
+  std::vector<FileCases> caseFiles;
   ExitStatus status = ExitStatus::Success;
   std::vector<CaseError> errors;
   std::chrono::duration<double> elapsed{};  // how long the runs took, as the runner measured

@@ -29,7 +29,7 @@ BlockCounts ScoreBlock(std::span<const TestCase> cases, std::span<const CaseRuns
   BlockCounts counts;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     CaseScore& row = rows[i];
-    const std::uint16_t answered = runs[i].AnsweredMask(cases[i].expected);
+    const std::uint16_t answered = runs[i].AnsweredMask(cases[i].Expected());
     const std::uint16_t notMade = runs[i].EndedMask(RunEnd::NotStarted);
     row.verdict = (notMade & 1U) != 0    ? CaseVerdict::Unscored
                   : (answered & 1U) == 0 ? CaseVerdict::Wrong
@@ -42,7 +42,7 @@ BlockCounts ScoreBlock(std::span<const TestCase> cases, std::span<const CaseRuns
     if (row.verdict == CaseVerdict::Unscored) continue;
     for (std::size_t impl = 1; impl < ImplCount; ++impl) {
       const bool made = (notMade & (1U << impl)) == 0;
-      row.exposes[impl] = made && (answered & (1U << impl)) == 0;
+      row.exposes.Set(impl, made && (answered & (1U << impl)) == 0);
       if (row.exposes[impl]) counts.exposed = static_cast<std::uint16_t>(counts.exposed | (1U << impl));
     }
   }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -18,6 +19,23 @@ namespace locate_score {
 // Faulty implementations are 1 to FaultyCount.
 inline constexpr int FaultyCount = ImplCount - 1;
 
+// Some of implementations 0 to 13, a bit each: set[N] tells whether
+// implementation N is among them.
+class ImplSet {
+ public:
+  [[nodiscard]] bool operator[](std::size_t impl) const { return ((bits_ >> impl) & 1U) != 0; }
+  void Set(std::size_t impl, bool in) {
+    const auto bit = static_cast<std::uint16_t>(1U << impl);
+    bits_ = static_cast<std::uint16_t>(in ? bits_ | bit : bits_ & ~bit);
+  }
+  // Bit N for implementation N.
+  [[nodiscard]] std::uint16_t Bits() const { return bits_; }
+  [[nodiscard]] bool operator==(const ImplSet&) const = default;
+
+ private:
+  std::uint16_t bits_ = 0;
+};
+
 // One case's row of the matrix. A run that was not made (not started)
 // exposes nothing and makes nothing wrong.
 struct CaseScore {
@@ -25,7 +43,7 @@ struct CaseScore {
   // exposes[N]: implementation N gave another answer than expected or did not
   // exit with status 0. exposes[0] is always false, and so is every member
   // in a case not valid.
-  std::array<bool, ImplCount> exposes{};
+  ImplSet exposes;
 };
 
 struct Score {

@@ -3,12 +3,13 @@
 #ifndef SCORE_SCORING_VERDICTS_H
 #define SCORE_SCORING_VERDICTS_H
 
+#include <cstdint>
 #include <iosfwd>
 
 namespace locate_score {
 
 // What the reference's run makes of a case.
-enum class CaseVerdict {
+enum class CaseVerdict : std::uint8_t {
   Valid,     // the reference gave the expected answer and exited with status 0
   Wrong,     // it did not: the case exposes nothing
   Unscored,  // its run was not made: the case is neither wrong nor exposes anything

@@ -29,7 +29,7 @@ Score ScoreOf(const std::vector<ExposureMask>& masks) {
     CaseScore row;
     row.verdict = mask == kWrong ? CaseVerdict::Wrong : CaseVerdict::Valid;
     for (int impl = 1; impl < ImplCount && row.verdict == CaseVerdict::Valid; ++impl) {
-      row.exposes[ImplIndex(impl)] = ((mask >> (impl - 1)) & 1U) != 0;
+      row.exposes.Set(ImplIndex(impl), ((mask >> (impl - 1)) & 1U) != 0);
     }
     score.cases.push_back(row);
   }

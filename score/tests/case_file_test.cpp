@@ -53,9 +53,9 @@ TEST(ParseCases, GoodLines) {
     const CaseFile parsed = ParseCases(c.line, "f");
     ASSERT_TRUE(parsed.errors.empty()) << Describe(parsed.errors.front());
     ASSERT_EQ(1U, parsed.cases.size());
-    EXPECT_EQ(c.name, parsed.cases[0].name);
-    EXPECT_EQ(c.input, parsed.cases[0].input);
-    EXPECT_EQ(c.expected, parsed.cases[0].expected);
+    EXPECT_EQ(c.name, parsed.cases[0].Name());
+    EXPECT_EQ(c.input, parsed.cases[0].Input());
+    EXPECT_EQ(c.expected, parsed.cases[0].Expected());
   }
 }
 
@@ -113,13 +113,13 @@ TEST(ParseCases, WholeFileKeepsLineNumbers) {
       "0 0 10 5 5 0 => TOP";  // no line end at the end of the file
   const CaseFile parsed = ParseCases(text, "cases.txt");
   ASSERT_EQ(3U, parsed.cases.size());
-  EXPECT_EQ("line-5", parsed.cases[0].name);
-  EXPECT_EQ(5, parsed.cases[0].line);
-  EXPECT_EQ("INSIDE", parsed.cases[0].expected);
-  EXPECT_EQ("corner", parsed.cases[1].name);
-  EXPECT_EQ(7, parsed.cases[1].line);
-  EXPECT_EQ("line-9", parsed.cases[2].name);
-  EXPECT_EQ("cases.txt", parsed.cases[2].file);
+  EXPECT_EQ("line-5", parsed.cases[0].Name());
+  EXPECT_EQ(5, parsed.cases[0].Line());
+  EXPECT_EQ("INSIDE", parsed.cases[0].Expected());
+  EXPECT_EQ("corner", parsed.cases[1].Name());
+  EXPECT_EQ(7, parsed.cases[1].Line());
+  EXPECT_EQ("line-9", parsed.cases[2].Name());
+  EXPECT_EQ("cases.txt", parsed.cases[2].File());
   ASSERT_EQ(2U, parsed.errors.size());
   EXPECT_EQ("cases.txt:6: no '=>' between the input and the expected answer",
             Describe(parsed.errors[0]));
@@ -171,8 +171,9 @@ TEST(ParseCases, LongFileReadInPiecesKeepsEveryLine) {
   const CaseFile parsed = ParseCases(text, "big.cases");
   std::vector<std::string> parsedCases;
   for (const TestCase& c : parsed.cases) {
-    EXPECT_EQ("big.cases", c.file);
-    parsedCases.push_back(std::to_string(c.line) + "|" + c.name + "|" + c.input + "|" + c.expected);
+    EXPECT_EQ("big.cases", c.File());
+    parsedCases.push_back(std::to_string(c.Line()) + "|" + c.Name() + "|" + std::string(c.Input()) + "|" +
+                          std::string(c.Expected()));
   }
   std::vector<std::string> parsedErrors;
   for (const CaseError& error : parsed.errors) parsedErrors.push_back(Describe(error));
@@ -185,8 +186,8 @@ TEST(ReadCaseFiles, StandardInputAndUnreadableFiles) {
   const std::vector<std::string> paths = {"-", "/nonexistent/cases.txt", "/", "-"};
   const CaseFile read = ReadCaseFiles(paths, in);
   ASSERT_EQ(2U, read.cases.size());
-  EXPECT_EQ("<stdin>", read.cases[1].file);
-  EXPECT_EQ(2, read.cases[1].line);
+  EXPECT_EQ("<stdin>", read.cases[1].File());
+  EXPECT_EQ(2, read.cases[1].Line());
   ASSERT_EQ(2U, read.errors.size());
   EXPECT_EQ("/nonexistent/cases.txt: cannot read: No such file or directory",
             Describe(read.errors[0]));
@@ -228,7 +229,7 @@ TEST(ReadCaseFiles, StopsAtALineOverTheCap) {
       const std::vector<std::string> paths = {path};
       const CaseFile read = ReadCaseFiles(paths, in);
       std::vector<std::string> names;
-      for (const TestCase& c : read.cases) names.push_back(c.name);
+      for (const TestCase& c : read.cases) names.push_back(c.Name());
       std::vector<std::string> errors;
       for (const CaseError& error : read.errors) errors.push_back(Describe(error));
       std::vector<std::string> expected = row.errors;
@@ -294,6 +295,57 @@ TEST(ReadCaseFiles, RepeatedNames) {
 // A part of a run reads only its window of the cases, yet gives the same
 // cases, count, digest and errors as a whole read cut to that window, from
 // short files to one read in pieces, with names, repeats and errors anywhere.
+// A case is a view of its file's text and of its input decoded beside it:
+// its copies keep those, the CaseFile that read them moved and gone, and
+// its name is read off its line, never off its decoded input.
+TEST(TestCase, KeepsItsBytesPastItsCaseFile) {
+  const TempDir dir;
+  const std::string file = dir / "a.cases";
+  WriteFile(file, "\xEF\xBB\xBF" "first: 1\\s2 => TOP\n3 4 => LEFT\n  \\x62: 5 => ERROR\nc:\\x41=>\n");
+  std::vector<TestCase> kept;
+  {
+    const std::vector<std::string> paths = {file};
+    std::istringstream in;
+    CaseFile read = ReadCaseFiles(paths, in);
+    const CaseFile moved = std::move(read);
+    kept = moved.cases;
+  }
+  std::vector<std::string> described;
+  described.reserve(kept.size());
+  for (const TestCase& c : kept) {
+    described.push_back(c.File() + ":" + std::to_string(c.Line()) + "|" + c.Name() + "|" + std::string(c.Input()) +
+                        "|" + std::string(c.Expected()));
+  }
+  EXPECT_EQ((std::vector<std::string>{file + ":1|first|1 2|TOP", file + ":2|line-2|3 4|LEFT",
+                                      file + ":3|line-3|b: 5|ERROR", file + ":4|c|A|"}),
+            described);
+}
+
+// A case made whole, as a part's are, gives back what it was made of, a
+// line past 2^32 and a name no case file could give included.
+TEST(TestCase, MadeWholeGivesBackWhatItWasMadeOf) {
+  const struct {
+    std::string name;
+    std::string file;
+    std::size_t line;
+    std::string input;
+    std::string expected;
+  } rows[] = {
+      {"c", "f.cases", 3, "0 0 10 5 0 0", "TOP-LEFT"},
+      {"a,\"b\" c", "a\nb", std::size_t{5} << 32U | 7U, std::string("\0\xFF", 2), ""},
+      {"", "", 0, "", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TestCase c(row.name, row.file, row.line, row.input, row.expected);
+    EXPECT_EQ(row.name, c.Name());
+    EXPECT_EQ(row.file, c.File());
+    EXPECT_EQ(row.line, c.Line());
+    EXPECT_EQ(row.input, c.Input());
+    EXPECT_EQ(row.expected, c.Expected());
+  }
+}
+
 TEST(ReadCaseWindow, GivesTheWholeReadCutToTheWindow) {
   std::string big = "\xEF\xBB\xBF# a long file, read in pieces\n";
   while (big.size() < 3 * kMaxLineBytes) {
@@ -322,7 +374,8 @@ TEST(ReadCaseWindow, GivesTheWholeReadCutToTheWindow) {
   const auto described = [](const CaseFile& file) {
     std::vector<std::string> lines;
     for (const TestCase& c : file.cases) {
-      lines.push_back(c.file + ":" + std::to_string(c.line) + "|" + c.name + "|" + c.input + "|" + c.expected);
+      lines.push_back(c.File() + ":" + std::to_string(c.Line()) + "|" + c.Name() + "|" + std::string(c.Input()) + "|" +
+                      std::string(c.Expected()));
     }
     for (const CaseError& error : file.errors) lines.push_back(Describe(error));
     return lines;
@@ -333,7 +386,7 @@ TEST(ReadCaseWindow, GivesTheWholeReadCutToTheWindow) {
     std::istringstream wholeIn(row.input);
     CaseFile whole = ReadCaseFiles(paths, wholeIn);
     Digest digest;
-    for (const TestCase& c : whole.cases) digest.Add(CaseHash(c.file, c.line, c.name, c.input, c.expected));
+    for (const TestCase& c : whole.cases) digest.Add(CaseHash(c.File(), c.Line(), c.Name(), c.Input(), c.Expected()));
     const std::size_t total = whole.errors.empty() ? whole.cases.size() : 0;
     const CaseWindow windows[] = {{0, 0}, {0, 1}, {1, 3}, {0, total}, {total / 2, total}, {total, total}};
     for (const CaseWindow window : windows) {
@@ -407,9 +460,9 @@ TEST(EscapeInput, EveryPairOfBytesReadsBack) {
       const std::string expected = second % 2 == 0 ? "ERROR" : "";
       const CaseFile parsed = ParseCases(CaseLine("n", bytes, expected), "f");
       ASSERT_EQ(1U, parsed.cases.size()) << first << ' ' << second;
-      ASSERT_EQ(bytes, parsed.cases[0].input) << first << ' ' << second;
-      ASSERT_EQ(expected, parsed.cases[0].expected) << first << ' ' << second;
-      ASSERT_EQ("n", parsed.cases[0].name);
+      ASSERT_EQ(bytes, parsed.cases[0].Input()) << first << ' ' << second;
+      ASSERT_EQ(expected, parsed.cases[0].Expected()) << first << ' ' << second;
+      ASSERT_EQ("n", parsed.cases[0].Name());
     }
   }
 }

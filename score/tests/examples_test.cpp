@@ -26,7 +26,9 @@ Scored ScoreExample(const std::string& name) {
   return scored;
 }
 
-std::vector<int> Exposed(const std::array<bool, ImplCount>& exposes) {
+// The implementations that `exposes`, a std::array<bool> or an ImplSet, holds.
+template <typename Set>
+std::vector<int> Exposed(const Set& exposes) {
   std::vector<int> impls;
   for (int impl = 1; impl < ImplCount; ++impl) {
     if (exposes[ImplIndex(impl)]) impls.push_back(impl);
@@ -51,8 +53,8 @@ TEST(Examples, CarelessExposesOnlyInsideAndOutside) {
   EXPECT_EQ((std::vector<int>{9, 10}), Exposed(scored.score.exposed));
   for (std::size_t i = 0; i < scored.file.cases.size(); ++i) {
     const TestCase& c = scored.file.cases[i];
-    SCOPED_TRACE(c.input);
-    EXPECT_EQ(std::vector<int>{c.expected == "INSIDE" ? 10 : 9},
+    SCOPED_TRACE(c.Input());
+    EXPECT_EQ(std::vector<int>{c.Expected() == "INSIDE" ? 10 : 9},
               Exposed(scored.score.cases[i].exposes));
   }
 }

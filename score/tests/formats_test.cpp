@@ -250,7 +250,7 @@ Results OneCaseInEach(const NamesAndKeys& names) {
   std::vector<TestCase> cases;
   std::vector<CaseRuns> runs;
   for (const auto& [name, key] : names) {
-    cases.push_back({std::string("c").append(std::to_string(cases.size())), name, 1, "", "TOP"});
+    cases.emplace_back(std::string("c").append(std::to_string(cases.size())), name, 1, "", "TOP");
     runs.push_back(AllAnswer("TOP"));
   }
   return Collect(std::move(cases), std::move(runs));
@@ -491,7 +491,7 @@ Results Many(std::size_t count, const std::string& said, bool notMade = false) {
   std::vector<TestCase> cases;
   std::vector<CaseRuns> runs;
   for (std::size_t i = 0; i < count; ++i) {
-    cases.push_back({"case-" + std::to_string(i), "many.cases", i + 1, "0 0 10 5 5 0", "TOP"});
+    cases.emplace_back("case-" + std::to_string(i), "many.cases", i + 1, "0 0 10 5 5 0", "TOP");
     runs.push_back(AllAnswer(said));
     if (notMade) runs.back().Set(5, {"", RunEnd::NotStarted, EAGAIN});
   }
@@ -634,7 +634,7 @@ TEST(HtmlReport, VerdictAboveTheViewer) {
   std::vector<TestCase> all;
   std::vector<CaseRuns> runs;
   for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-    all.push_back({std::string("c").append(std::to_string(impl)), "f", impl, "", "TOP"});
+    all.emplace_back(std::string("c").append(std::to_string(impl)), "f", impl, "", "TOP");
     runs.push_back(AllAnswer("TOP"));
     runs.back().Set(impl, {"LEFT", RunEnd::Exited, 0});
   }
@@ -691,7 +691,7 @@ TEST(MarkdownReport, StaysWithinTheSummaryLimit) {
     std::vector<TestCase> cases;
     std::vector<CaseRuns> runs;
     for (std::size_t i = 0; i < kCases; ++i) {
-      cases.push_back({"case-" + std::to_string(i), "many.cases", i + 1, "", "TOP"});
+      cases.emplace_back("case-" + std::to_string(i), "many.cases", i + 1, "", "TOP");
       runs.push_back(AllAnswer(row.wrong ? "INSIDE" : "TOP"));
       if (!row.wrong && i % 3 == 0) runs.back().Set(4, {"", RunEnd::Exited, 0});
     }
@@ -979,7 +979,7 @@ TEST(MapReport, EscapesTheFilesItNames) {
     std::vector<TestCase> cases;
     std::vector<CaseRuns> runs;
     for (const std::string& file : row.files) {
-      cases.push_back({std::string("c").append(std::to_string(cases.size())), file, 1, "0 0 10 5 0 0", "TOP-LEFT"});
+      cases.emplace_back(std::string("c").append(std::to_string(cases.size())), file, 1, "0 0 10 5 0 0", "TOP-LEFT");
       runs.push_back(AllAnswer("TOP-LEFT"));
     }
     const std::string svg = Map(Collect(std::move(cases), std::move(runs)));
@@ -1009,7 +1009,7 @@ TEST(HtmlReport, MapAboveTheViewer) {
   std::vector<TestCase> all;
   std::vector<CaseRuns> runs;
   for (std::size_t impl = 1; impl < ImplCount; ++impl) {
-    all.push_back({std::string("c").append(std::to_string(impl)), "f", impl, "", "TOP"});
+    all.emplace_back(std::string("c").append(std::to_string(impl)), "f", impl, "", "TOP");
     runs.push_back(AllAnswer("TOP"));
     runs.back().Set(impl, {"LEFT", RunEnd::Exited, 0});
   }
@@ -1082,7 +1082,7 @@ TEST(CsvReport, EscapesWhatACaseFileBrings) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     std::ostringstream out;
-    FindFormat("csv")->write(out, Collect({row.testCase}, {AllAnswer(row.testCase.expected)}), {});
+    FindFormat("csv")->write(out, Collect({row.testCase}, {AllAnswer(std::string(row.testCase.Expected()))}), {});
     const std::string table = out.str();
     const std::size_t begin = table.find("\r\n") + 2;
     const std::string cells = table.substr(begin, row.cells.size() + 1);
@@ -1250,7 +1250,7 @@ TEST(GradescopeReport, WithinWhatAnAutograderTakes) {
   Results malformed;
   for (std::size_t line = 1; line <= 30; ++line) malformed.errors.push_back({"m.cases", line, "no '=>'"});
   Results longNames = Many(20, "INSIDE");
-  for (TestCase& c : longNames.cases) c.name += std::string(100'000, '\x01');
+  for (TestCase& c : longNames.cases) c = {c.Name() + std::string(100'000, '\x01'), c.File(), c.Line(), c.Input(), c.Expected()};
   const struct {
     const char* name;
     Results results;

@@ -112,7 +112,7 @@ Scored ScoredExample() {
   scored.cases = ReadCaseFiles(paths, none).cases;
   scored.runs = RunInProcess(scored.cases);
   std::vector<TestCase> probes;
-  for (const Probe& probe : Probes()) probes.push_back({.name = "", .file = "", .line = 0, .input = probe.input, .expected = ""});
+  for (const Probe& probe : Probes()) probes.emplace_back("", "", 0, probe.input, "");
   scored.probes = FindingsOf(RunInProcess(probes));
   return scored;
 }

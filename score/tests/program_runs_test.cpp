@@ -36,10 +36,7 @@ std::vector<TestCase> HashTwins() {
       const std::uint64_t key = (std::uint64_t{place.tag} << 32U) | place.slot;
       const auto [twin, added] = seen.try_emplace(key, input);
       if (added) continue;
-      std::vector<TestCase> twins(2);
-      twins[0].input = twin->second;
-      twins[1].input = std::move(input);
-      return twins;
+      return {{"", "", 0, twin->second, ""}, {"", "", 0, input, ""}};
     }
   }
   return {};
@@ -50,7 +47,7 @@ std::vector<TestCase> HashTwins() {
 TEST(DistinctInputs, HashTwinsAreTwoInputs) {
   const std::vector<TestCase> twins = HashTwins();
   ASSERT_EQ(2U, twins.size()) << "no two inputs met in the table";
-  SCOPED_TRACE(twins[0].input + " and " + twins[1].input);
+  SCOPED_TRACE(std::string(twins[0].Input()) + " and " + std::string(twins[1].Input()));
   const DistinctInputs distinct = FindDistinctInputs(twins);
   EXPECT_EQ((std::vector<std::uint32_t>{0, 1}), distinct.first);
   EXPECT_EQ((std::vector<std::uint32_t>{0, 1}), distinct.of);
@@ -221,9 +218,7 @@ TEST(ProgramRunsReview, AgainstEarlierRounds) {
       {"a run not made", {"", RunEnd::NotStarted, EAGAIN}, {"INSIDE", RunEnd::Exited, 0}, false},
       {"two output caps", {"AAAA", RunEnd::OutputCapped, 0, 1}, {"AAAA", RunEnd::OutputCapped, 0, 9}, false},
   };
-  std::vector<TestCase> cases(2);
-  cases[0].input = "0 0 10 5 3 2";
-  cases[1].input = "0 0 10 5 0 0";
+  const std::vector<TestCase> cases = {{"", "", 0, "0 0 10 5 3 2", ""}, {"", "", 0, "0 0 10 5 0 0", ""}};
   for (const RoundCase& round : rounds) {
     SCOPED_TRACE(round.name);
     std::vector<CaseRuns> before(2);

@@ -186,7 +186,7 @@ TEST(Probes, EveryRegionHasDistinctProbesPlacedWhereTheReferenceSays) {
 
 TEST(Probes, RunInProcessTheyExposeEveryImplementation) {
   std::vector<TestCase> probes;
-  for (const Probe& probe : Probes()) probes.push_back({"", "", 0, probe.input, ""});
+  for (const Probe& probe : Probes()) probes.emplace_back("", "", 0, probe.input, "");
   ExposureMask all = 0;
   for (const ExposureMask mask : ProbeExposures(RunInProcess(probes))) all |= mask;
   EXPECT_EQ(ImplementationsOf(0x1FFF), ImplementationsOf(all));
@@ -346,7 +346,7 @@ std::string RandomCaseFile(std::mt19937& random, std::size_t count) {
 TEST(MapRegions, EachCaseInOneRegionOnRandomFiles) {
   std::mt19937 random(19);
   std::vector<TestCase> probes;
-  for (const Probe& probe : Probes()) probes.push_back({"", "", 0, probe.input, ""});
+  for (const Probe& probe : Probes()) probes.emplace_back("", "", 0, probe.input, "");
   const std::vector<ExposureMask> probeExposes = ProbeExposures(RunInProcess(probes));
   for (const std::size_t count : {0U, 1U, 7U, 60U, 400U}) {
     for (int round = 0; round < 4; ++round) {
@@ -387,9 +387,9 @@ TEST(MapRegions, EachCaseInOneRegionOnRandomFiles) {
       // region exposes all that it exposes.
       for (std::size_t i = 0; i < count; ++i) {
         if (results.score.cases[i].verdict == CaseVerdict::Wrong) continue;
-        const RegionRow& row = results.regions.at(static_cast<std::size_t>(RegionOfInput(file.cases[i].input)));
-        EXPECT_EQ(locate_point::PositionWord(ReferencePositionIn(row.region)), file.cases[i].expected)
-            << EscapeInput(file.cases[i].input);
+        const RegionRow& row = results.regions.at(static_cast<std::size_t>(RegionOfInput(file.cases[i].Input())));
+        EXPECT_EQ(locate_point::PositionWord(ReferencePositionIn(row.region)), file.cases[i].Expected())
+            << EscapeInput(file.cases[i].Input());
         EXPECT_EQ(MaskOf(results.score.cases[i]), MaskOf(results.score.cases[i]) & row.exposes);
         EXPECT_GE(row.cases - row.wrong, 1U);
       }

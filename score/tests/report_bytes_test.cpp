@@ -231,7 +231,7 @@ Results ScoredExample(const std::string& name) {
   CaseFile cases = ParseCases(ReadFile(std::string(EXAMPLES_DIR) + "/" + name), "examples/" + name);
   std::vector<CaseRuns> runs = RunInProcess(cases.cases);
   std::vector<TestCase> probes;
-  for (const Probe& probe : Probes()) probes.push_back({"", "", 0, probe.input, ""});
+  for (const Probe& probe : Probes()) probes.emplace_back("", "", 0, probe.input, "");
   return Collect(std::move(cases.cases), std::move(runs), FaultyCount, FindingsOf(RunInProcess(probes)));
 }
 
@@ -270,8 +270,7 @@ Results RandomResults(std::mt19937& random, std::size_t count) {
   std::vector<CaseRuns> runs;
   for (std::size_t i = 0; i < count; ++i) {
     const std::string word = kWords[pick(random) % kWords.size()];
-    cases.push_back({OddBytes(random, 5), files[pick(random) % files.size()], i + 1,
-                     OddBytes(random, 8), word});
+    cases.emplace_back(OddBytes(random, 5), files[pick(random) % files.size()], i + 1, OddBytes(random, 8), word);
     CaseRuns caseRuns;
     caseRuns.Fill({word, RunEnd::Exited, 0});
     for (std::size_t impl = 0; impl < ImplCount; ++impl) {
@@ -314,7 +313,7 @@ TEST(StreamedReports, CasesInBlocksStandInTheirOrder) {
     ASSERT_EQ(count, report["matrix"]["rows"].size());
     for (std::size_t i = 0; i < count; ++i) {
       ASSERT_EQ(i, report["cases"][i]["index"].get<std::size_t>());
-      ASSERT_EQ(Tree::parse(JsonString(results.cases[i].name)), report["cases"][i]["name"]) << "case " << i;
+      ASSERT_EQ(Tree::parse(JsonString(results.cases[i].Name())), report["cases"][i]["name"]) << "case " << i;
       for (std::size_t impl = 1; impl < ImplCount; ++impl) {
         ASSERT_EQ(results.score.cases[i].exposes[impl], report["matrix"]["rows"][i][impl - 1].get<bool>())
             << "case " << i << ", implementation " << impl;
@@ -398,8 +397,8 @@ TEST(Parts, GiveBackRandomRunsWhole) {
       for (std::size_t i = 0; i < count; ++i) {
         const TestCase& want = whole.cases[i];
         const TestCase& got = merged->results.cases[i];
-        ASSERT_EQ(std::tie(want.name, want.file, want.line, want.input, want.expected),
-                  std::tie(got.name, got.file, got.line, got.input, got.expected));
+        ASSERT_EQ(std::tuple(want.Name(), want.File(), want.Line(), want.Input(), want.Expected()),
+                  std::tuple(got.Name(), got.File(), got.Line(), got.Input(), got.Expected()));
         for (std::size_t impl = 0; impl < ImplCount; ++impl) {
           const RunResult wantRun = whole.runs[i][impl];
           const RunResult gotRun = merged->results.runs[i][impl];

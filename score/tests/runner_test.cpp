@@ -126,7 +126,7 @@ TEST(RunProgram, FilesEveryResultInItsPlace) {
   std::vector<TestCase> cases;
   cases.reserve(5);
   for (int i = 0; i < 5; ++i) {
-    cases.push_back({"c", "f", static_cast<std::size_t>(i) + 1, std::string(std::size_t{1} << (4 * i), 'a'), ""});
+    cases.emplace_back("c", "f", static_cast<std::size_t>(i) + 1, std::string(std::size_t{1} << (4 * i), 'a'), "");
   }
   const std::vector<CaseRuns> runs = RunProgram(cases, command, 3);
   ASSERT_EQ(cases.size(), runs.size());
@@ -134,7 +134,7 @@ TEST(RunProgram, FilesEveryResultInItsPlace) {
     for (std::size_t impl = 0; impl < ImplCount; ++impl) {
       SCOPED_TRACE("case " + std::to_string(i) + ", implementation " + std::to_string(impl));
       const RunResult run = runs[i][impl];
-      const std::string answer = cases[i].input + " " + std::to_string(impl);
+      const std::string answer = std::string(cases[i].Input()) + " " + std::to_string(impl);
       EXPECT_EQ(answer.size(), run.OutputLength());
       EXPECT_TRUE(answer.substr(0, kKeptOutput) == run.output) << run.output.size();
       EXPECT_EQ("exited", WordingOf(run.end).jsonName);
@@ -250,17 +250,17 @@ TEST(RunChild, KillsWhatTheProgramLeavesBehind) {
 TEST(RunInProcess, AnswersAsLocatePointOverTheFuzzCorpus) {
   std::vector<TestCase> cases;
   for (const auto& entry : std::filesystem::directory_iterator(FUZZ_CORPUS_DIR)) {
-    cases.push_back({entry.path().filename(), "corpus", 1, ReadFile(entry.path()), ""});
+    cases.emplace_back(entry.path().filename().string(), "corpus", 1, ReadFile(entry.path()), "");
   }
   ASSERT_FALSE(cases.empty());
   const std::vector<CaseRuns> runs = RunInProcess(cases, {}, 2);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     for (std::int32_t impl = 0; impl < ImplCount; ++impl) {
-      std::istringstream in(cases[i].input);
+      std::istringstream in{std::string(cases[i].Input())};
       std::ostringstream out;
       locate_point::LocatePoint(impl, in, out);
       const RunResult run = runs[i][ImplIndex(impl)];
-      EXPECT_EQ(out.str(), run.output) << cases[i].name << ", implementation " << impl;
+      EXPECT_EQ(out.str(), run.output) << cases[i].Name() << ", implementation " << impl;
       EXPECT_EQ("exited", WordingOf(run.end).jsonName);
     }
   }
@@ -289,7 +289,7 @@ TEST(RunEachInputOnce, RunsEachDistinctInputOnceAndGivesItsRunsToEveryCase) {
     SCOPED_TRACE(row.name);
     std::vector<TestCase> cases;
     for (std::size_t i = 0; i < row.inputs.size(); ++i) {
-      cases.push_back({"c" + std::to_string(i), "f", i + 1, row.inputs[i], ""});
+      cases.emplace_back("c" + std::to_string(i), "f", i + 1, row.inputs[i], "");
     }
     std::vector<std::vector<std::string>> calls;
     // Implementation 0 writes the input back, 1 its place among those run.
@@ -307,8 +307,8 @@ TEST(RunEachInputOnce, RunsEachDistinctInputOnceAndGivesItsRunsToEveryCase) {
     EXPECT_EQ(row.run, calls[0]);
     ASSERT_EQ(cases.size(), runs.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
-      EXPECT_EQ(cases[i].input, runs[i][0].output) << i;
-      const auto place = std::find(row.run.begin(), row.run.end(), cases[i].input) - row.run.begin();
+      EXPECT_EQ(cases[i].Input(), runs[i][0].output) << i;
+      const auto place = std::find(row.run.begin(), row.run.end(), cases[i].Input()) - row.run.begin();
       EXPECT_EQ(std::to_string(place), runs[i][1].output) << i;
       EXPECT_EQ(RunEnd::Signalled, runs[i][1].end) << i;
     }

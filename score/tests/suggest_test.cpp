@@ -226,12 +226,12 @@ void ExpectCompletes(const std::string& file, ExposureMask exposed, const std::s
   std::string line;
   for (std::size_t i = 0; i < read.cases.size(); ++i) {
     const TestCase& c = read.cases[i];
-    EXPECT_EQ("suggested-" + std::to_string(i + 1), c.name);
-    EXPECT_EQ(ReferenceWord(c.input), c.expected) << c.input;
-    const auto probe = TheProbes().index.find(c.input);
-    ASSERT_NE(probe, TheProbes().index.end()) << c.input << " is no probe";
+    EXPECT_EQ("suggested-" + std::to_string(i + 1), c.Name());
+    EXPECT_EQ(ReferenceWord(std::string(c.Input())), c.Expected()) << c.Input();
+    const auto probe = TheProbes().index.find(std::string(c.Input()));
+    ASSERT_NE(probe, TheProbes().index.end()) << c.Input() << " is no probe";
     chosen.push_back(probe->second);
-    std::string comment = "# " + std::string(RegionName(RegionOfInput(c.input))) + ": exposes ";
+    std::string comment = "# " + std::string(RegionName(RegionOfInput(c.Input()))) + ": exposes ";
     const std::vector<int> impls = ImplementationsOf(TheProbes().masks[probe->second]);
     comment.append(impls.size() == 1 ? "implementation" : "implementations");
     for (const int impl : impls) comment.append(" ").append(std::to_string(impl));
@@ -403,9 +403,9 @@ TEST(LocateScoreSuggest, AppendsToTheFileItReads) {
   ASSERT_TRUE(ReadFile(file).starts_with(own));
   const CaseFile added = ParseCases(ReadFile(file).substr(own.size()), "suggested");
   ASSERT_LE(3U, added.cases.size());
-  EXPECT_EQ("suggested-2", added.cases[0].name);
-  EXPECT_EQ("suggested-4", added.cases[1].name);
-  EXPECT_EQ("suggested-5", added.cases[2].name);
+  EXPECT_EQ("suggested-2", added.cases[0].Name());
+  EXPECT_EQ("suggested-4", added.cases[1].Name());
+  EXPECT_EQ("suggested-5", added.cases[2].Name());
 }
 
 // A program whose reference fails on empty input, where every other
@@ -422,7 +422,7 @@ TEST(LocateScoreSuggest, LeavesOutProbesTheReferenceFails) {
   EXPECT_EQ("", outcome.err);
   const CaseFile read = ParseCases(outcome.out, "suggested");
   ASSERT_TRUE(read.errors.empty());
-  for (const TestCase& c : read.cases) EXPECT_NE("", c.input) << c.name;
+  for (const TestCase& c : read.cases) EXPECT_NE("", c.Input()) << c.Name();
   const std::string appended = dir / "appended.cases";
   WriteFile(appended, ReadFile(kCareless) + outcome.out);
   const Outcome scored = RunScore({"--program", program, appended});

@@ -209,7 +209,7 @@ TEST(Collect, VerdictOfAnImplementation) {
     std::vector<TestCase> cases;
     std::vector<CaseRuns> runs;
     for (const auto& [reference, seventh] : row.cases) {
-      cases.push_back({"c", "f", cases.size() + 1, "", "TOP"});
+      cases.emplace_back("c", "f", cases.size() + 1, "", "TOP");
       runs.push_back(AllAnswer("TOP"));
       runs.back().Set(0, runOf(reference));
       runs.back().Set(7, runOf(seventh));
@@ -219,6 +219,14 @@ TEST(Collect, VerdictOfAnImplementation) {
     EXPECT_EQ(row.notMade, results.runsNotMade[7]);
     EXPECT_EQ(row.status, results.status);
   }
+}
+
+// The places each file's list goes over, the files in order.
+std::vector<std::vector<std::size_t>> PlacesOf(const std::vector<FileCases>& files) {
+  std::vector<std::vector<std::size_t>> places;
+  places.reserve(files.size());
+  for (const FileCases& file : files) places.emplace_back(file.begin(), file.end());
+  return places;
 }
 
 // The cases of each file, the files in the order first met.
@@ -234,9 +242,9 @@ TEST(Collect, CasesByFile) {
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::PrintToString(row.files));
     std::vector<TestCase> cases;
-    for (const std::string& file : row.files) cases.push_back({"c", file, 1, "", "TOP"});
+    for (const std::string& file : row.files) cases.emplace_back("c", file, 1, "", "TOP");
     std::vector<CaseRuns> runs(cases.size(), AllAnswer("TOP"));
-    EXPECT_EQ(row.byFile, Collect(std::move(cases), std::move(runs)).caseFiles);
+    EXPECT_EQ(row.byFile, PlacesOf(Collect(std::move(cases), std::move(runs)).caseFiles));
   }
 }
 
@@ -256,14 +264,18 @@ TEST(Collect, CasesByFileInLongStretches) {
       if (!expected.contains(file)) order.push_back(file);
       for (std::size_t k = 0; k < length; ++k) {
         expected[file].push_back(cases.size());
-        cases.push_back({"c", file, 1, "", "TOP"});
+        cases.emplace_back("c", file, 1, "", "TOP");
       }
     }
     SCOPED_TRACE(std::to_string(cases.size()) + " cases");
     std::vector<CaseRuns> runs(cases.size(), AllAnswer("TOP"));
     const Results results = Collect(std::move(cases), std::move(runs));
-    ASSERT_EQ(order.size(), results.caseFiles.size());
-    for (std::size_t f = 0; f < order.size(); ++f) EXPECT_EQ(expected[order[f]], results.caseFiles[f]) << order[f];
+    const std::vector<std::vector<std::size_t>> places = PlacesOf(results.caseFiles);
+    ASSERT_EQ(order.size(), places.size());
+    for (std::size_t f = 0; f < order.size(); ++f) {
+      EXPECT_EQ(expected[order[f]], places[f]) << order[f];
+      EXPECT_EQ(expected[order[f]].size(), results.caseFiles[f].size()) << order[f];
+    }
   }
 }
 
@@ -374,7 +386,7 @@ TEST(WriteTextReport, LongMatrixKeepsEveryRowInOrder) {
     const std::size_t line = second ? i - 9000 : i;
     std::string name = i % 997 == 0 ? longName : "n";
     name += std::to_string(i);
-    cases.push_back({name, second ? "b\tc.cases" : "a.cases", line, "0 0 10 5 5 0", "TOP"});
+    cases.emplace_back(name, second ? "b\tc.cases" : "a.cases", line, "0 0 10 5 5 0", "TOP");
     const std::size_t exposed = i % 13 + 1;
     const bool wrong = i % 1000 == 0;
     runs.push_back(AllAnswer(wrong ? "LEFT" : "TOP"));
@@ -405,7 +417,7 @@ TEST(WriteTextReport, RunsNotMadeListedUpToTenCases) {
   for (int i = 1; i <= 12; ++i) {
     std::string name = "c";
     name += std::to_string(i);
-    cases.push_back({name, "f", static_cast<std::size_t>(i), "", "TOP"});
+    cases.emplace_back(name, "f", static_cast<std::size_t>(i), "", "TOP");
     runs.push_back(AllAnswer("TOP"));
     runs.back().Set(1, {"", RunEnd::NotStarted, EAGAIN});
   }
@@ -513,7 +525,7 @@ TEST(WriteTextReport, LastLineSaysHowToExposeTheSurvivors) {
     for (const std::string& file : row.files) {
       std::string name = "c";
       name += std::to_string(cases.size());
-      cases.push_back({name, file, cases.size() + 1, "0 0 10 5 3 2", "INSIDE"});
+      cases.emplace_back(name, file, cases.size() + 1, "0 0 10 5 3 2", "INSIDE");
       runs.push_back(AllAnswer(row.exposesAll ? "LEFT" : "INSIDE"));
       runs.back().Set(0, {"INSIDE", RunEnd::Exited, 0});
     }

@@ -86,10 +86,7 @@ CaseAndProbeRuns RunCasesAndProbes(const Plan& plan, std::vector<TestCase>& case
   if (!RunsProbes(plan)) return {RunCases(plan, cases, progress), {}, {}};
   std::vector<TestCase> probes;
   probes.reserve(Probes().size());
-  for (const Probe& probe : Probes()) {
-    TestCase& probeCase = probes.emplace_back();
-    probeCase.input = probe.input;
-  }
+  for (const Probe& probe : Probes()) probes.emplace_back("", "", 0, probe.input, "");
   if (!plan.program) {
     // In-process nothing is shared: the probes are run on their own, and the
     // cases are left where they lie.
@@ -117,7 +114,7 @@ CaseAndProbeRuns RunCasesAndProbes(const Plan& plan, std::vector<TestCase>& case
 bool ProgramRuns(const Plan& plan, std::span<const TestCase> cases, std::ostream& err) {
   if (!plan.program) return true;
   const Expected<void> runnable =
-      CheckRunnable({plan.programPath, plan.timeout}, cases.empty() ? "" : cases.front().input);
+      CheckRunnable({plan.programPath, plan.timeout}, cases.empty() ? "" : cases.front().Input());
   if (runnable) return true;
   CannotRun(err, *plan.program, runnable.error());
   return false;

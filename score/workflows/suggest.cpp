@@ -35,9 +35,9 @@ std::string ImplementationList(ExposureMask mask) {
 }  // namespace
 
 std::string SuggestedCaseFile(std::span<const SuggestedCase> cases, std::span<const TestCase> present) {
-  std::unordered_set<std::string_view> taken;
+  std::unordered_set<std::string> taken;
   for (const TestCase& c : present) {
-    if (c.name.starts_with(kNamePrefix)) taken.insert(c.name);
+    if (c.Name().starts_with(kNamePrefix)) taken.insert(c.Name());
   }
   std::string text;
   const std::vector<Probe>& probes = Probes();
@@ -77,10 +77,7 @@ ExitStatus Suggest(const Plan& plan, Console& console) {
   for (bool again = true; again;) {
     suggestion = SuggestProbes(probeExposes, exposed);
     std::vector<TestCase> cases;
-    for (const std::size_t probe : suggestion.probes) {
-      TestCase& probeCase = cases.emplace_back();
-      probeCase.input = Probes().at(probe).input;
-    }
+    for (const std::size_t probe : suggestion.probes) cases.emplace_back("", "", 0, Probes().at(probe).input, "");
     const std::vector<CaseRuns> runs = RunCases(plan, cases, Progress());
     chosen.clear();
     again = false;
