@@ -27,7 +27,7 @@ constexpr std::string_view kGreen = "\033[32m";
 constexpr std::string_view kDim = "\033[2m";
 constexpr std::string_view kReset = "\033[0m";
 constexpr std::size_t kNameColumns = 40;  // of a name in the matrix; a longer one is cut
-constexpr std::size_t kRowsABlock = 4096;  // of the matrix, made on one thread
+constexpr std::size_t kRowsABlock = 2048;  // of the matrix, made on one thread
 constexpr std::size_t kMostBlocks = 32;    // held at once, made or being made
 
 std::string Paint(std::string_view text, std::string_view colour, ReportStyle style);
