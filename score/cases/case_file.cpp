@@ -272,6 +272,12 @@ std::string TestCase::Name() const {
   return bytes_.Get() == nullptr ? std::string() : MadeName(Line());
 }
 
+std::string_view TestCase::NameIn(std::string& made) const {
+  if (const std::optional<std::string_view> given = GivenName()) return *given;
+  made = bytes_.Get() == nullptr ? std::string() : MadeName(Line());
+  return made;
+}
+
 std::optional<std::string_view> TestCase::GivenName() const {
   if (bytes_.Get() == nullptr) return std::nullopt;
   if (Whole()) return bytes_.Get()->name;

@@ -90,6 +90,9 @@ class TestCase {
 
   // The NAME before the colon, or "line-N" without one.
   [[nodiscard]] std::string Name() const;
+  // The name as Name() gives it, without a copy of a given one: a made name
+  // is written into `made` and viewed there.
+  [[nodiscard]] std::string_view NameIn(std::string& made) const;
   // The NAME before the colon, or nothing for a case whose name is made.
   [[nodiscard]] std::optional<std::string_view> GivenName() const;
   // As given on the command line; kStandardInputFile for "-".

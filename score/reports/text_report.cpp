@@ -207,7 +207,7 @@ struct MadeName {
 
 // The name a row shows, given or made, and the columns it takes.
 struct ShownText {
-  std::string text;
+  std::string_view text;
   std::size_t columns = 0;
 };
 
@@ -220,17 +220,18 @@ struct MatrixColumns {
   std::size_t placeWidth = 5;
 };
 
-bool ShownAsGiven(const std::string& name) { return name.size() <= kNameColumns && WrittenAsItIs(name); }
+bool ShownAsGiven(std::string_view name) { return name.size() <= kNameColumns && WrittenAsItIs(name); }
 
-// A name shown as given is printable ASCII: a byte a column.
-ShownText ShownName(const std::vector<TestCase>& cases, const MatrixColumns& columns, std::size_t i) {
-  std::string given = cases[i].Name();
-  if (columns.madeNames.empty() || ShownAsGiven(given)) {
-    const std::size_t width = given.size();
-    return {std::move(given), width};
+// A name shown as given is printable ASCII: a byte a column. A made name is
+// kept in `lineName` while the row is laid out.
+ShownText ShownName(const TestCase& c, const MatrixColumns& columns, std::size_t i, std::string& lineName) {
+  if (!columns.madeNames.empty()) {
+    if (const auto escaped = columns.madeNames.find(i); escaped != columns.madeNames.end()) {
+      return {escaped->second.text, escaped->second.columns};
+    }
   }
-  const MadeName& made = columns.madeNames.at(i);
-  return {made.text, made.columns};
+  const std::string_view name = c.NameIn(lineName);
+  return {name, name.size()};
 }
 
 // The columns of the cases from `first` to `last`. The cases of a file follow
@@ -239,16 +240,17 @@ MatrixColumns MeasureBlock(const std::vector<TestCase>& cases, std::size_t first
   MatrixColumns columns;
   const std::string* file = nullptr;
   std::size_t fileColumns = 0;
+  std::string lineName;
   for (std::size_t i = first; i < last; ++i) {
     const TestCase& c = cases[i];
-    const std::string name = c.Name();
+    const std::string_view name = c.NameIn(lineName);
     if (ShownAsGiven(name)) {
       columns.nameWidth = std::max(columns.nameWidth, name.size());
     } else {
-      MadeName made{Cut(EscapeInput(name), kNameColumns)};
-      made.columns = Columns(made.text);
-      columns.nameWidth = std::max(columns.nameWidth, made.columns);
-      columns.madeNames.emplace(i, std::move(made));
+      MadeName escaped{Cut(EscapeInput(name), kNameColumns)};
+      escaped.columns = Columns(escaped.text);
+      columns.nameWidth = std::max(columns.nameWidth, escaped.columns);
+      columns.madeNames.emplace(i, std::move(escaped));
     }
     if (file == nullptr || c.File() != *file) {
       file = &c.File();
@@ -316,6 +318,7 @@ struct ShownFile {
 void AppendRows(std::string& text, const Results& results, const MatrixColumns& columns, ReportStyle style,
                 std::size_t first, std::size_t last) {
   ShownFile shownFile;
+  std::string lineName;
   for (std::size_t i = first; i < last; ++i) {
     const TestCase& c = results.cases[i];
     if (shownFile.file == nullptr || c.File() != *shownFile.file) {
@@ -323,7 +326,7 @@ void AppendRows(std::string& text, const Results& results, const MatrixColumns& 
       shownFile.escaped = EscapeInput(c.File());
       shownFile.columns = Columns(shownFile.escaped);
     }
-    const ShownText shown = ShownName(results.cases, columns, i);
+    const ShownText shown = ShownName(c, columns, i, lineName);
     const std::size_t digits = DigitCount(c.Line());
     const std::size_t placeAt = shown.text.size() + Padding(shown.columns, columns.nameWidth) + 2;
     const std::size_t marksAt = placeAt + shownFile.escaped.size() + 1 + digits +
