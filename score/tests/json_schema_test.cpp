@@ -121,7 +121,7 @@ Results EveryKindOfRun() {
   std::vector<TestCase> cases;
   std::vector<CaseRuns> runs;
   for (std::size_t k = 0; k < kRunKinds; ++k) {
-    cases.push_back({std::to_string(k), "f", k + 1, "0 0 10 5 0 0", "TOP-LEFT"});
+    cases.emplace_back(std::to_string(k), "f", k + 1, "0 0 10 5 0 0", "TOP-LEFT");
     CaseRuns& caseRuns = runs.emplace_back();
     for (std::size_t impl = 0; impl < ImplCount; ++impl) caseRuns.Set(impl, kMarkedRuns[(k + impl) % kRunKinds].run);
   }
