@@ -21,8 +21,8 @@ using locate_score::CaseFile;
 using locate_score::CaseWindow;
 
 bool Same(const locate_score::TestCase& a, const locate_score::TestCase& b) {
-  return a.name == b.name && a.file == b.file && a.line == b.line && a.input == b.input &&
-         a.expected == b.expected;
+  return a.Name() == b.Name() && a.File() == b.File() && a.Line() == b.Line() && a.Input() == b.Input() &&
+         a.Expected() == b.Expected();
 }
 
 bool SameErrors(const CaseFile& a, const CaseFile& b) {
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!whole.errors.empty()) return 0;
 
   locate_score::Digest digest;
-  for (const auto& c : whole.cases) digest.Add(locate_score::CaseHash(c.file, c.line, c.name, c.input, c.expected));
+  for (const auto& c : whole.cases) digest.Add(locate_score::CaseHash(c.File(), c.Line(), c.Name(), c.Input(), c.Expected()));
   if (told != total || read.total != total || read.digest.sum != digest.sum || read.digest.factor != digest.factor) {
     std::abort();
   }
