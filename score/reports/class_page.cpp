@@ -27,7 +27,7 @@ namespace {
 
 // The summary line, the class's title and its four counts, each a
 // `data-class` element named as the JSON's `class` member names it.
-void WriteFigures(std::ostream& out, std::span<const FileResults> files, const ClassFigures& figures);
+void WriteFigures(std::ostream& out, std::string_view summary, const ClassFigures& figures, const ClassWords& words);
 // A row a file, a cell an implementation marked exposed, survives or
 // undecided by a symbol and hidden words as well as its shade; then a row of
 // the files exposing each.
@@ -44,7 +44,7 @@ void WriteClassMap(std::ostream& out, const ClassFigures& figures);
 void WriteRegion(std::ostream& out, const ClassFigures& figures, Region region, const MapCell* cell);
 // The scored files by the number of implementations they expose, 0 to 13,
 // as bars as tall as their share of the tallest.
-void WriteSpread(std::ostream& out, const ClassFigures& figures);
+void WriteSpread(std::ostream& out, const ClassFigures& figures, const ClassWords& words);
 // Which of the five shades a region takes: 0 for no file, then by quarters
 // of the scored files.
 std::size_t ShareShade(std::size_t testing, std::size_t scored);
@@ -123,22 +123,24 @@ constexpr std::string_view kSortScript = R"(for (const th of document.querySelec
 
 void WriteHtmlRows(std::ostream& out, std::span<const FileResults> files, ReportStyle /*style*/) {
   const ClassFigures figures = ClassFiguresOf(files);
+  const ClassWords words = ClassWordsOf(figures);
+  const std::string summary = XmlText(EachSummaryLine(files));
   out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
          "<title>locate-score: "
-      << XmlText(EachSummaryLine(files)) << "</title>\n<style>\n" << kStyle << "</style>\n</head>\n<body>\n<main>\n";
-  WriteFigures(out, files, figures);
+      << summary << "</title>\n<style>\n" << kStyle << "</style>\n</head>\n<body>\n<main>\n";
+  WriteFigures(out, summary, figures, words);
   WriteMatrix(out, files, figures);
   WriteClassMap(out, figures);
-  WriteSpread(out, figures);
+  WriteSpread(out, figures, words);
   out << "</main>\n<script>\n" << kSortScript << "</script>\n</body>\n</html>\n";
 }
 
 namespace {
 
-void WriteFigures(std::ostream& out, std::span<const FileResults> files, const ClassFigures& figures) {
-  out << "<h1>locate-score: the class</h1>\n<p id=\"summary\">" << XmlText(EachSummaryLine(files)) << "</p>\n";
-  if (figures.scored > 0) out << R"(<p id="class-title">)" << XmlText(ClassWordsOf(figures).title) << "</p>\n";
+void WriteFigures(std::ostream& out, std::string_view summary, const ClassFigures& figures, const ClassWords& words) {
+  out << "<h1>locate-score: the class</h1>\n<p id=\"summary\">" << summary << "</p>\n";
+  if (figures.scored > 0) out << R"(<p id="class-title">)" << XmlText(words.title) << "</p>\n";
   const struct {
     std::string_view key, words;
     std::size_t count;
@@ -245,9 +247,9 @@ void WriteRegion(std::ostream& out, const ClassFigures& figures, Region region, 
   out << "</div>\n";
 }
 
-void WriteSpread(std::ostream& out, const ClassFigures& figures) {
+void WriteSpread(std::ostream& out, const ClassFigures& figures, const ClassWords& words) {
   out << "<h2 id=\"spread-heading\">Files by number exposed</h2>\n";
-  if (figures.scored > 0) out << "<p>" << XmlText(ClassWordsOf(figures).spread) << "</p>\n";
+  if (figures.scored > 0) out << "<p>" << XmlText(words.spread) << "</p>\n";
   const std::size_t tallest = std::max<std::size_t>(1, *std::ranges::max_element(figures.byExposed));
   out << "<ol class=\"bars\" aria-labelledby=\"spread-heading\">\n";
   for (std::size_t exposed = 0; exposed < figures.byExposed.size(); ++exposed) {

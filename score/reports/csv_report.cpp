@@ -150,8 +150,8 @@ void AppendCaseRow(std::string& text, const Results& results, const MarkCells& c
   text += fileField;
   text += ',';
   AppendNumber(text, testCase.Line());
-  const std::string name = testCase.Name();
-  for (const std::string_view bytes : {std::string_view(name), testCase.Input()}) {
+  std::string lineName;
+  for (const std::string_view bytes : {testCase.NameIn(lineName), testCase.Input()}) {
     text += ',';
     AppendEscaped(text, bytes);
   }
